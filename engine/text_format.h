@@ -1,0 +1,46 @@
+// Number and text formatting shared by every message, table and report.
+//
+// Numbers without a stated precision are written in the shortest decimal form
+// that reads back to the same double, never in exponent notation, and a whole
+// number without a decimal point ("101325", "288.15", "0.0000001").
+// Fixed precision rounds the exact binary value with ties to even, like
+// "{:.N}" ("2.5" with 0 decimals -> "2", 0.125 with 2 -> "0.12").
+// Non-finite values are "NaN", "inf" and "-inf" everywhere.
+// Widths count characters (UTF-8 code points), not bytes, and never cut.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace orvane {
+
+// The shortest round-trip digits of a finite double: value = 0.d1d2d3... ×
+// 10^decimal_point, with `digits` free of leading and trailing zeros (zero
+// itself is "0" with decimal_point 1).
+struct ShortestDigits {
+  bool negative = false;
+  std::string digits;
+  int decimal_point = 0;
+};
+ShortestDigits shortest_digits(double value);
+
+// "{}" of a double: shortest round-trip, no exponent.
+std::string format_number(double value);
+// "{:.N}" of a double.
+std::string format_fixed(double value, int decimals);
+// "{:+.N}" of a double: a '+' before non-negative finite values and +inf.
+std::string format_fixed_signed(double value, int decimals);
+
+// Number of characters (UTF-8 code points) of a text.
+std::size_t char_count(std::string_view text);
+// "{:>W}", "{:<W}", "{:^W}": pad with spaces to at least `width` characters.
+std::string pad_left(std::string_view text, std::size_t width);    // right-aligned
+std::string pad_right(std::string_view text, std::size_t width);   // left-aligned
+std::string pad_center(std::string_view text, std::size_t width);  // extra space goes right
+
+// The debug form of a text: in double quotes, with \" \\ \t \r \n \0 escaped
+// and every other control character written as \u{hex}.
+std::string debug_quote(std::string_view text);
+
+}  // namespace orvane
