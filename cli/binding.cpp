@@ -324,16 +324,12 @@ template <class Record>
 Result<Record, BindError> bind_record(Matches& matches) {
   Record record{};
   std::optional<BindError> failure;
-  std::apply(
-      [&](const auto&... fields) {
-        // Short-circuits at the first failing field.
-        (([&] {
-           auto taken = take_field(matches, fields.id, record.*(fields.member), record.typed);
-           if (!taken) failure = std::move(taken).error();
-           return taken.ok();
-         }()) &&
-         ...);
-      },
+  auto take_one = [&](const auto& field) {
+    if (failure) return;
+    auto taken = take_field(matches, field.id, record.*(field.member), record.typed);
+    if (!taken) failure = std::move(taken).error();
+  };
+  std::apply([&](const auto&... fields) { (take_one(fields), ...); },
       fields_of<Record>());
   if (failure) return Err(std::move(*failure));
   return record;
