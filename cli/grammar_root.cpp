@@ -69,11 +69,6 @@ std::string long_name_of(std::string_view id) {
   return name;
 }
 
-args::ValueError to_value_error(const ValueRejection& rejection) {
-  if (rejection.invalid_utf8) return args::ValueError::invalid_utf8();
-  return args::ValueError::validation(rejection.message);
-}
-
 }  // namespace
 
 args::Arg named_option(std::string_view id) {
@@ -85,12 +80,7 @@ args::Arg flag(std::string_view id) { return args::Arg::flag(std::string(id)).lo
 args::Arg number(std::string_view id) { return named_option(id).parser(args::ValueParser::f64()); }
 
 args::Arg bounded(std::string_view id, const F64RangeParser& bounds) {
-  args::ParseFn parse = [bounds](std::string_view raw) -> Result<args::Value, args::ValueError> {
-    auto parsed = bounds.parse(raw);
-    if (!parsed) return Err(to_value_error(parsed.error()));
-    return args::Value{*parsed};
-  };
-  return named_option(id).parser(args::ValueParser::custom(std::move(parse)));
+  return named_option(id).parser(bounds.value_parser());
 }
 
 args::Arg single_number(std::string_view id) { return named_option(id).parser(args::ValueParser::f32()); }
