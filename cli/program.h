@@ -1,0 +1,27 @@
+// The program entry: parse the process arguments against the grammar, bind
+// the one command record, dispatch it to its handler and turn the outcome
+// into the process exit status.
+//
+//   status 0  success, and --help / help ... / --version (on standard output)
+//   status 1  an error that reached the top ("Error: " and its debug form on
+//             standard error), a handler's own stop, or a command that is not
+//             available in this build
+//   status 2  a command line the parser rejects, `orvane` alone (root help on
+//             standard error), `orvane profile` alone (its help on standard
+//             error)
+//   others    only where the solve-json or mcp front end chooses them
+#pragma once
+
+#include "cli/command_handlers.h"
+#include "cli/command_records.h"
+
+namespace orvane::cli {
+
+// Hands a bound command line to its handler (the dispatch table of
+// program.cpp) and returns the handler's outcome.
+CommandOutcome dispatch(Cli&& cli);
+
+// Writes "Error: " and the error's debug form to standard error; returns 1.
+int report_top_level_error(const ProgramError& error);
+
+}  // namespace orvane::cli
