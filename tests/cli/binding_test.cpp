@@ -16,7 +16,7 @@ namespace orvane::cli {
 namespace {
 
 // Parses with the real grammar and binds; fails the test on a parse error.
-Cli bind(const std::vector<std::string>& words) {
+Cli bind_line(const std::vector<std::string>& words) {
   const args::Command root = build_root_command();
   auto parsed = args::parse(root, words, {.color = args::ColorChoice::Never});
   EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.error().text);
@@ -29,7 +29,7 @@ Cli bind(const std::vector<std::string>& words) {
 
 template <class Record>
 Record bind_as(const std::vector<std::string>& words) {
-  Cli cli = bind(words);
+  Cli cli = bind_line(words);
   const Record* record = std::get_if<Record>(&cli.subcommand);
   EXPECT_NE(record, nullptr) << "bound to another command";
   return record != nullptr ? *record : Record{};
@@ -141,18 +141,18 @@ TEST(Binding, GlobalUnitsBeforeOrAfterTheCommandName) {
     words.push_back("true-velocity");
     words.insert(words.end(), tv.begin(), tv.end());
     words.insert(words.end(), c.after.begin(), c.after.end());
-    Cli cli = bind(words);
+    Cli cli = bind_line(words);
     ASSERT_TRUE(std::holds_alternative<TrueVelocity>(cli.subcommand));
     EXPECT_EQ(cli.units, c.expected) << testing::PrintToString(words);
     EXPECT_EQ(std::get<TrueVelocity>(cli.subcommand).units, c.expected) << testing::PrintToString(words);
   }
 
-  EXPECT_EQ(bind({"-u", "metric", "profile", "list"}).units, UnitSystem::Metric);
-  EXPECT_EQ(bind({"profile", "list", "-u", "metric"}).units, UnitSystem::Metric);
-  EXPECT_EQ(bind({"trajectory", "-u", "metric"}).units, UnitSystem::Metric);
-  EXPECT_EQ(bind({"-u", "metric", "trajectory", "-u", "imperial"}).units, UnitSystem::Imperial);
-  EXPECT_EQ(bind({"trajectory"}).units, UnitSystem::Imperial);
-  EXPECT_FALSE(bind({"trajectory"}).units_typed);
+  EXPECT_EQ(bind_line({"-u", "metric", "profile", "list"}).units, UnitSystem::Metric);
+  EXPECT_EQ(bind_line({"profile", "list", "-u", "metric"}).units, UnitSystem::Metric);
+  EXPECT_EQ(bind_line({"trajectory", "-u", "metric"}).units, UnitSystem::Metric);
+  EXPECT_EQ(bind_line({"-u", "metric", "trajectory", "-u", "imperial"}).units, UnitSystem::Imperial);
+  EXPECT_EQ(bind_line({"trajectory"}).units, UnitSystem::Imperial);
+  EXPECT_FALSE(bind_line({"trajectory"}).units_typed);
 }
 
 TEST(Binding, EachValueIsTakenOutOnce) {
