@@ -1,0 +1,52 @@
+#include "engine/aerodynamic_jump.h"
+
+#include <cmath>
+
+#include "engine/cli_api.h"
+#include "engine/stability.h"
+
+namespace orvane::aerodynamic_jump {
+namespace {
+
+constexpr double kMphPerMps = 2.2369362920544;
+
+}  // namespace
+
+std::optional<AerodynamicJump> aerodynamic_jump_components(const cli_api::TrajectorySolver& solver) {
+  const cli_api::BallisticInputs& in = solver.inputs;
+  const double d = in.bullet_diameter;
+  const double length = in.bullet_length;
+  if (!in.enable_aerodynamic_jump || !std::isfinite(in.twist_rate) || in.twist_rate == 0.0 ||
+      !(std::isfinite(d) && d > 0.0) || !(std::isfinite(length) && length > 0.0) ||
+      !std::isfinite(in.muzzle_velocity))
+    return std::nullopt;
+
+  const auto [temperature_c, pressure_hpa] = solver.station_temperature_pressure();
+  const double d_in = d / stability::kMetresPerInch;
+  const double twist_calibers = std::fabs(in.twist_rate) * stability::kMetresPerInch / d;
+  const double l = length / d;
+  const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in * l * (1.0 + l * l);
+  double sg = 0.0;
+  if (denominator != 0.0) {
+    const double v_fps = in.muzzle_velocity * stability::kFeetPerMetre;
+    sg = 30.0 * (in.bullet_mass / stability::kKgPerGrain) / denominator *
+         std::cbrt(v_fps / 2800.0) * ((temperature_c + 273.15) / 288.15) * (1013.25 / pressure_hpa);
+  }
+  if (!(std::isfinite(sg) && sg > 0.0)) return std::nullopt;
+
+  // Crosswind at the muzzle, positive from the right.
+  const double crosswind_mps = solver.wind_sock
+                                   ? -solver.wind_sock->vector_for_range_stateless(0.0).z
+                                   : solver.wind.speed * std::sin(solver.wind.direction);
+  double vertical_moa = crosswind_mps * kMphPerMps * (0.01 * sg - 0.0024 * l + 0.032);
+  if (!in.twist_right) vertical_moa = -vertical_moa;
+  if (!std::isfinite(vertical_moa)) return std::nullopt;
+
+  AerodynamicJump jump;
+  jump.vertical_jump_moa = vertical_moa;
+  jump.jump_angle_rad = std::fabs(vertical_moa) / kMoaPerRadian;
+  jump.stabilization_factor = std::fmin(sg / 1.5, 1.0);
+  return jump;
+}
+
+}  // namespace orvane::aerodynamic_jump

@@ -1,0 +1,34 @@
+// Aerodynamic jump: the vertical deflection of the launch direction that a
+// crosswind at the muzzle causes on a spinning projectile.
+#pragma once
+
+#include <optional>
+
+namespace orvane::cli_api {
+class TrajectorySolver;
+}
+
+namespace orvane::aerodynamic_jump {
+
+inline constexpr double kMoaPerRadian = 3437.7467707849;
+
+struct AerodynamicJump {
+  double vertical_jump_moa = 0.0;
+  double horizontal_jump_moa = 0.0;  // always 0
+  double jump_angle_rad = 0.0;
+  double magnus_component_moa = 0.0;  // always 0
+  double yaw_component_moa = 0.0;     // always 0
+  double stabilization_factor = 0.0;  // stability factor / 1.5, at most 1
+
+  friend bool operator==(const AerodynamicJump&, const AerodynamicJump&) = default;
+};
+
+// The jump of a solver's shot; nothing when the jump is switched off or the
+// projectile cannot be described.
+std::optional<AerodynamicJump> aerodynamic_jump_components(const cli_api::TrajectorySolver& solver);
+
+}  // namespace orvane::aerodynamic_jump
+
+namespace orvane {
+using aerodynamic_jump::AerodynamicJump;
+}  // namespace orvane

@@ -1,0 +1,430 @@
+#include "engine/derivatives.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <limits>
+#include <numbers>
+
+#include "engine/atmosphere.h"
+#include "engine/cli_api.h"
+#include "engine/stability.h"
+
+namespace orvane::derivatives {
+namespace {
+
+constexpr double kFeetPerMetre = 3.28084;
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kRetardationConstant = 2.08551e-4;
+constexpr double kStandardDensity = 1.225;
+constexpr double kMinAirSpeedMps = 0.001;
+constexpr double kMinBc = 1e-6;
+constexpr double kEarthRotationRadS = 7.2921159e-5;
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kInchesPerMetre = 39.3701;
+constexpr double kShearReferenceHeightM = 10.0;
+constexpr double kShearRoughnessM = 0.03;
+constexpr double kLogShearDivisor = 5.809142990314028;  // ln(10 / 0.03)
+constexpr double kPowerLawExponent = 0.14285714285714285;
+constexpr double kShearBaseHeightM = 1.5;
+constexpr double kMinShearHeightM = 0.030003;
+constexpr double kSmallestPositive = 2.2250738585072014e-308;
+
+// Velocity knots (ft/s, descending) of the cluster-BC table and the BC factor
+// of each cluster at each knot.
+constexpr std::array<double, 8> kClusterKnotsFps = {3500, 3000, 2500, 2000, 1500, 1200, 1000, 0};
+constexpr std::array<std::array<double, 8>, 4> kClusterBcDegradation = {{
+    {1.00, 1.01, 1.01, 0.99, 0.99, 1.03, 1.05, 0.94},
+    {0.90, 0.91, 0.94, 1.02, 1.06, 1.17, 1.40, 1.14},
+    {1.00, 1.00, 1.01, 0.99, 0.985, 1.01, 1.03, 0.90},
+    {1.00, 1.01, 1.00, 0.99, 0.99, 1.02, 1.04, 0.94},
+}};
+
+// Layer bases (geopotential m) and lapse rates (K/m) of the standard
+// atmosphere, the columns the altitude walk reads.
+constexpr std::array<double, 7> kLayerBase = {0, 11000, 20000, 32000, 47000, 51000, 71000};
+constexpr std::array<double, 7> kLayerLapse = {-0.0065, 0, 0.001, 0.0028, 0, -0.0028, -0.002};
+
+std::once_flag g_custom_drag_warning;
+
+struct AirAtProjectile {
+  double temperature_k;
+  double pressure_hpa;
+  double density_ratio;  // density / 1.225
+};
+
+// One step of the standard-atmosphere walk from height h to `end`.
+void walk_layer(double& temperature_k, double& pressure, double h, double end, double lapse) {
+  const double delta = end - h;
+  const double next_t = temperature_k + lapse * delta;
+  if (std::fabs(lapse) < atmosphere::kZeroLapseRate) {
+    pressure *= std::exp(-atmosphere::kStandardGravityMps2 * delta /
+                         (atmosphere::kDryAirGasConstant * temperature_k));
+  } else {
+    pressure *= std::pow(next_t / temperature_k,
+                         -atmosphere::kStandardGravityMps2 / (lapse * atmosphere::kDryAirGasConstant));
+  }
+  temperature_k = next_t;
+}
+
+std::size_t layer_going_up(double h) {
+  for (std::size_t i = kLayerBase.size() - 1; i > 0; --i)
+    if (h >= kLayerBase[i]) return i;
+  return 0;
+}
+
+std::size_t layer_going_down(double h) {
+  for (std::size_t i = kLayerBase.size() - 1; i > 0; --i)
+    if (h > kLayerBase[i]) return i;
+  return 0;
+}
+
+// Temperature and pressure at the projectile's geopotential height, walked
+// layer by layer from the start air at the station's height. Each pass ends
+// on a layer boundary or the target, so the walk takes at most seven steps.
+AirAtProjectile air_at(double t0_k, double p0_hpa, double q0, double station_altitude_m,
+                       double projectile_altitude_m) {
+  if (!std::isfinite(projectile_altitude_m) || !std::isfinite(station_altitude_m)) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {nan, p0_hpa, nan};
+  }
+  const double hs = atmosphere::geopotential_height_m(station_altitude_m);
+  const double hp = atmosphere::geopotential_height_m(projectile_altitude_m);
+  double t = t0_k;
+  double p = p0_hpa;
+  double h = hs;
+  if (hp > hs) {
+    for (int guard = 0; h < hp && guard < 16; ++guard) {
+      const std::size_t layer = layer_going_up(h);
+      const double end = layer + 1 < kLayerBase.size() ? std::fmin(kLayerBase[layer + 1], hp) : hp;
+      walk_layer(t, p, h, end, kLayerLapse[layer]);
+      h = end;
+    }
+  } else if (hp < hs) {
+    for (int guard = 0; h > hp && guard < 16; ++guard) {
+      const std::size_t layer = layer_going_down(h);
+      const double end = layer > 0 ? std::fmax(kLayerBase[layer], hp) : hp;
+      walk_layer(t, p, h, end, kLayerLapse[layer]);
+      h = end;
+    }
+  }
+  return {t, p, q0 * (p / p0_hpa) * (t0_k / t)};
+}
+
+double speed_of_sound_mps(double temperature_k, double pressure_hpa, double humidity_percent) {
+  const double pa = 100.0 * pressure_hpa;
+  const double pa_safe = std::fmax(pa, kSmallestPositive);
+  const double t_c = temperature_k - atmosphere::kKelvinOffset;
+  const double p_sv = atmosphere::saturation_vapour_pressure_hpa(temperature_k);
+  const double h = std::clamp(humidity_percent, 0.0, 100.0) / 100.0;
+  const double x_v =
+      std::fmin(1.0, h * (1.00062 + 3.14e-8 * pa + 5.6e-7 * t_c * t_c) * 100.0 * p_sv / pa_safe);
+  return std::sqrt((1.0 + 0.378 * x_v) * atmosphere::kDryAirGasConstant * (1.0 - 0.062 * x_v) *
+                   1.4 * temperature_k);
+}
+
+double bc_from_segments(const std::vector<cli_api::BcSegment>& segments, double v_fps,
+                        double fallback_bc) {
+  for (const cli_api::BcSegment& s : segments)
+    if (s.velocity_min_fps <= v_fps && v_fps < s.velocity_max_fps) return s.bc;
+  const cli_api::BcSegment* lowest = &segments.front();
+  const cli_api::BcSegment* highest = &segments.front();
+  for (const cli_api::BcSegment& s : segments) {
+    if (s.velocity_min_fps < lowest->velocity_min_fps) lowest = &s;
+    if (s.velocity_max_fps >= highest->velocity_max_fps) highest = &s;
+  }
+  if (v_fps < lowest->velocity_min_fps) return lowest->bc;
+  if (v_fps >= highest->velocity_max_fps) return highest->bc;
+  return fallback_bc;
+}
+
+double bc_from_mach_table(const std::vector<cli_api::MachBcPoint>& stored, double mach) {
+  if (stored.size() == 1) return stored.front().bc;
+  bool ascending = true;
+  for (std::size_t i = 1; i < stored.size(); ++i)
+    if (!(stored[i].mach >= stored[i - 1].mach)) ascending = false;
+  std::vector<cli_api::MachBcPoint> sorted_copy;
+  const std::vector<cli_api::MachBcPoint>* table = &stored;
+  if (!ascending) {
+    // Stable insertion sort; a NaN Mach compares equal to everything.
+    sorted_copy = stored;
+    for (std::size_t i = 1; i < sorted_copy.size(); ++i) {
+      const cli_api::MachBcPoint moving = sorted_copy[i];
+      std::size_t j = i;
+      while (j > 0 && moving.mach < sorted_copy[j - 1].mach) {
+        sorted_copy[j] = sorted_copy[j - 1];
+        --j;
+      }
+      sorted_copy[j] = moving;
+    }
+    table = &sorted_copy;
+  }
+  const std::vector<cli_api::MachBcPoint>& t = *table;
+  const std::size_t n = t.size();
+  if (mach <= t.front().mach) return t.front().bc;
+  if (mach >= t.back().mach) return t.back().bc;
+  std::size_t k = 0;
+  for (const cli_api::MachBcPoint& p : t)
+    if (p.mach <= mach) ++k;
+  // Only a NaN Mach (given or stored) can put k outside [1, n−1]; keep the
+  // indices inside the table and let the NaN carry through.
+  if (k < 1) k = 1;
+  if (k > n - 1) k = n - 1;
+  const cli_api::MachBcPoint& a = t[k - 1];
+  const cli_api::MachBcPoint& b = t[k];
+  if (std::fabs(b.mach - a.mach) < 1e-12) return a.bc;
+  return a.bc + (b.bc - a.bc) * (mach - a.mach) / (b.mach - a.mach);
+}
+
+// Height-profile factor of the constant wind, never below 1.
+double wind_shear_factor(const std::string& model, double height_above_ground_m) {
+  const double h = std::fmax(kShearBaseHeightM + height_above_ground_m, kMinShearHeightM);
+  double f;
+  if (model == "logarithmic") {
+    f = std::log(h / kShearRoughnessM) / kLogShearDivisor;
+  } else if (model == "ekman" || model == "custom" || model == "ekman_spiral" ||
+             model == "custom_layers") {
+    f = 1.0;
+  } else {
+    f = std::pow(h / kShearReferenceHeightM, kPowerLawExponent);
+  }
+  return std::fmax(f, 1.0);
+}
+
+// Rotates a level-frame vector into the frame inclined by the shooting angle.
+Vector3 incline(const Vector3& v, double sin_a, double cos_a) {
+  return {v.x * cos_a + v.y * sin_a, v.y * cos_a - v.x * sin_a, v.z};
+}
+
+Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& air_velocity,
+                            double v, double v_fps, double mach, double density,
+                            const Vector3& gravity) {
+  const double d = in.bullet_diameter;
+  const double spin = 2.0 * std::numbers::pi * in.muzzle_velocity * kInchesPerMetre / in.twist_rate;
+  const double spin_ratio = v > 1e-9 ? d * spin / (2.0 * v) : 0.0;
+
+  double length_in;
+  if (in.bullet_length > 0.0) {
+    length_in = in.bullet_length / stability::kMetresPerInch;
+  } else if (const double estimate = stability::estimate_bullet_length_m(d, in.bullet_mass);
+             estimate > 0.0) {
+    length_in = estimate / stability::kMetresPerInch;
+  } else {
+    length_in = 4.5 * d / stability::kMetresPerInch;
+  }
+
+  const double d_in = d / stability::kMetresPerInch;
+  const double turns_per_s = spin / (2.0 * std::numbers::pi);
+  const double mass_grains = in.bullet_mass / stability::kKgPerGrain;
+  const double twist_in = 12.0 * v_fps / turns_per_s;
+  const double twist_calibers = twist_in / d_in;
+  const double l = length_in / d_in;
+  const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in * l * (1.0 + l * l);
+  const double sg = 30.0 * mass_grains / denominator;
+  const double sg_corrected = sg * std::cbrt(v_fps / 2800.0) * (kStandardDensity / density);
+  const double m = mass_grains * stability::kKgPerGrain;
+  const double r = d_in * stability::kMetresPerInch / 2.0;
+  const double length_m = length_in * stability::kMetresPerInch;
+  const double ia = 0.4 * m * r * r;
+  const double it = (length_m * length_m + 3.0 * r * r) * m / 12.0 * 0.85;
+
+  double yaw_of_repose = 0.0;
+  const bool usable = d_in > 0.0 && turns_per_s > 0.0 && mass_grains > 0.0 && twist_in > 0.0 &&
+                      length_in > 0.0 && denominator > 0.0 && sg > 0.0 &&
+                      std::isfinite(sg_corrected) && sg_corrected > 1.0 && std::isfinite(v) &&
+                      v != 0.0 && std::isfinite(spin) && spin != 0.0 && std::isfinite(m) &&
+                      m != 0.0 && ia > 0.0 && it > 0.0;
+  if (usable)
+    yaw_of_repose = sg_corrected * 4.0 * it * kGravityMps2 / (std::fabs(spin) * ia * v);
+
+  double coefficient;
+  if (mach < 0.8)
+    coefficient = 0.03;
+  else if (mach < 1.2)
+    coefficient = 0.03 - 0.015 * (mach - 0.8) / 0.4;
+  else
+    coefficient = 0.015 + 0.0044 * std::fmin((mach - 1.2) / 1.8, 1.0);
+
+  const double force = coefficient * (0.5 * density * v * v) *
+                       (std::numbers::pi * d * d / 4.0) * spin_ratio;
+  const double lateral = force * std::sin(yaw_of_repose);
+  if (!(std::fabs(lateral) > 1e-12)) return {};
+  const auto direction = yaw_of_repose_magnus_direction(air_velocity, gravity, in.twist_right);
+  if (!direction) return {};
+  return (lateral / in.bullet_mass) * *direction;
+}
+
+}  // namespace
+
+double cluster_bc_factor(double bc_value, double caliber_inches, double weight_grains,
+                         double velocity_fps) {
+  const double c = caliber_inches;
+  const double w = weight_grains;
+  std::size_t cluster;
+  if (c > 0.35 && w > 400.0) {
+    cluster = 3;
+  } else {
+    const double b = 1.98 * bc_value;
+    const double sd = c > 0.0 ? w / (7000.0 * c * c) : 0.0;
+    if (b < 0.2 && sd > 0.0 && b / sd < 1.1)
+      cluster = 1;
+    else if (w < 100.0 && c < 0.3)
+      cluster = 2;
+    else
+      cluster = 0;
+  }
+  const std::array<double, 8>& factors = kClusterBcDegradation[cluster];
+  if (velocity_fps >= kClusterKnotsFps[0]) return factors[0];
+  for (std::size_t k = 1; k < kClusterKnotsFps.size(); ++k) {
+    if (velocity_fps >= kClusterKnotsFps[k]) {
+      const double lower = kClusterKnotsFps[k];
+      const double upper = kClusterKnotsFps[k - 1];
+      return factors[k] + (factors[k - 1] - factors[k]) * (velocity_fps - lower) / (upper - lower);
+    }
+  }
+  return factors.back();
+}
+
+std::optional<Vector3> yaw_of_repose_magnus_direction(const Vector3& velocity,
+                                                      const Vector3& gravity, bool twist_right) {
+  const double speed = velocity.norm();
+  if (!std::isfinite(speed) || speed <= 1e-12) return std::nullopt;
+  const Vector3 along = velocity / speed;
+  const Vector3 across = gravity - gravity.dot(along) * along;
+  const double magnitude = across.norm();
+  if (!std::isfinite(magnitude) || magnitude <= 1e-12) return std::nullopt;
+  const Vector3 unit = across / magnitude;
+  return twist_right ? unit : -unit;
+}
+
+Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Vector3& position,
+                               const Vector3& velocity, const Vector3& wind,
+                               const StationAir& station) {
+  const cli_api::BallisticInputs& in = solver.inputs;
+  const double alpha = in.shooting_angle;
+  const bool inclined = alpha != 0.0;
+  const double sin_a = inclined ? std::sin(alpha) : 0.0;
+  const double cos_a = inclined ? std::cos(alpha) : 1.0;
+  const Vector3 gravity{-kGravityMps2 * sin_a, -kGravityMps2 * cos_a, 0.0};
+
+  // 1-2. Wind at the projectile, in the engine frame.
+  Vector3 w;
+  if (solver.wind_sock) {
+    w = solver.wind_sock->vector_for_range_stateless(position.x);
+  } else if (!in.enable_wind_shear) {
+    w = wind;
+  } else {
+    const double f = wind_shear_factor(in.wind_shear_model, position.y);
+    const double s = solver.wind.speed;
+    const double theta = solver.wind.direction;
+    w = {-s * std::cos(theta) * f, solver.wind.vertical_speed, -s * std::sin(theta) * f};
+  }
+  if (inclined) w = incline(w, sin_a, cos_a);
+
+  // 3. Air-relative velocity.
+  const Vector3 air_velocity = velocity - w;
+  const double v = air_velocity.norm();
+  if (v < kMinAirSpeedMps) return gravity;
+
+  // 4. Air at the start altitude: the station, or the weather zone.
+  double t0_k = station.temperature_c + atmosphere::kKelvinOffset;
+  double p0_hpa = station.pressure_hpa;
+  double q0 = station.density_ratio;
+  double humidity = solver.atmosphere.humidity;
+  if (solver.weather_zones) {
+    const std::vector<WeatherZone>& zones = *solver.weather_zones;
+    WeatherZone zone{15.0, 1013.25, 0.0, 0.0};
+    if (!zones.empty()) {
+      const WeatherZone* chosen = &zones.back();
+      if (std::isnan(position.x)) {
+        chosen = &zones.front();
+      } else {
+        for (const WeatherZone& z : zones) {
+          if (z.until_distance_m > position.x) {
+            chosen = &z;
+            break;
+          }
+        }
+      }
+      zone = *chosen;
+    }
+    t0_k = zone.temperature_c + atmosphere::kKelvinOffset;
+    p0_hpa = zone.pressure_hpa;
+    humidity = zone.humidity_percent;
+    q0 = atmosphere::air_density_kg_m3(zone.temperature_c, zone.pressure_hpa,
+                                       zone.humidity_percent) /
+         kStandardDensity;
+  }
+
+  // 5-6. Air at the projectile's altitude.
+  const double station_altitude = solver.atmosphere.altitude;
+  const double projectile_altitude = station_altitude + position.x * sin_a + position.y * cos_a;
+  const AirAtProjectile air = air_at(t0_k, p0_hpa, q0, station_altitude, projectile_altitude);
+
+  // 7. Mach number.
+  const double mach = v / speed_of_sound_mps(air.temperature_k, air.pressure_hpa, humidity);
+
+  // 8. Drag coefficient.
+  const DragTable& table =
+      in.custom_drag_table ? *in.custom_drag_table : drag::standard_drag_table(in.drag_model);
+  const double cd = table.interpolate(mach);
+
+  // 9. Ballistic coefficient in force.
+  const double v_fps = kFeetPerMetre * v;
+  double bc;
+  if (in.use_bc_segments && in.bc_segments && !in.bc_segments->empty()) {
+    bc = bc_from_segments(*in.bc_segments, v_fps, in.bc_value);
+  } else if (in.bc_mach_table && !in.bc_mach_table->empty()) {
+    bc = bc_from_mach_table(*in.bc_mach_table, mach);
+  } else {
+    bc = in.bc_value;
+    if (solver.use_cluster_bc && in.drag_model == DragModel::G7)
+      bc *= cluster_bc_factor(in.bc_value, in.caliber_inches, in.weight_grains, v_fps);
+  }
+  bc = std::fmax(bc, kMinBc);
+
+  // 10-11. Drag and gravity.
+  const double denominator = in.custom_drag_table ? in.custom_drag_denominator(bc) : bc;
+  const double retardation =
+      v_fps * v_fps * cd * kRetardationConstant * air.density_ratio / denominator * kMetresPerFoot;
+  Vector3 acceleration = gravity - (retardation / v) * air_velocity;
+
+  // 12. Coriolis, with the ground-relative velocity.
+  if (in.enable_coriolis && in.latitude) {
+    const double phi = *in.latitude * kRadiansPerDegree;
+    const double psi = in.shot_azimuth;
+    const double cos_phi = std::cos(phi);
+    Vector3 omega{kEarthRotationRadS * cos_phi * std::cos(psi), kEarthRotationRadS * std::sin(phi),
+                  -kEarthRotationRadS * cos_phi * std::sin(psi)};
+    if (inclined) omega = incline(omega, sin_a, cos_a);
+    acceleration -= 2.0 * omega.cross(velocity);
+  }
+
+  // 13. Magnus force of the spinning projectile.
+  if (in.enable_magnus && !in.enable_spin_drift && in.bullet_diameter > 0.0 && in.twist_rate > 0.0) {
+    acceleration += magnus_acceleration(in, air_velocity, v, v_fps, mach,
+                                        air.density_ratio * kStandardDensity, gravity);
+  }
+  return acceleration;
+}
+
+}  // namespace orvane::derivatives
+
+namespace orvane::cli_api {
+
+double BallisticInputs::custom_drag_denominator(double bc) const {
+  const double caliber = caliber_inches > 0.0 ? caliber_inches : bullet_diameter / kMetresPerInch;
+  const double weight = weight_grains > 0.0 ? weight_grains : bullet_mass / kKgPerGrain;
+  if (caliber > 0.0 && weight > 0.0) return weight / 7000.0 / (caliber * caliber);
+  std::call_once(derivatives::g_custom_drag_warning, [] {
+    std::fputs(
+        "Warning: custom drag table active but bullet mass/diameter are unavailable; falling "
+        "back to bc_value for the retardation denominator\n",
+        stderr);
+  });
+  return bc;
+}
+
+}  // namespace orvane::cli_api

@@ -1,0 +1,263 @@
+#include "engine/drag.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "engine/drag_data.h"
+#include "engine/text_format.h"
+
+namespace orvane::drag {
+namespace {
+
+constexpr double kFlatSpan = 1e-12;
+
+std::string_view trim(std::string_view s) {
+  const char* spaces = " \t\n\r\f\v";
+  const auto first = s.find_first_not_of(spaces);
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(spaces);
+  return s.substr(first, last - first + 1);
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != b[i]) return false;
+  }
+  return true;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- numbers
+
+std::optional<double> parse_decimal(std::string_view text) {
+  std::string_view body = text;
+  bool negative = false;
+  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
+    negative = body[0] == '-';
+    body.remove_prefix(1);
+  }
+  if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  }
+  if (equals_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+
+  // digits [. digits] [e [sign] digits], with at least one digit in the
+  // mantissa.
+  std::size_t i = 0;
+  std::size_t mantissa_digits = 0;
+  while (i < body.size() && is_digit(body[i])) ++i, ++mantissa_digits;
+  if (i < body.size() && body[i] == '.') {
+    ++i;
+    while (i < body.size() && is_digit(body[i])) ++i, ++mantissa_digits;
+  }
+  if (mantissa_digits == 0) return std::nullopt;
+  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+    ++i;
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+    std::size_t exponent_digits = 0;
+    while (i < body.size() && is_digit(body[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return std::nullopt;
+  }
+  if (i != body.size()) return std::nullopt;
+  // The text is now a plain decimal; strtod reads it correctly rounded and
+  // gives ±inf on overflow and 0 or a subnormal on underflow.
+  const std::string copy(body);
+  const double magnitude = std::strtod(copy.c_str(), nullptr);
+  return negative ? -magnitude : magnitude;
+}
+
+// ---------------------------------------------------------------- tables
+
+Result<DragTable> DragTable::try_new(std::vector<double> mach, std::vector<double> cd) {
+  if (mach.size() != cd.size()) {
+    return Err("drag table has " + std::to_string(mach.size()) + " Mach values but " +
+               std::to_string(cd.size()) + " Cd values; the columns must be equal length");
+  }
+  if (mach.size() < 2) {
+    return Err("drag table needs at least 2 points, got " + std::to_string(mach.size()));
+  }
+  for (std::size_t i = 0; i < mach.size(); ++i) {
+    const std::string row = std::to_string(i + 1);
+    if (!std::isfinite(mach[i]) || mach[i] < 0.0) {
+      return Err("drag table Mach at row " + row + " must be finite and >= 0, got " +
+                 format_number(mach[i]));
+    }
+    if (i > 0 && !(mach[i] > mach[i - 1])) {
+      return Err("drag table Mach must strictly ascend; row " + row + " (" +
+                 format_number(mach[i]) + ") <= row " + std::to_string(i) + " (" +
+                 format_number(mach[i - 1]) + ")");
+    }
+  }
+  for (std::size_t i = 0; i < cd.size(); ++i) {
+    if (!std::isfinite(cd[i]) || !(cd[i] > 0.0)) {
+      return Err("drag table Cd at row " + std::to_string(i + 1) +
+                 " must be finite and > 0, got " + format_number(cd[i]));
+    }
+  }
+  return DragTable(std::move(mach), std::move(cd));
+}
+
+DragTable DragTable::from_points(std::span<const DragPoint> points) {
+  std::vector<double> mach;
+  std::vector<double> cd;
+  mach.reserve(points.size());
+  cd.reserve(points.size());
+  for (const DragPoint& p : points) {
+    mach.push_back(p.mach);
+    cd.push_back(p.cd);
+  }
+  return DragTable(std::move(mach), std::move(cd));
+}
+
+DragTable DragTable::unchecked(std::vector<double> mach, std::vector<double> cd) {
+  return DragTable(std::move(mach), std::move(cd));
+}
+
+double DragTable::interpolate(double x) const {
+  // Tables read from files are not validated: they may be unsorted or hold
+  // NaN. Every index below stays within [0, n) whatever they hold, and the
+  // search always halves its range, so it ends.
+  const std::size_t n = size();
+  if (n == 0) return 0.5;
+  if (std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+  const double* m = mach_.data();
+  const double* c = cd_.data();
+  if (n == 1 || x <= m[0]) return c[0];
+  if (x >= m[n - 1]) return c[n - 1];
+
+  // First index j with m[j] >= x; the interval is [j−1, j].
+  std::size_t lo = 0;
+  std::size_t hi = n;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (m[mid] < x)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  std::size_t i = lo == 0 ? 0 : lo - 1;
+  if (i > n - 2) i = n - 2;
+
+  const double h = m[i + 1] - m[i];
+  if (std::fabs(h) < kFlatSpan) return c[i];
+  const double t = (x - m[i]) / h;
+  const double linear = c[i] + (c[i + 1] - c[i]) * t;
+  if (i == 0 || i == n - 2) return linear;
+
+  const double span0 = m[i + 1] - m[i - 1];
+  const double span1 = m[i + 2] - m[i];
+  if (std::fabs(span0) < kFlatSpan || std::fabs(span1) < kFlatSpan) return linear;
+  const double d0 = h * (c[i + 1] - c[i - 1]) / span0;
+  const double d1 = h * (c[i + 2] - c[i]) / span1;
+  const double t2 = t * t;
+  const double t3 = t2 * t;
+  return (2.0 * t3 - 3.0 * t2 + 1.0) * c[i] + (t3 - 2.0 * t2 + t) * d0 +
+         (3.0 * t2 - 2.0 * t3) * c[i + 1] + (t3 - t2) * d1;
+}
+
+std::span<const DragPoint> builtin_g6_points() { return data::kBuiltinG6; }
+std::span<const DragPoint> builtin_g8_points() { return data::kBuiltinG8; }
+std::span<const DragPoint> g1_fallback_points() { return data::kG1Fallback; }
+std::span<const DragPoint> g7_fallback_points() { return data::kG7Fallback; }
+std::string_view g1_drag_text() { return data::kG1Text; }
+std::string_view g7_drag_text() { return data::kG7Text; }
+
+DragTable parse_embedded_drag_table(std::string_view text, std::span<const DragPoint> fallback) {
+  std::vector<double> mach;
+  std::vector<double> cd;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = trim(line);
+    if (line.empty()) continue;
+    const std::size_t comma = line.find(',');
+    if (comma == std::string_view::npos) continue;
+    std::string_view second = line.substr(comma + 1);
+    second = second.substr(0, second.find(','));
+    const std::optional<double> m = parse_decimal(trim(line.substr(0, comma)));
+    const std::optional<double> c = parse_decimal(trim(second));
+    if (!m || !c) continue;
+    mach.push_back(*m);
+    cd.push_back(*c);
+  }
+  if (mach.empty()) return DragTable::from_points(fallback);
+  return DragTable::unchecked(std::move(mach), std::move(cd));
+}
+
+// Each standard table is a function-local static: built by its first
+// reader (C++ guarantees one thread builds while the others wait), then read
+// without locking.
+const DragTable& g1_drag_table() {
+  static const DragTable table = parse_embedded_drag_table(data::kG1Text, data::kG1Fallback);
+  return table;
+}
+
+const DragTable& g7_drag_table() {
+  static const DragTable table = parse_embedded_drag_table(data::kG7Text, data::kG7Fallback);
+  return table;
+}
+
+const DragTable& g6_drag_table() {
+  static const DragTable table = [] {
+    if (auto dir = find_drag_tables_dir()) return load_drag_table(*dir, "g6", data::kBuiltinG6);
+    return DragTable::from_points(data::kBuiltinG6);
+  }();
+  return table;
+}
+
+const DragTable& g8_drag_table() {
+  static const DragTable table = [] {
+    if (auto dir = find_drag_tables_dir()) return load_drag_table(*dir, "g8", data::kBuiltinG8);
+    return DragTable::from_points(data::kBuiltinG8);
+  }();
+  return table;
+}
+
+const DragTable& standard_drag_table(DragModel model) {
+  switch (model) {
+    case DragModel::G6:
+      return g6_drag_table();
+    case DragModel::G7:
+      return g7_drag_table();
+    case DragModel::G8:
+      return g8_drag_table();
+    default:  // G1 and the unnamed codes
+      return g1_drag_table();
+  }
+}
+
+std::optional<std::filesystem::path> find_drag_tables_dir() {
+  static constexpr const char* kCandidates[] = {"../drag_tables", "../../drag_tables",
+                                                "../../../drag_tables", "drag_tables"};
+  for (const char* candidate : kCandidates) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(candidate, ec)) return std::filesystem::path(candidate);
+  }
+  return std::nullopt;
+}
+
+DragTable load_drag_table(const std::filesystem::path& directory, std::string_view name,
+                          std::span<const DragPoint> fallback) {
+  const std::string base(name);
+  if (auto points = read_npy_drag_points(directory / (base + ".npy")); points && !points->empty())
+    return DragTable::from_points(*points);
+  if (auto points = read_csv_drag_points(directory / (base + ".csv")); points && !points->empty())
+    return DragTable::from_points(*points);
+  return DragTable::from_points(fallback);
+}
+
+}  // namespace orvane::drag
