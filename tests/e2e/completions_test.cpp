@@ -141,8 +141,8 @@ TEST(Completions, ScriptNamesOrvaneWhateverTheExecutableIsCalled) {
 TEST(Completions, AFailedWriteIsAnErrorNotASuccess) {
   if (!std::ifstream("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TempHome home;
-  ShellRun run = run_shell("HOME='" + home.path().string() + "' '" + orvane_binary() +
-                           "' completions bash >/dev/full");
+  ShellRun run = run_shell("{ HOME='" + home.path().string() + "' '" + orvane_binary() +
+                           "' completions bash >/dev/full; }");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out.rfind("Error: \"could not write the completion script to standard output", 0), 0u) << run.out;
 }
