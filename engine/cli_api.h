@@ -29,14 +29,11 @@
 #include "engine/derivatives.h"
 #include "engine/drag.h"
 #include "engine/result.h"
+#include "engine/trajectory_result.h"
 #include "engine/vector3.h"
 #include "engine/wind.h"
 
 namespace orvane::cli_api {
-
-struct TrajectoryResult;
-struct TrajectoryPoint;
-enum class TerminationReason : std::uint8_t;
 
 // The engine's error: one message text.
 struct OrvaneError {
