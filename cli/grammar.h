@@ -5,17 +5,43 @@
 //
 // build_root_command() returns a fresh tree on each call. The only state it
 // shares between calls is the handful of default texts formatted at run time,
-// which are formatted once per process. Argument ids are the snake-case field
-// names of the command records; the binding reads the parse result by them.
+// which are formatted once per process (thread-safe). Argument ids are the
+// snake-case field names of the command records; the binding reads the parse
+// result by them. Enumerated values arrive as args::Choice whose index is the
+// enumeration's discriminant (value_enums.h).
 #pragma once
 
-namespace orvane::args {
-class Command;
-}  // namespace orvane::args
+#include <string>
+#include <string_view>
+
+#include "cli/args/command.h"
 
 namespace orvane::cli {
 
+// Built-in address of the online calculation service (default of --api-url).
+inline constexpr std::string_view kDefaultApiUrl = "https://api.orvane.app";
+// Built-in base address of the BC5D table downloads (default of --bc-table-url).
+inline constexpr std::string_view kDefaultBcTableUrl = "https://orvane.app/downloads/bc5d";
+
+// Default texts that are formatted when the program runs rather than written
+// as literals; formatted on first use, then shared by every build.
+struct RuntimeDefaultTexts {
+  std::string trajectory_wind_vertical;   // 0.0 in shortest form: "0"
+  std::string trajectory_cant;            // "0"
+  std::string trajectory_twist_right;     // true as text: "true"
+  std::string monte_carlo_wind_vertical;  // "0"
+  std::string monte_carlo_cant;           // "0"
+};
+const RuntimeDefaultTexts& runtime_default_texts();
+
 // The complete root command, every command, sub-command and argument attached.
 args::Command build_root_command();
+
+// Appends the sixteen top-level commands, in order, to the root under
+// construction.
+args::Command augment_top_level_commands(args::Command root);
+// Appends the five profile sub-commands (save, import, list, show, delete) to
+// the `profile` command under construction.
+args::Command augment_profile_subcommands(args::Command profile);
 
 }  // namespace orvane::cli
