@@ -20,11 +20,11 @@ std::uint32_t whole_yards(double yards) {
 
 }  // namespace
 
-std::vector<DopeCardRow> build_dope_card_rows(std::span<const DopeCardSample> samples,
+std::vector<DopeCardRow> build_dope_card_rows(std::span<const TrajectorySample> samples,
                                               double target_speed_mph, bool moa) {
   std::vector<DopeCardRow> rows;
   const double k = moa ? kMoaPerRadian : kMilPerRadian;
-  for (const DopeCardSample& s : samples) {
+  for (const TrajectorySample& s : samples) {
     if (!(s.distance_m >= kRangeFloor_m)) continue;  // NaN is skipped too
     const double yards = s.distance_m / kMetresPerYard;
     DopeCardRow row;

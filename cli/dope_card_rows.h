@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/trajectory_result.h"
+
 namespace orvane {
 
 struct DopeCardRow {
@@ -16,16 +18,9 @@ struct DopeCardRow {
   std::uint32_t range_yards = 0;
 };
 
-// One sampled point of the solved path, as the rows read it.
-struct DopeCardSample {
-  double distance_m = 0.0;
-  double drop_m = 0.0;
-  double wind_drift_m = 0.0;
-  double time_s = 0.0;
-};
-
-// Rows for the samples at 91.44 m (100 yd) or more, in sample order.
-std::vector<DopeCardRow> build_dope_card_rows(std::span<const DopeCardSample> samples,
+// Rows for the engine's samples at 91.44 m (100 yd) or more, in sample order.
+// Reads each sample's distance, drop, wind drift and time of flight.
+std::vector<DopeCardRow> build_dope_card_rows(std::span<const TrajectorySample> samples,
                                               double target_speed_mph, bool moa);
 
 }  // namespace orvane

@@ -1,11 +1,16 @@
 #include "cli/program.h"
 
+#include "cli/profile_commands.h"
+
 #include <cstdio>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "cli/mcp_command.h"
+#include "cli/solve_json_command.h"
 
 
 namespace orvane::cli {
@@ -22,8 +27,8 @@ struct Route {
 // The dispatch table, one row per command in declaration order. A command's
 // handler is wired here when it is built.
 const std::tuple kRoutes{
-    Route<SolveJson>{"solve-json", nullptr},
-    Route<Mcp>{"mcp", nullptr},
+    Route<SolveJson>{"solve-json", run_solve_json},
+    Route<Mcp>{"mcp", run_mcp},
     Route<Trajectory>{"trajectory", nullptr},
     Route<MonteCarlo>{"monte-carlo", nullptr},
     Route<Zero>{"zero", nullptr},
@@ -36,7 +41,7 @@ const std::tuple kRoutes{
     Route<WindCard>{"wind-card", nullptr},
     Route<Stability>{"stability", nullptr},
     Route<RangeTable>{"range-table", nullptr},
-    Route<Profile>{"profile", nullptr},
+    Route<Profile>{"profile", run_profile},
     Route<Completions>{"completions", nullptr},
 };
 

@@ -20,13 +20,23 @@ namespace fs = std::filesystem;
 
 // --- rows ---
 
+TrajectorySample sample(double distance_m, double drop_m, double wind_drift_m, double time_s) {
+  TrajectorySample s;
+  s.distance_m = distance_m;
+  s.drop_m = drop_m;
+  s.wind_drift_m = wind_drift_m;
+  s.time_s = time_s;
+  s.velocity_mps = 700.0;  // not read by the rows
+  return s;
+}
+
 TEST(DopeCardRows, FloorConversionAndRounding) {
-  const DopeCardSample samples[] = {
-      {91.43, 0.5, 0.0, 0.1},                                   // below the 100 yd floor
-      {std::numeric_limits<double>::quiet_NaN(), 0, 0, 0},      // not a number: skipped
-      {91.44, 0.9144, -0.09144, 0.2},                           // exactly 100 yd
-      {100.5 * 0.9144, -0.1, 0.0, 0.3},                         // rounds half away from zero
-      {150.49 * 0.9144, 0.0, 0.0, 0.3},
+  const TrajectorySample samples[] = {
+      sample(91.43, 0.5, 0.0, 0.1),                               // below the 100 yd floor
+      sample(std::numeric_limits<double>::quiet_NaN(), 0, 0, 0),  // not a number: skipped
+      sample(91.44, 0.9144, -0.09144, 0.2),                       // exactly 100 yd
+      sample(100.5 * 0.9144, -0.1, 0.0, 0.3),                     // rounds half away from zero
+      sample(150.49 * 0.9144, 0.0, 0.0, 0.3),
   };
   auto mil = build_dope_card_rows(samples, 0.0, false);
   ASSERT_EQ(mil.size(), 3u);
@@ -43,16 +53,16 @@ TEST(DopeCardRows, FloorConversionAndRounding) {
 }
 
 TEST(DopeCardRows, LeadOfACrossingTarget) {
-  const DopeCardSample sample{500 * 0.9144, 0.0, 0.0, 0.5};
-  auto rows = build_dope_card_rows({&sample, 1}, 10.0, false);
+  const TrajectorySample s = sample(500 * 0.9144, 0.0, 0.0, 0.5);
+  auto rows = build_dope_card_rows({&s, 1}, 10.0, false);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_NEAR(rows[0].lead, 10 * 0.44704 * 0.5 / 0.9144 / 500 * 1000, 1e-12);
   EXPECT_NEAR(rows[0].lead, 4.889, 1e-3);
 }
 
 TEST(DopeCardRows, HugeRangeSaturates) {
-  const DopeCardSample sample{1e300, 0.0, 0.0, 1.0};
-  auto rows = build_dope_card_rows({&sample, 1}, 0.0, false);
+  const TrajectorySample s = sample(1e300, 0.0, 0.0, 1.0);
+  auto rows = build_dope_card_rows({&s, 1}, 0.0, false);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].range_yards, 4294967295u);
 }
