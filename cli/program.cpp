@@ -19,6 +19,7 @@
 #include "cli/completions_command.h"
 #include "cli/grammar.h"
 #include "cli/mcp_command.h"
+#include "cli/profile_commands.h"
 #include "cli/solve_json_command.h"
 
 namespace orvane::cli {
@@ -49,7 +50,7 @@ const std::tuple kRoutes{
     Route<WindCard>{"wind-card", nullptr},
     Route<Stability>{"stability", nullptr},
     Route<RangeTable>{"range-table", nullptr},
-    Route<Profile>{"profile", nullptr},
+    Route<Profile>{"profile", run_profile},
     Route<Completions>{"completions", run_completions},
 };
 
