@@ -134,7 +134,7 @@ void level_body(std::string& s, const std::vector<CompletionLevel>& levels, std:
     }
     s += "(help)\n";
     s += "_arguments \"${_arguments_options[@]}\" : \\\n";
-    s += "\"::: :" + function_stem(bin, level.path) + "_commands\" \\\n";
+    s += "\":: :" + function_stem(bin, level.path) + "_commands\" \\\n";
     s += "&& ret=0\n";
     s += ";;\n";
     s += "esac\n";
