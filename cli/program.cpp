@@ -7,6 +7,9 @@
 #include <utility>
 #include <variant>
 
+#include "cli/mcp_command.h"
+#include "cli/solve_json_command.h"
+
 
 namespace orvane::cli {
 namespace {
@@ -22,8 +25,8 @@ struct Route {
 // The dispatch table, one row per command in declaration order. A command's
 // handler is wired here when it is built.
 const std::tuple kRoutes{
-    Route<SolveJson>{"solve-json", nullptr},
-    Route<Mcp>{"mcp", nullptr},
+    Route<SolveJson>{"solve-json", run_solve_json},
+    Route<Mcp>{"mcp", run_mcp},
     Route<Trajectory>{"trajectory", nullptr},
     Route<MonteCarlo>{"monte-carlo", nullptr},
     Route<Zero>{"zero", nullptr},

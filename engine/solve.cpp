@@ -1,0 +1,300 @@
+// TrajectorySolver::solve: one flight from the muzzle to the first boundary
+// it crosses (max range, ground threshold or 100 s).
+//
+// The loop records a point at the start of every pass, tracks Mach
+// transitions, pitch damping and the angular motion, takes one step with the
+// chosen integrator and checks the new state. The final state (beyond the
+// boundary) is interpolated onto the boundary afterwards; samples and spin
+// drift are added to the finished path. The solver is only read.
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+#include "engine/atmosphere.h"
+#include "engine/cli_api.h"
+#include "engine/integrators.h"
+#include "engine/pitch_damping.h"
+#include "engine/precession_nutation.h"
+#include "engine/solve_validation.h"
+#include "engine/spin_drift.h"
+#include "engine/terminal_endpoint.h"
+#include "engine/trajectory_result.h"
+#include "engine/trajectory_sampling.h"
+
+namespace orvane::cli_api {
+namespace {
+
+using integrators::FlightState;
+
+enum class Integrator { SemiImplicitEuler, RungeKutta4, DormandPrince };
+
+Integrator integrator_of(const BallisticInputs& in) {
+  if (!in.use_rk4) return Integrator::SemiImplicitEuler;
+  return in.use_adaptive_rk45 ? Integrator::DormandPrince : Integrator::RungeKutta4;
+}
+
+constexpr double kMoaPerRadian = 3437.7467707849;
+constexpr double kTransonicUpperMach = 1.2;
+constexpr double kSonicMach = 1.0;
+constexpr double kPitchDampingLowMach = 0.8;
+// The angular-motion model's fixed inputs.
+constexpr double kBasePitchDamping = -8.0;
+constexpr double kNutationDampingRatio = 0.05;
+constexpr double kInitialPitchYawRad = 0.001;
+constexpr double kFeetPerMetre = 3.28084;
+// Spin drift: k·t^1.83 inches, k = 1.25·(Sg + 1.2).
+constexpr double kSpinDriftExponent = 1.83;
+
+// The launch direction and start point of a (possibly canted) rifle.
+struct Launch {
+  FlightState state;
+  std::optional<AerodynamicJump> jump;
+};
+
+Launch launch_of(const TrajectorySolver& solver) {
+  const BallisticInputs& in = solver.inputs;
+  const double cant = in.cant_angle;
+  const double sight = in.sight_height;
+  Launch launch;
+  // A canted rifle turns the bore about the line of sight.
+  launch.state.position = {0.0, in.muzzle_height + sight * (1.0 - std::cos(cant)),
+                           -sight * std::sin(cant)};
+  double elevation = in.muzzle_angle;
+  double azimuth = in.azimuth_angle;
+  if (cant != 0.0) {
+    elevation = in.muzzle_angle * std::cos(cant) - in.azimuth_angle * std::sin(cant);
+    azimuth = in.muzzle_angle * std::sin(cant) + in.azimuth_angle * std::cos(cant);
+  }
+  launch.jump = solver.aerodynamic_jump_components();
+  if (launch.jump) {
+    elevation += launch.jump->vertical_jump_moa / kMoaPerRadian;
+    azimuth += launch.jump->horizontal_jump_moa / kMoaPerRadian;
+  }
+  const double v = in.muzzle_velocity;
+  launch.state.velocity = {v * std::cos(elevation) * std::cos(azimuth), v * std::sin(elevation),
+                           v * std::cos(elevation) * std::sin(azimuth)};
+  return launch;
+}
+
+// Points a flight of this solver is expected to record, to size the list
+// once: the flight time to max range at a conservative mean speed over the
+// step of the integrator, bounded by the point limit.
+std::size_t expected_point_count(const TrajectorySolver& solver, Integrator integrator) {
+  const double mean_speed = 0.5 * solver.inputs.muzzle_velocity;
+  double flight_s = solver.max_range / mean_speed;
+  if (!(flight_s > 0.0) || flight_s > terminal_endpoint::kTimeLimitS)
+    flight_s = terminal_endpoint::kTimeLimitS;
+  const double step = integrator == Integrator::DormandPrince ? integrators::kDpMaxStepS
+                                                             : solver.time_step;
+  const double count = flight_s / step + 16.0;
+  // Very long fixed-step flights grow the list past this in a few doublings
+  // rather than holding megabytes a short flight never uses.
+  const double cap = std::fmin(static_cast<double>(solver.max_points) + 1.0, 32768.0);
+  return static_cast<std::size_t>(std::fmin(count, cap));  // both operands are finite and positive
+}
+
+// Tracks what the loop remembers about Mach number, pitch damping and the
+// angular motion across passes.
+struct FlightTracking {
+  std::vector<double> transonic_distances;
+  bool crossed_transonic_upper = false;
+  bool crossed_sonic = false;
+  std::optional<double> previous_mach;
+
+  double min_pitch_damping = std::numeric_limits<double>::infinity();
+  std::optional<double> transonic_mach;
+
+  std::optional<AngularState> angular_state;
+  double max_yaw = 0.0;
+  double max_precession = 0.0;
+
+  void note_mach(double mach, double x) {
+    if (previous_mach && std::isfinite(*previous_mach) && std::isfinite(mach)) {
+      if (!crossed_transonic_upper && *previous_mach >= kTransonicUpperMach &&
+          mach < kTransonicUpperMach) {
+        crossed_transonic_upper = true;
+        transonic_distances.push_back(x);
+      }
+      if (!crossed_sonic && *previous_mach >= kSonicMach && mach < kSonicMach) {
+        crossed_sonic = true;
+        transonic_distances.push_back(x);
+      }
+    }
+    previous_mach = mach;
+  }
+
+  void note_pitch_damping(double mach, const PitchDampingCoefficients& c) {
+    if (!transonic_mach && mach > kPitchDampingLowMach && mach < kTransonicUpperMach)
+      transonic_mach = mach;
+    min_pitch_damping = std::fmin(min_pitch_damping, c.at_mach(mach));
+  }
+};
+
+}  // namespace
+
+Result<TrajectoryResult, OrvaneError> TrajectorySolver::solve() const {
+  if (auto checked = validate_for_solve(); !checked) return Err(checked.error());
+  const BallisticInputs& in = inputs;
+  const Integrator integrator = integrator_of(in);
+
+  const Launch launch = launch_of(*this);
+  FlightState state = launch.state;
+
+  const auto [station_temperature_c, station_pressure_hpa] = station_temperature_pressure();
+  const auto [station_density, speed_of_sound] = atmosphere::calculate_atmosphere(
+      station_temperature_c, station_pressure_hpa, atmosphere.humidity);
+  const derivatives::StationAir station{station_temperature_c, station_pressure_hpa,
+                                        station_density / atmosphere::kStandardDensityKgM3};
+  const Vector3 wind_vector{-wind.speed * std::cos(wind.direction), wind.vertical_speed,
+                            -wind.speed * std::sin(wind.direction)};
+  auto accel = [&](const Vector3& position, const Vector3& velocity) {
+    return calculate_acceleration(position, velocity, wind_vector, station);
+  };
+
+  const PitchDampingCoefficients pitch_coefficients =
+      PitchDampingCoefficients::from_bullet_type(in.bullet_type ? *in.bullet_type : "default");
+  const double wind_bound = solve_validation::wind_speed_bound_mps(*this);
+
+  FlightTracking tracking;
+  if (in.enable_precession) {
+    AngularState start;
+    start.pitch_angle = kInitialPitchYawRad;
+    start.yaw_angle = kInitialPitchYawRad;
+    tracking.angular_state = start;
+  }
+  auto step_angular_motion = [&](double speed, double mach, double t_s, double dt_s) {
+    const double spin_rate =
+        in.twist_rate > 0.0 ? 2.0 * std::numbers::pi * speed * kFeetPerMetre / (in.twist_rate / 12.0)
+                            : 0.0;
+    const precession_nutation::AngularMotionParameters parameters{
+        in.bullet_mass, in.bullet_diameter, in.bullet_length, spin_rate,
+        axial_inertia,  transverse_inertia, speed,            station_density,
+        mach,           kBasePitchDamping,  kNutationDampingRatio};
+    tracking.angular_state = precession_nutation::calculate_combined_angular_motion(
+        parameters, *tracking.angular_state, t_s, dt_s);
+    tracking.max_yaw = std::fmax(tracking.max_yaw, std::fabs(tracking.angular_state->yaw_angle));
+    tracking.max_precession =
+        std::fmax(tracking.max_precession, std::fabs(tracking.angular_state->precession_angle));
+  };
+
+  std::vector<TrajectoryPoint> points;
+  points.reserve(expected_point_count(*this, integrator));
+  double t = 0.0;
+  double max_height = state.position.y;
+  double dp_step = integrators::kDpInitialStepS;
+
+  while (t < terminal_endpoint::kTimeLimitS && state.position.y > in.ground_threshold) {
+    const double speed = state.velocity.norm();
+    if (points.size() >= max_points)
+      return Err(OrvaneError::from(terminal_endpoint::point_limit_message(max_points)));
+    points.push_back({t, state.position, speed, 0.5 * in.bullet_mass * speed * speed});
+    const double recorded_height = state.position.y;
+
+    const double mach = speed_of_sound > 0.0 ? speed / speed_of_sound : 0.0;
+    tracking.note_mach(mach, state.position.x);
+    if (in.enable_pitch_damping) tracking.note_pitch_damping(mach, pitch_coefficients);
+
+    double step = 0.0;
+    if (integrator == Integrator::DormandPrince) {
+      // Retry from the same start until an attempt is accepted.
+      for (;;) {
+        const auto attempt = integrators::dormand_prince_attempt(state, dp_step, accel);
+        const double next = integrators::dormand_prince_next_step(attempt.error, dp_step);
+        if (integrators::dormand_prince_accepts(attempt.error, dp_step)) {
+          step = dp_step;
+          state = attempt.fifth_order;
+          dp_step = next;
+          break;
+        }
+        dp_step = next;
+      }
+      if (tracking.angular_state) step_angular_motion(speed, mach, t, step);
+    } else {
+      step = time_step;
+      if (tracking.angular_state) step_angular_motion(speed, mach, t, step);
+      state = integrator == Integrator::SemiImplicitEuler
+                  ? integrators::euler_step(state, step, accel)
+                  : integrators::rk4_step(state, step, accel);
+    }
+    t += step;
+
+    if (auto checked = solve_validation::check_integration_state(state.position, state.velocity, t,
+                                                                 wind_bound, in.muzzle_velocity);
+        !checked)
+      return Err(checked.error());
+    max_height = std::fmax(max_height, recorded_height);
+    if (!(state.position.x < max_range)) break;
+  }
+
+  if (points.empty() && integrator == Integrator::DormandPrince)
+    return Err(OrvaneError::from("No trajectory points calculated"));
+  auto termination =
+      append_terminal_endpoint(points, state.position, state.velocity, max_height, t);
+  if (!termination) return Err(termination.error());
+
+  TrajectoryResult result;
+  const double sight_line_height_m = in.muzzle_height + in.sight_height;
+  if (in.sample_trajectory) {
+    trajectory_sampling::TrajectoryData data;
+    data.times.reserve(points.size());
+    data.positions.reserve(points.size());
+    data.velocities.reserve(points.size());
+    for (const TrajectoryPoint& p : points) {
+      data.times.push_back(p.time);
+      data.positions.push_back(p.position);
+      data.velocities.push_back({0.0, 0.0, p.velocity_magnitude});
+    }
+    data.transonic_distances = tracking.transonic_distances;
+    auto samples = trajectory_sampling::sample_trajectory(data, points.back().position.x,
+                                                          sight_line_height_m, sight_line_height_m,
+                                                          in.sample_interval, in.bullet_mass);
+    if (!samples) return Err(OrvaneError::from(samples.error()));
+    result.sampled_points = std::move(*samples);
+  }
+
+  if (in.enable_spin_drift && in.bullet_diameter > 0.0 && in.bullet_mass > 0.0 &&
+      in.twist_rate > 0.0) {
+    const double sg =
+        spin_drift::effective_sg_from_inputs(in, station_temperature_c, station_pressure_hpa);
+    double k = 1.25 * (sg + 1.2);
+    if (!in.twist_right) k = -k;
+    auto drift_m = [k](double time_s) {
+      return k * std::pow(time_s, kSpinDriftExponent) * kMetresPerInch;
+    };
+    for (TrajectoryPoint& p : points)
+      if (p.time > 0.0) p.position.z += drift_m(p.time);
+    if (result.sampled_points)
+      for (TrajectorySample& s : *result.sampled_points)
+        if (s.time_s > 0.0) s.wind_drift_m += drift_m(s.time_s);
+  }
+
+  const TrajectoryPoint& last = points.back();
+  result.max_range = last.position.x;
+  result.max_height = max_height;
+  result.time_of_flight = last.time;
+  result.impact_velocity = last.velocity_magnitude;
+  result.impact_energy = last.kinetic_energy;
+  result.projectile_mass_kg = in.bullet_mass;
+  result.line_of_sight_height_m = sight_line_height_m;
+  result.station_speed_of_sound_mps = speed_of_sound;
+  result.termination = *termination;
+  if (in.enable_pitch_damping) {
+    result.min_pitch_damping = tracking.min_pitch_damping;
+    result.transonic_mach = tracking.transonic_mach;
+  }
+  if (in.enable_precession) {
+    result.angular_state = tracking.angular_state;
+    result.max_yaw_angle = tracking.max_yaw;
+    result.max_precession_angle = tracking.max_precession;
+  }
+  result.aerodynamic_jump = launch.jump;
+  result.points = std::move(points);
+
+  if (auto checked = validate_result_sanity(result); !checked) return Err(checked.error());
+  return result;
+}
+
+}  // namespace orvane::cli_api
