@@ -1,0 +1,130 @@
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_orvane.h"
+
+namespace orvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string run_command(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::string squeeze_spaces(const std::string& text) {
+  std::string out;
+  for (char c : text)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out.push_back(c);
+  return out;
+}
+
+// A 175 gr .308 G7 load in metric units, sampled every 10 m from the muzzle:
+// the card gets one row per sample from 100 m up to the maximum range.
+std::vector<std::string> card_command(const fs::path& file, int max_range_m) {
+  return {"-u",          "metric", "trajectory", "-v", "792.48", "-b", "0.243", "-m",
+          "11.34",       "-d",     "7.82",       "--drag-model", "g7", "--auto-zero", "100",
+          "--max-range", std::to_string(max_range_m), "--ignore-ground-impact",
+          "--sample-trajectory", "-o", "pdf", "--output-file", file.string()};
+}
+
+class DopeCardCommand : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils missing";
+  }
+  TempHome home_;
+};
+
+TEST_F(DopeCardCommand, CardsOfOneFiveNinetyEightAndNinetyNineRows) {
+  struct Case { int max_range_m; int rows; int pages; const char* last_range_yd; };
+  const Case cases[] = {{100, 1, 1, "109"}, {140, 5, 1, "153"}, {1070, 98, 1, "1170"},
+                        {1080, 99, 2, "1181"}};
+  for (const Case& c : cases) {
+    fs::path card = home_.path() / ("card" + std::to_string(c.rows) + ".pdf");
+    RunResult r = run_orvane(home_, card_command(card, c.max_range_m));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("PDF dope card written to: " + card.string() + "\n"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("  " + std::to_string(c.rows) + " ranges from 109 to " +
+                         c.last_range_yd + " yards\n"),
+              std::string::npos)
+        << r.err;
+
+    std::string info = squeeze_spaces(run_command("pdfinfo '" + card.string() + "'"));
+    EXPECT_NE(info.find("Pages: " + std::to_string(c.pages) + "\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page size: 612 x 792 pts (letter)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title: Rifle Dope Card"), std::string::npos) << info;
+    std::string fonts = run_command("pdffonts '" + card.string() + "'");
+    EXPECT_NE(fonts.find("LiberationSans-Regular"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
+    std::string text = run_command("pdftotext -layout '" + card.string() + "' -");
+    EXPECT_NE(text.find("Rifle Loc: Field"), std::string::npos) << text;
+    EXPECT_NE(text.find("Solver: online - Pg 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("Range"), std::string::npos);
+    EXPECT_NE(text.find("MIL"), std::string::npos);
+    EXPECT_NE(text.find("Weight:175gr BC:0.243 (g7) Vel:2600fps"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Pg 2") != std::string::npos, c.pages == 2);
+  }
+}
+
+TEST_F(DopeCardCommand, RefusalsAndErrors) {
+  fs::path card = home_.path() / "card.pdf";
+  struct Case { std::vector<std::string> args; std::string message; };
+  std::vector<std::string> base = {"trajectory", "-v", "2600", "-b", "0.243", "-m", "175",
+                                   "-d", "0.308", "--drag-model", "g7", "-o", "pdf"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  const Case cases[] = {
+      {with({"--sample-trajectory"}), "Error: \"PDF output requires --output-file\"\n"},
+      {with({"--output-file", card.string()}),
+       "Error: \"PDF output requires --sample-trajectory flag for trajectory data\"\n"},
+      {with({"--output-file", card.string(), "--sample-trajectory", "--max-range", "90"}),
+       "Error: \"No trajectory data available for PDF output. Ensure --sample-trajectory is "
+       "enabled and range > 100 yards.\"\n"},
+      {with({"--output-file", card.string(), "--sample-trajectory", "--font-scale", "nan"}),
+       "--font-scale"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = run_orvane(home_, c.args);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(card));
+  }
+}
+
+TEST_F(DopeCardCommand, FailedCardKeepsThePreviousOne) {
+  fs::path card = home_.path() / "card.pdf";
+  ASSERT_EQ(run_orvane(home_, card_command(card, 300)).status, 0);
+  const auto size_before = fs::file_size(card);
+  // A directory in place of the regular font file in ./fonts is a read error
+  // of the card: nothing is written and the earlier card stays whole.
+  fs::create_directories(home_.path() / "fonts" / "LiberationSans-Regular.ttf");
+  RunResult r = run_orvane(home_, card_command(card, 500));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
+  EXPECT_EQ(fs::file_size(card), size_before);
+  for (const auto& entry : fs::directory_iterator(home_.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind(".card.pdf", 0), std::string::npos)
+        << "temporary file left behind";
+}
+
+}  // namespace
+}  // namespace orvane::testing
