@@ -1,6 +1,7 @@
 #include "cli/drag_helpers.h"
 
 #include <algorithm>
+#include <compare>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/bc_estimation.h"
 #include "engine/text_format.h"
 
 namespace orvane::cli {
@@ -262,6 +264,15 @@ std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> ba
     segments.push_back(segment);
   }
   return segments;
+}
+
+std::optional<std::vector<BcSegment>> resolve_velocity_bc_segments(
+    const std::optional<std::vector<BcSegment>>& explicit_segments, bool use_bc_segments,
+    bool is_g7, double bc, double diameter_m, double mass_kg) {
+  if (explicit_segments) return *explicit_segments;
+  if (!use_bc_segments) return std::nullopt;
+  return bc_estimation::BCSegmentEstimator::estimate_bc_segments(
+      "", bc, diameter_m / 0.0254, mass_kg / 6.479891e-5, is_g7 ? "G7" : "G1");
 }
 
 }  // namespace orvane::cli
