@@ -1,8 +1,54 @@
+// Benchmarks of the engine's hot paths. Not run by CI; run
+// build/engine_bench to measure.
 #include <benchmark/benchmark.h>
 
-#include "engine/text_format.h"
+#include "engine/atmosphere.h"
+#include "engine/cli_api.h"
 
-static void BM_FormatNumber(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(orvane::format_number(853.44));
+namespace {
+
+using namespace orvane;
+
+// A .308 in, 175 gr G7 projectile at Mach 2.2 in the standard atmosphere
+// with a 10 mph crosswind and Coriolis at 45° N firing east.
+TrajectorySolver force_model_solver(bool custom_curve) {
+  BallisticInputs in;
+  in.bc_value = 0.243;
+  in.drag_model = DragModel::G7;
+  in.bullet_mass = 175 * cli_api::kKgPerGrain;
+  in.bullet_diameter = 0.308 * cli_api::kMetresPerInch;
+  in.bullet_length = 1.24 * cli_api::kMetresPerInch;
+  in.enable_coriolis = true;
+  in.latitude = 45.0;
+  in.shot_azimuth = 1.5707963267948966;
+  if (custom_curve) {
+    in.custom_drag_table = DragTable::try_new({0.0, 0.8, 0.9, 1.0, 1.1, 1.5, 2.0, 2.5, 3.0},
+                                              {0.12, 0.125, 0.15, 0.38, 0.40, 0.34, 0.30, 0.27, 0.24})
+                               .value();
+  }
+  return TrajectorySolver(std::move(in), {4.4704, 1.5707963267948966, 0.0},
+                          {15.0, 1013.25, 50.0, 0.0}, false);
 }
-BENCHMARK(BM_FormatNumber);
+
+void run_force_model(benchmark::State& state, bool custom_curve) {
+  const TrajectorySolver solver = force_model_solver(custom_curve);
+  const auto [t, p] = solver.station_temperature_pressure();
+  const auto [density, sound] = atmosphere::calculate_atmosphere(t, p, solver.atmosphere.humidity);
+  const derivatives::StationAir station{t, p, density / 1.225};
+  const Vector3 wind{-solver.wind.speed * std::cos(solver.wind.direction), 0.0,
+                     -solver.wind.speed * std::sin(solver.wind.direction)};
+  Vector3 position{250.0, -0.4, 0.05};
+  const Vector3 velocity{2.2 * sound, -1.0, 0.2};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(position);
+    benchmark::DoNotOptimize(solver.calculate_acceleration(position, velocity, wind, station));
+  }
+}
+
+void BM_ForceModelG7Mach22WindCoriolis(benchmark::State& state) { run_force_model(state, false); }
+BENCHMARK(BM_ForceModelG7Mach22WindCoriolis);
+
+void BM_ForceModelCustomDragTable(benchmark::State& state) { run_force_model(state, true); }
+BENCHMARK(BM_ForceModelCustomDragTable);
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include "cli/program.h"
 
+#include "cli/profile_commands.h"
+
 #include <cstdio>
 #include <string_view>
 #include <tuple>
@@ -40,7 +42,7 @@ const std::tuple kRoutes{
     Route<WindCard>{"wind-card", nullptr},
     Route<Stability>{"stability", nullptr},
     Route<RangeTable>{"range-table", nullptr},
-    Route<Profile>{"profile", nullptr},
+    Route<Profile>{"profile", run_profile},
     Route<Completions>{"completions", nullptr},
 };
 

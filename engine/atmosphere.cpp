@@ -10,9 +10,6 @@ namespace {
 constexpr double kMinAltitudeM = -5000.0;
 constexpr double kMaxAltitudeM = 84000.0;
 constexpr double kSmallestPositive = std::numeric_limits<double>::min();  // 2.2250738585072014e-308
-constexpr double kCriticalTemperatureK = 647.096;
-constexpr double kCriticalPressureHpa = 220640.0;
-constexpr double kMinVapourTemperatureK = 173.15;
 
 double clamp_altitude(double h) { return std::clamp(h, kMinAltitudeM, kMaxAltitudeM); }
 
@@ -58,20 +55,6 @@ std::pair<double, double> resolve_station_conditions(double temperature_c, doubl
   if (std::fabs(t - kStandardTemperatureC) < 0.1) t = standard.temperature_k - kKelvinOffset;
   if (std::fabs(p - kStandardPressureHpa) < 0.5) p = standard.pressure_pa / 100.0;
   return {t, p};
-}
-
-double saturation_vapour_pressure_hpa(double temperature_k) {
-  const double t = std::fmax(temperature_k, kMinVapourTemperatureK);
-  const double tau = 1.0 - t / kCriticalTemperatureK;
-  // τ^1.5, τ^3, τ^3.5, τ^4 and τ^7.5 built from √τ and products: this runs
-  // in the force model once per stage.
-  const double root = std::sqrt(tau);
-  const double tau3 = tau * tau * tau;
-  const double tau4 = tau3 * tau;
-  const double tau7 = tau4 * tau3;
-  const double sum = -7.85951783 * tau + 1.84408259 * tau * root - 11.7866497 * tau3 +
-                     22.6807411 * tau3 * root - 15.9618719 * tau4 + 1.80122502 * tau7 * root;
-  return kCriticalPressureHpa * std::exp((kCriticalTemperatureK / t) * sum);
 }
 
 std::pair<double, double> calculate_atmosphere(double temperature_c, double pressure_hpa,

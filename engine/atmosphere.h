@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <utility>
 
 namespace orvane::atmosphere {
@@ -57,9 +58,25 @@ StandardAtmosphere standard_atmosphere_at(double altitude_m);
 std::pair<double, double> resolve_station_conditions(double temperature_c, double pressure_hpa,
                                                      double altitude_m);
 
-// Saturation vapour pressure (hPa) at a temperature in kelvin, clamped below
-// at 173.15 K.
-double saturation_vapour_pressure_hpa(double temperature_k);
+inline constexpr double kCriticalTemperatureK = 647.096;
+inline constexpr double kCriticalPressureHpa = 220640.0;
+inline constexpr double kMinVapourTemperatureK = 173.15;
+
+// Saturation vapour pressure (hPa, IAPWS) at a temperature in kelvin,
+// clamped below at 173.15 K. Inline: the force model calls it once per
+// stage.
+inline double saturation_vapour_pressure_hpa(double temperature_k) {
+  const double t = std::fmax(temperature_k, kMinVapourTemperatureK);
+  const double tau = 1.0 - t / kCriticalTemperatureK;
+  // τ^1.5, τ^3, τ^3.5, τ^4 and τ^7.5 from √τ and products.
+  const double root = std::sqrt(tau);
+  const double tau3 = tau * tau * tau;
+  const double tau4 = tau3 * tau;
+  const double tau7 = tau4 * tau3;
+  const double sum = -7.85951783 * tau + 1.84408259 * tau * root - 11.7866497 * tau3 +
+                     22.6807411 * tau3 * root - 15.9618719 * tau4 + 1.80122502 * tau7 * root;
+  return kCriticalPressureHpa * std::exp((kCriticalTemperatureK / t) * sum);
+}
 
 // Air density (kg/m³) and speed of sound (m/s) of humid air from the
 // temperature (°C), pressure (hPa) and relative humidity (percent, clamped

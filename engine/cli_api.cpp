@@ -104,6 +104,8 @@ TrajectorySolver::TrajectorySolver(BallisticInputs inputs_, WindConditions wind_
     }
   }
   use_cluster_bc = inputs.use_cluster_bc;
+  shot_geometry_ = derivatives::ShotGeometry::of(inputs.shooting_angle, inputs.latitude,
+                                                 inputs.shot_azimuth, atmosphere.altitude);
 }
 
 void TrajectorySolver::set_wind_segments(std::vector<WindSegment> segments) {

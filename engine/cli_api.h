@@ -29,14 +29,11 @@
 #include "engine/derivatives.h"
 #include "engine/drag.h"
 #include "engine/result.h"
+#include "engine/trajectory_result.h"
 #include "engine/vector3.h"
 #include "engine/wind.h"
 
 namespace orvane::cli_api {
-
-struct TrajectoryResult;
-struct TrajectoryPoint;
-enum class TerminationReason : std::uint8_t;
 
 // The engine's error: one message text.
 struct OrvaneError {
@@ -237,6 +234,13 @@ class TrajectorySolver {
                                                            double target_height_m);
   Result<std::optional<double>, OrvaneError> zero_trial_height_at(double angle_rad,
                                                                   double zero_distance_m) const;
+
+  // The force model's geometry constants as of construction (a cache: the
+  // force model checks them against the current record before use).
+  const derivatives::ShotGeometry& shot_geometry() const { return shot_geometry_; }
+
+ private:
+  derivatives::ShotGeometry shot_geometry_;
 };
 
 // Zero angle of a record in the given wind and atmosphere, with a solver of

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -47,6 +49,19 @@ constexpr std::array<std::array<double, 8>, 4> kClusterBcDegradation = {{
 constexpr std::array<double, 7> kLayerBase = {0, 11000, 20000, 32000, 47000, 51000, 71000};
 constexpr std::array<double, 7> kLayerLapse = {-0.0065, 0, 0.001, 0.0028, 0, -0.0028, -0.002};
 
+// Exponent −g/(λ·R) of the pressure ratio of each layer with a lapse rate
+// (unused for the isothermal layers).
+constexpr std::array<double, 7> kLayerPressureExponent = [] {
+  std::array<double, 7> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double lapse = kLayerLapse[i];
+    const bool isothermal = (lapse < 0 ? -lapse : lapse) < atmosphere::kZeroLapseRate;
+    out[i] = isothermal ? 0.0
+                        : -atmosphere::kStandardGravityMps2 / (lapse * atmosphere::kDryAirGasConstant);
+  }
+  return out;
+}();
+
 std::once_flag g_custom_drag_warning;
 
 struct AirAtProjectile {
@@ -55,16 +70,19 @@ struct AirAtProjectile {
   double density_ratio;  // density / 1.225
 };
 
-// One step of the standard-atmosphere walk from height h to `end`.
-void walk_layer(double& temperature_k, double& pressure, double h, double end, double lapse) {
+// One step of the standard-atmosphere walk from height h to `end` within
+// layer `layer`.
+void walk_layer(double& temperature_k, double& pressure, double h, double end, std::size_t layer) {
   const double delta = end - h;
+  const double lapse = kLayerLapse[layer];
   const double next_t = temperature_k + lapse * delta;
   if (std::fabs(lapse) < atmosphere::kZeroLapseRate) {
     pressure *= std::exp(-atmosphere::kStandardGravityMps2 * delta /
                          (atmosphere::kDryAirGasConstant * temperature_k));
   } else {
-    pressure *= std::pow(next_t / temperature_k,
-                         -atmosphere::kStandardGravityMps2 / (lapse * atmosphere::kDryAirGasConstant));
+    // (T'/T)^k as exp(k·ln(T'/T)): the ratio is close to 1 and this is the
+    // force model's one unavoidable power, so the cheaper form pays.
+    pressure *= std::exp(kLayerPressureExponent[layer] * std::log(next_t / temperature_k));
   }
   temperature_k = next_t;
 }
@@ -85,12 +103,12 @@ std::size_t layer_going_down(double h) {
 // layer by layer from the start air at the station's height. Each pass ends
 // on a layer boundary or the target, so the walk takes at most seven steps.
 AirAtProjectile air_at(double t0_k, double p0_hpa, double q0, double station_altitude_m,
-                       double projectile_altitude_m) {
+                       double station_geopotential_m, double projectile_altitude_m) {
   if (!std::isfinite(projectile_altitude_m) || !std::isfinite(station_altitude_m)) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     return {nan, p0_hpa, nan};
   }
-  const double hs = atmosphere::geopotential_height_m(station_altitude_m);
+  const double hs = station_geopotential_m;
   const double hp = atmosphere::geopotential_height_m(projectile_altitude_m);
   double t = t0_k;
   double p = p0_hpa;
@@ -99,18 +117,18 @@ AirAtProjectile air_at(double t0_k, double p0_hpa, double q0, double station_alt
     for (int guard = 0; h < hp && guard < 16; ++guard) {
       const std::size_t layer = layer_going_up(h);
       const double end = layer + 1 < kLayerBase.size() ? std::fmin(kLayerBase[layer + 1], hp) : hp;
-      walk_layer(t, p, h, end, kLayerLapse[layer]);
+      walk_layer(t, p, h, end, layer);
       h = end;
     }
   } else if (hp < hs) {
     for (int guard = 0; h > hp && guard < 16; ++guard) {
       const std::size_t layer = layer_going_down(h);
       const double end = layer > 0 ? std::fmax(kLayerBase[layer], hp) : hp;
-      walk_layer(t, p, h, end, kLayerLapse[layer]);
+      walk_layer(t, p, h, end, layer);
       h = end;
     }
   }
-  return {t, p, q0 * (p / p0_hpa) * (t0_k / t)};
+  return {t, p, q0 * (p * t0_k) / (p0_hpa * t)};
 }
 
 double speed_of_sound_mps(double temperature_k, double pressure_hpa, double humidity_percent) {
@@ -258,6 +276,42 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
 
 }  // namespace
 
+ShotGeometry ShotGeometry::of(double shooting_angle, std::optional<double> latitude_deg,
+                              double shot_azimuth, double station_altitude_m) {
+  ShotGeometry g;
+  g.shooting_angle = shooting_angle;
+  g.has_latitude = latitude_deg.has_value();
+  g.latitude_deg = latitude_deg.value_or(0.0);
+  g.shot_azimuth = shot_azimuth;
+  g.station_altitude_m = station_altitude_m;
+  if (shooting_angle != 0.0) {
+    g.sin_angle = std::sin(shooting_angle);
+    g.cos_angle = std::cos(shooting_angle);
+  }
+  if (latitude_deg) {
+    const double phi = *latitude_deg * kRadiansPerDegree;
+    const double cos_phi = std::cos(phi);
+    g.earth_rotation = {kEarthRotationRadS * cos_phi * std::cos(shot_azimuth),
+                        kEarthRotationRadS * std::sin(phi),
+                        -kEarthRotationRadS * cos_phi * std::sin(shot_azimuth)};
+    if (shooting_angle != 0.0) g.earth_rotation = incline(g.earth_rotation, g.sin_angle, g.cos_angle);
+  }
+  g.station_geopotential_m = atmosphere::geopotential_height_m(station_altitude_m);
+  return g;
+}
+
+bool ShotGeometry::computed_from(double angle, const std::optional<double>& latitude,
+                                 double azimuth, double altitude) const {
+  // Bit-for-bit: a NaN never matches and −0 differs from +0, which only
+  // sends such values down the path that recomputes.
+  const auto same = [](double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+  };
+  return same(angle, shooting_angle) && latitude.has_value() == has_latitude &&
+         (!has_latitude || same(*latitude, latitude_deg)) && same(azimuth, shot_azimuth) &&
+         same(altitude, station_altitude_m);
+}
+
 double cluster_bc_factor(double bc_value, double caliber_inches, double weight_grains,
                          double velocity_fps) {
   const double c = caliber_inches;
@@ -303,10 +357,16 @@ Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Ve
                                const Vector3& velocity, const Vector3& wind,
                                const StationAir& station) {
   const cli_api::BallisticInputs& in = solver.inputs;
-  const double alpha = in.shooting_angle;
-  const bool inclined = alpha != 0.0;
-  const double sin_a = inclined ? std::sin(alpha) : 0.0;
-  const double cos_a = inclined ? std::cos(alpha) : 1.0;
+  const double station_altitude = solver.atmosphere.altitude;
+  ShotGeometry edited;
+  const ShotGeometry* geometry = &solver.shot_geometry();
+  if (!geometry->computed_from(in.shooting_angle, in.latitude, in.shot_azimuth, station_altitude)) {
+    edited = ShotGeometry::of(in.shooting_angle, in.latitude, in.shot_azimuth, station_altitude);
+    geometry = &edited;
+  }
+  const bool inclined = in.shooting_angle != 0.0;
+  const double sin_a = geometry->sin_angle;
+  const double cos_a = geometry->cos_angle;
   const Vector3 gravity{-kGravityMps2 * sin_a, -kGravityMps2 * cos_a, 0.0};
 
   // 1-2. Wind at the projectile, in the engine frame.
@@ -359,9 +419,9 @@ Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Ve
   }
 
   // 5-6. Air at the projectile's altitude.
-  const double station_altitude = solver.atmosphere.altitude;
   const double projectile_altitude = station_altitude + position.x * sin_a + position.y * cos_a;
-  const AirAtProjectile air = air_at(t0_k, p0_hpa, q0, station_altitude, projectile_altitude);
+  const AirAtProjectile air = air_at(t0_k, p0_hpa, q0, station_altitude,
+                                     geometry->station_geopotential_m, projectile_altitude);
 
   // 7. Mach number.
   const double mach = v / speed_of_sound_mps(air.temperature_k, air.pressure_hpa, humidity);
@@ -392,15 +452,7 @@ Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Ve
   Vector3 acceleration = gravity - (retardation / v) * air_velocity;
 
   // 12. Coriolis, with the ground-relative velocity.
-  if (in.enable_coriolis && in.latitude) {
-    const double phi = *in.latitude * kRadiansPerDegree;
-    const double psi = in.shot_azimuth;
-    const double cos_phi = std::cos(phi);
-    Vector3 omega{kEarthRotationRadS * cos_phi * std::cos(psi), kEarthRotationRadS * std::sin(phi),
-                  -kEarthRotationRadS * cos_phi * std::sin(psi)};
-    if (inclined) omega = incline(omega, sin_a, cos_a);
-    acceleration -= 2.0 * omega.cross(velocity);
-  }
+  if (in.enable_coriolis && in.latitude) acceleration -= 2.0 * geometry->earth_rotation.cross(velocity);
 
   // 13. Magnus force of the spinning projectile.
   if (in.enable_magnus && !in.enable_spin_drift && in.bullet_diameter > 0.0 && in.twist_rate > 0.0) {

@@ -31,6 +31,32 @@ struct StationAir {
   double density_ratio = 1.0;
 };
 
+// Force-model constants that depend only on the shot's geometry (the sine
+// and cosine of the shooting angle, Earth's rotation in the engine frame,
+// the station's geopotential height). A solver computes them once when it is
+// built; a call uses them only while the values they came from are still
+// those of the solver (a caller may edit the record after construction), and
+// computes them afresh otherwise.
+struct ShotGeometry {
+  // The values the constants came from.
+  double shooting_angle = 0.0;
+  bool has_latitude = false;
+  double latitude_deg = 0.0;
+  double shot_azimuth = 0.0;
+  double station_altitude_m = 0.0;
+  // The constants.
+  double sin_angle = 0.0;
+  double cos_angle = 1.0;
+  Vector3 earth_rotation;  // rad/s, engine frame; zero without a latitude
+  double station_geopotential_m = 0.0;
+
+  static ShotGeometry of(double shooting_angle, std::optional<double> latitude_deg,
+                         double shot_azimuth, double station_altitude_m);
+  // True when the constants were computed from exactly these values.
+  bool computed_from(double shooting_angle, const std::optional<double>& latitude_deg,
+                     double shot_azimuth, double station_altitude_m) const;
+};
+
 // Acceleration (m/s², engine frame) at `position` (only x and y are read)
 // with the ground-relative `velocity`. `wind` is the constant wind in the
 // level frame, used only without wind segments and wind shear.

@@ -135,17 +135,18 @@ double DragTable::interpolate(double x) const {
   if (n == 1 || x <= m[0]) return c[0];
   if (x >= m[n - 1]) return c[n - 1];
 
-  // First index j with m[j] >= x; the interval is [j−1, j].
-  std::size_t lo = 0;
-  std::size_t hi = n;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (m[mid] < x)
-      lo = mid + 1;
-    else
-      hi = mid;
+  // First index j with m[j] >= x (branch-free lower bound: the window
+  // [first, first + len) only shrinks and never leaves the table); the
+  // interval is [j−1, j].
+  const double* first = m;
+  std::size_t len = n;
+  while (len > 1) {
+    const std::size_t half = len / 2;
+    first += first[half - 1] < x ? half : 0;
+    len -= half;
   }
-  std::size_t i = lo == 0 ? 0 : lo - 1;
+  const std::size_t j = static_cast<std::size_t>(first - m) + (*first < x ? 1 : 0);
+  std::size_t i = j == 0 ? 0 : j - 1;
   if (i > n - 2) i = n - 2;
 
   const double h = m[i + 1] - m[i];

@@ -1,0 +1,30 @@
+// Small Unicode text helpers for names read from files and the command line:
+// trimming Unicode white space, upper-casing, and splitting UTF-8 text into
+// code points. Invalid UTF-8 bytes are carried through as single units.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::cli {
+
+// Whether a code point has the Unicode White_Space property.
+bool is_unicode_white_space(std::uint32_t code_point);
+
+// The text without Unicode white space at either end.
+std::string_view trim_white_space(std::string_view text);
+
+// Upper-case form of a text: ASCII, Latin-1, Latin Extended-A, Greek and
+// Cyrillic letters are mapped (ß becomes SS); other characters stay.
+std::string to_upper(std::string_view text);
+
+// A-Z folded onto a-z; every other byte unchanged.
+std::string ascii_lowercase(std::string_view text);
+
+// The code points of a UTF-8 text (a byte that starts no valid sequence
+// counts as one unit of its own value).
+std::vector<std::uint32_t> code_points(std::string_view text);
+
+}  // namespace orvane::cli
