@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "cli/fd_io.h"
-#include "engine/solve_json_text.h"
+#include "engine/json_io.h"
 #include "engine/version.h"
 
 namespace orvane::mcp_command {
@@ -113,7 +113,7 @@ class LineReader {
 
  private:
   static LineOutcome finish(const std::string& line) {
-    return solve_json::valid_utf8_prefix(line) == line.size() ? LineOutcome::Text : LineOutcome::InvalidUtf8;
+    return !json_io::find_invalid_utf8(line) ? LineOutcome::Text : LineOutcome::InvalidUtf8;
   }
 
   int fd_;
@@ -140,7 +140,7 @@ json error_response(json id, std::int64_t code, std::string message, std::option
 bool write_message(int output_fd, const json& message) {
   std::string line;
   try {
-    line = solve_json::write_compact_json(message);
+    line = json_io::write_compact(message);
   } catch (...) {
     line = kFallbackLine;
   }
@@ -149,13 +149,8 @@ bool write_message(int output_fd, const json& message) {
 }
 
 std::optional<json> handle_line(std::string_view line) {
-  Result<json, solve_json::JsonReadFault> parsed = solve_json::read_json_document(line);
-  if (!parsed) {
-    const solve_json::JsonReadFault& fault = parsed.error();
-    return error_response(nullptr, -32700,
-                          "parse error: " + fault.description + " at line " + std::to_string(fault.line) +
-                              " column " + std::to_string(fault.column));
-  }
+  Result<json, json_io::ParseError> parsed = json_io::parse_json(line);
+  if (!parsed) return error_response(nullptr, -32700, "parse error: " + parsed.error().message());
   const json& message = *parsed;
   if (!message.is_object()) return error_response(nullptr, -32600, "invalid request: expected a JSON object");
 

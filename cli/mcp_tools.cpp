@@ -7,7 +7,7 @@
 #include "cli/mcp_command.h"
 #include "engine/solve_envelope_v1.h"
 #include "engine/solve_json.h"
-#include "engine/solve_json_text.h"
+#include "engine/json_io.h"
 #include "engine/solve_request_v1.h"
 #include "engine/solve_v1.h"
 #include "engine/version.h"
@@ -91,7 +91,7 @@ json tool_result(std::string text, bool is_error) {
 
 std::string encode_or_null(const json& value) {
   try {
-    return solve_json::write_compact_json(value);
+    return json_io::write_compact(value);
   } catch (...) {
     return "null";
   }
@@ -102,7 +102,7 @@ ToolCallOutcome fail(std::int64_t code, std::string message, std::optional<json>
 }
 
 ToolCallOutcome solve_tool(const json& arguments) {
-  std::string text = solve_json::write_compact_json(arguments);
+  std::string text = json_io::write_compact(arguments);
   auto request = solve_json::decode_solve_request_v1(text);
   if (!request)
     return fail(-32602, "solve arguments failed solve-json v1 validation", solve_json::error_value(request.error()));

@@ -9,7 +9,7 @@
 #include "cli/fd_io.h"
 #include "engine/solve_envelope_v1.h"
 #include "engine/solve_json.h"
-#include "engine/solve_json_text.h"
+#include "engine/json_io.h"
 #include "engine/solve_v1.h"
 
 namespace orvane::solve_json_command {
@@ -55,11 +55,9 @@ TransportResult answer(int input_fd) {
                                      "solve-json input exceeds the " + std::to_string(kRequestLimitBytes) +
                                          "-byte limit",
                                      {}});
-  const std::size_t valid = solve_json::valid_utf8_prefix(buffer);
-  if (valid != buffer.size()) {
-    solve_json::TextPosition at = solve_json::utf8_position(buffer, valid);
+  if (std::optional<json_io::Utf8Fault> fault = json_io::find_invalid_utf8(buffer)) {
     return error_result(SolveErrorV1{SolveErrorCodeV1::InvalidJson, "solve-json input is not valid UTF-8 JSON",
-                                     solve_json::LineColumn{at.line, at.column}});
+                                     solve_json::LineColumn{fault->line, fault->column}});
   }
   auto request = solve_json::decode_solve_request_v1(buffer);
   if (!request) return error_result(request.error());

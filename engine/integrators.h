@@ -7,7 +7,7 @@
 //
 //   semi-implicit Euler   one force evaluation, fixed step
 //   classic RK4           four evaluations, fixed step
-//   Dormand-Prince 5(4)   seven evaluations per attempt, adaptive step in
+//   Dormand-Prince 5(4)   seven stages per attempt, adaptive step in
 //                         [1e-6, 0.01] s, accepted when the scaled error is
 //                         at most 1e-6 or the step is already the smallest
 //
@@ -73,25 +73,16 @@ inline constexpr double kDpMinStepS = 1e-6;
 inline constexpr double kDpMaxStepS = 0.01;
 inline constexpr double kDpTolerance = 1e-6;
 
-// One attempt: the fifth-order solution and the scaled RMS difference to the
-// embedded fourth-order solution.
+// One attempt: the fifth-order solution, the scaled RMS difference to the
+// embedded fourth-order solution, and the rate at the fifth-order solution
+// (the seventh stage).
 struct DormandPrinceAttempt {
   FlightState fifth_order;
   double error = 0.0;
+  StateRate rate_at_fifth_order;
 };
 
 namespace detail {
-
-// Σ w_i·k_i over the stages given (w_i = 0 stages are simply left out).
-template <std::size_t N>
-StateRate combine(const StateRate* const (&k)[N], const double (&w)[N]) {
-  StateRate sum;
-  for (std::size_t i = 0; i < N; ++i) {
-    sum.velocity += w[i] * k[i]->velocity;
-    sum.acceleration += w[i] * k[i]->acceleration;
-  }
-  return sum;
-}
 
 inline double scaled_difference(double start, double fifth, double fourth) {
   // std::fmax: a start value that is not a number gives way to |fifth|.
@@ -100,41 +91,59 @@ inline double scaled_difference(double start, double fifth, double fourth) {
 
 }  // namespace detail
 
+// `k1` is the rate at `s`. The seventh stage is the rate at the accepted
+// solution, so the caller hands it to the next step as its `k1` instead of
+// evaluating the force model there again (the force model is a pure function
+// of the state, so the numbers are the same), and a rejected attempt reuses
+// the same `k1`: six evaluations per attempt instead of seven.
 template <class Accel>
-DormandPrinceAttempt dormand_prince_attempt(const FlightState& s, double h, Accel& accel) {
-  using detail::combine;
-  const StateRate k1 = rate_of(s, accel);
-  const StateRate k2 = rate_of(advanced(s, k1, h / 5.0), accel);
-  const StateRate k3 = rate_of(
-      advanced(s, combine<2>({&k1, &k2}, {3.0 / 40.0, 9.0 / 40.0}), h), accel);
-  const StateRate k4 = rate_of(
-      advanced(s, combine<3>({&k1, &k2, &k3}, {44.0 / 45.0, -56.0 / 15.0, 32.0 / 9.0}), h),
-      accel);
-  const StateRate k5 = rate_of(
-      advanced(s,
-               combine<4>({&k1, &k2, &k3, &k4},
-                          {19372.0 / 6561.0, -25360.0 / 2187.0, 64448.0 / 6561.0, -212.0 / 729.0}),
-               h),
-      accel);
-  const StateRate k6 = rate_of(
-      advanced(s,
-               combine<5>({&k1, &k2, &k3, &k4, &k5},
-                          {9017.0 / 3168.0, -355.0 / 33.0, 46732.0 / 5247.0, 49.0 / 176.0,
-                           -5103.0 / 18656.0}),
-               h),
-      accel);
-  const FlightState y5 = advanced(
-      s,
-      combine<6>({&k1, &k2, &k3, &k4, &k5, &k6},
-                 {35.0 / 384.0, 0.0, 500.0 / 1113.0, 125.0 / 192.0, -2187.0 / 6784.0, 11.0 / 84.0}),
-      h);
+DormandPrinceAttempt dormand_prince_attempt(const FlightState& s, const StateRate& k1, double h,
+                                            Accel& accel) {
+  // Stage rows of the Butcher tableau, written out so that the compiler
+  // sees plain vector sums.
+  auto stage = [&](const Vector3& dp, const Vector3& dv) {
+    return rate_of(FlightState{s.position + h * dp, s.velocity + h * dv}, accel);
+  };
+  constexpr double a21 = 1.0 / 5.0;
+  constexpr double a31 = 3.0 / 40.0, a32 = 9.0 / 40.0;
+  constexpr double a41 = 44.0 / 45.0, a42 = -56.0 / 15.0, a43 = 32.0 / 9.0;
+  constexpr double a51 = 19372.0 / 6561.0, a52 = -25360.0 / 2187.0, a53 = 64448.0 / 6561.0,
+                   a54 = -212.0 / 729.0;
+  constexpr double a61 = 9017.0 / 3168.0, a62 = -355.0 / 33.0, a63 = 46732.0 / 5247.0,
+                   a64 = 49.0 / 176.0, a65 = -5103.0 / 18656.0;
+  // Fifth-order weights (b2 = 0).
+  constexpr double b1 = 35.0 / 384.0, b3 = 500.0 / 1113.0, b4 = 125.0 / 192.0,
+                   b5 = -2187.0 / 6784.0, b6 = 11.0 / 84.0;
+  // Embedded fourth-order weights (d2 = 0).
+  constexpr double d1 = 5179.0 / 57600.0, d3 = 7571.0 / 16695.0, d4 = 393.0 / 640.0,
+                   d5 = -92097.0 / 339200.0, d6 = 187.0 / 2100.0, d7 = 1.0 / 40.0;
+
+  const StateRate k2 = stage(a21 * k1.velocity, a21 * k1.acceleration);
+  const StateRate k3 = stage(a31 * k1.velocity + a32 * k2.velocity,
+                             a31 * k1.acceleration + a32 * k2.acceleration);
+  const StateRate k4 =
+      stage(a41 * k1.velocity + a42 * k2.velocity + a43 * k3.velocity,
+            a41 * k1.acceleration + a42 * k2.acceleration + a43 * k3.acceleration);
+  const StateRate k5 = stage(
+      a51 * k1.velocity + a52 * k2.velocity + a53 * k3.velocity + a54 * k4.velocity,
+      a51 * k1.acceleration + a52 * k2.acceleration + a53 * k3.acceleration +
+          a54 * k4.acceleration);
+  const StateRate k6 = stage(a61 * k1.velocity + a62 * k2.velocity + a63 * k3.velocity +
+                                 a64 * k4.velocity + a65 * k5.velocity,
+                             a61 * k1.acceleration + a62 * k2.acceleration +
+                                 a63 * k3.acceleration + a64 * k4.acceleration +
+                                 a65 * k5.acceleration);
+  const FlightState y5{s.position + h * (b1 * k1.velocity + b3 * k3.velocity + b4 * k4.velocity +
+                                         b5 * k5.velocity + b6 * k6.velocity),
+                       s.velocity + h * (b1 * k1.acceleration + b3 * k3.acceleration +
+                                         b4 * k4.acceleration + b5 * k5.acceleration +
+                                         b6 * k6.acceleration)};
   const StateRate k7 = rate_of(y5, accel);
-  const FlightState y4 = advanced(
-      s,
-      combine<7>({&k1, &k2, &k3, &k4, &k5, &k6, &k7},
-                 {5179.0 / 57600.0, 0.0, 7571.0 / 16695.0, 393.0 / 640.0, -92097.0 / 339200.0,
-                  187.0 / 2100.0, 1.0 / 40.0}),
-      h);
+  const FlightState y4{
+      s.position + h * (d1 * k1.velocity + d3 * k3.velocity + d4 * k4.velocity +
+                        d5 * k5.velocity + d6 * k6.velocity + d7 * k7.velocity),
+      s.velocity + h * (d1 * k1.acceleration + d3 * k3.acceleration + d4 * k4.acceleration +
+                        d5 * k5.acceleration + d6 * k6.acceleration + d7 * k7.acceleration)};
 
   const double e[6] = {
       detail::scaled_difference(s.position.x, y5.position.x, y4.position.x),
@@ -146,7 +155,7 @@ DormandPrinceAttempt dormand_prince_attempt(const FlightState& s, double h, Acce
   };
   double sum = 0.0;
   for (double ei : e) sum += ei * ei;
-  return {y5, std::sqrt(sum / 6.0)};
+  return {y5, std::sqrt(sum / 6.0), k7};
 }
 
 // The step to try next after an attempt of size h with this error.

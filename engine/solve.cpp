@@ -185,6 +185,9 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::solve() const {
   double t = 0.0;
   double max_height = state.position.y;
   double dp_step = integrators::kDpInitialStepS;
+  // The rate at the current state, carried from one Dormand-Prince step to
+  // the next (the last stage of an accepted step is evaluated there).
+  std::optional<integrators::StateRate> dp_rate;
 
   while (t < terminal_endpoint::kTimeLimitS && state.position.y > in.ground_threshold) {
     const double speed = state.velocity.norm();
@@ -199,13 +202,15 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::solve() const {
 
     double step = 0.0;
     if (integrator == Integrator::DormandPrince) {
+      if (!dp_rate) dp_rate = integrators::rate_of(state, accel);
       // Retry from the same start until an attempt is accepted.
       for (;;) {
-        const auto attempt = integrators::dormand_prince_attempt(state, dp_step, accel);
+        const auto attempt = integrators::dormand_prince_attempt(state, *dp_rate, dp_step, accel);
         const double next = integrators::dormand_prince_next_step(attempt.error, dp_step);
         if (integrators::dormand_prince_accepts(attempt.error, dp_step)) {
           step = dp_step;
           state = attempt.fifth_order;
+          dp_rate = attempt.rate_at_fifth_order;
           dp_step = next;
           break;
         }

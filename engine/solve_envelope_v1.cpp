@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "engine/solve_json_text.h"
+#include "engine/json_io.h"
 
 namespace orvane::solve_json {
 
@@ -209,13 +209,13 @@ Result<void, SolveErrorV1> SolveSuccessV1::validate_for_serialization() const {
 }
 
 std::string write_error_envelope_compact(const SolveErrorV1& error) {
-  return write_compact_json(error_envelope<nlohmann::ordered_json>(error));
+  return json_io::write_compact(error_envelope<nlohmann::ordered_json>(error));
 }
 
 Result<std::string> write_success_compact(const SolveSuccessV1& success) {
   Result<nlohmann::ordered_json> envelope = success_envelope<nlohmann::ordered_json>(success);
   if (!envelope) return Err(std::move(envelope).error());
-  return write_compact_json(*envelope);
+  return json_io::write_compact(*envelope);
 }
 
 nlohmann::json error_value(const SolveErrorV1& error) { return error_object<nlohmann::json>(error); }

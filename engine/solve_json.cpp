@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/solve_json_text.h"
+#include "engine/json_io.h"
 
 namespace orvane::solve_json {
 
@@ -177,13 +177,11 @@ Result<SolveRequestV1, SolveErrorV1> decode_solve_request_v1_document(json docum
 }
 
 Result<SolveRequestV1, SolveErrorV1> decode_solve_request_v1(std::string_view text) {
-  Result<json, JsonReadFault> document = read_json_document(text);
+  Result<json, json_io::ParseError> document = json_io::parse_json(text);
   if (!document) {
-    const JsonReadFault& fault = document.error();
-    std::string message = fault.description;
-    if (fault.line != 0)
-      message += " at line " + std::to_string(fault.line) + " column " + std::to_string(fault.column);
-    return Err(SolveErrorV1{Code::InvalidJson, std::move(message),
+    // The message keeps the reader's numbers; the location is at least 1:1.
+    const json_io::ParseError& fault = document.error();
+    return Err(SolveErrorV1{Code::InvalidJson, fault.message(),
                             LineColumn{std::max<std::uint64_t>(fault.line, 1), std::max<std::uint64_t>(fault.column, 1)}});
   }
   return decode_solve_request_v1_document(std::move(document).value());

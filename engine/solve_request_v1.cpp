@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/solve_json_text.h"
+#include "engine/json_io.h"
 
 namespace orvane::solve_json {
 
@@ -121,9 +121,7 @@ std::string found_text(const json& value) {
     case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
     case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
     case json::value_t::number_float: {
-      std::string text = "floating point `";
-      append_json_number(text, value.get<double>());
-      return text + "`";
+      return "floating point `" + json_io::format_json_number(value.get<double>()) + "`";
     }
     case json::value_t::string: {
       std::string text = "string \"";

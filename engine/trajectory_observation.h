@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/result.h"
+#include "engine/trajectory_result.h"
 
 namespace orvane {
 
@@ -57,5 +58,16 @@ struct TrajectoryObservationError {
 
   std::string display() const;
 };
+
+// The observations of a solved result at a fixed interval (m): the grid from
+// the first point's distance, then the terminal observation. All or nothing.
+Result<std::vector<TrajectoryObservation>, TrajectoryObservationError> sample_observations(
+    const cli_api::TrajectoryResult& result, double interval_m);
+
+// One observation at a downrange distance, interpolated between the two
+// points that bracket it. The result must have been checked by
+// sample_observations (at least one point, distances rising strictly).
+Result<TrajectoryObservation, TrajectoryObservationError> observation_at_range_validated(
+    const cli_api::TrajectoryResult& result, double range_m);
 
 }  // namespace orvane

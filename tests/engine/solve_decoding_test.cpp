@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/solve_json.h"
-#include "engine/solve_json_text.h"
+#include "engine/json_io.h"
 
 namespace orvane::solve_json {
 namespace {
@@ -32,7 +32,7 @@ std::string outcome(const std::string& text) {
   return std::string(error_code_name(e.code)) + "|" + e.message + "|" + where;
 }
 
-std::string outcome(const json& request) { return outcome(write_compact_json(request)); }
+std::string outcome(const json& request) { return outcome(json_io::write_compact(request)); }
 
 struct Case {
   const char* name;
@@ -127,6 +127,31 @@ TEST(SolveDecoding, DocumentsThatAreNotRequests) {
   EXPECT_EQ(outcome(std::string("{}")), "missing_field|missing required field `schema_version`|$.schema_version");
 }
 
+TEST(SolveDecoding, TextsThatAreNotJson) {
+  EXPECT_EQ(outcome(std::string("")), "invalid_json|EOF while parsing a value at line 1 column 0|1:1");
+  EXPECT_EQ(outcome(std::string("  \n ")), "invalid_json|EOF while parsing a value at line 2 column 1|2:1");
+  EXPECT_EQ(outcome(std::string("{} x")), "invalid_json|trailing characters at line 1 column 4|1:4");
+  // A document followed by blanks and line feeds only is read.
+  EXPECT_EQ(outcome(json_io::write_compact(minimal_request()) + " \n\r\n\t"), "ok");
+  // "-0" is a double, so it is not the integer 1 nor another integer.
+  EXPECT_EQ(outcome(std::string(R"({"schema_version":-0})")),
+            "invalid_value|schema_version must be the integer 1|$.schema_version");
+}
+
+TEST(SolveDecoding, NestingLimit) {
+  // 127 levels, the document counting as the first, are read and then judged
+  // by the member checks; a 128th level is refused by the reader.
+  auto nested = [](int levels) {
+    std::string text = R"({"schema_version":1,"projectile":)";
+    for (int i = 1; i < levels; ++i) text += "[";
+    text += "0";
+    for (int i = 1; i < levels; ++i) text += "]";
+    return text + "}";
+  };
+  EXPECT_EQ(outcome(nested(127)).substr(0, 40), "missing_field|missing required field `ri");
+  EXPECT_EQ(outcome(nested(128)).substr(0, 37), "invalid_json|recursion limit exceeded");
+}
+
 TEST(SolveDecoding, TypedRecordKeepsValuesAndPresence) {
   json request = minimal_request();
   request["rifle"]["muzzle_velocity_mps"] = 9007199254740993ull;  // beyond 2^53
@@ -136,7 +161,7 @@ TEST(SolveDecoding, TypedRecordKeepsValuesAndPresence) {
   request["projectile"]["drag_model"] = "G8";
   request["solver"]["method"] = "euler";
   request["effects"]["coriolis"] = true;
-  auto decoded = decode_solve_request_v1(write_compact_json(request));
+  auto decoded = decode_solve_request_v1(json_io::write_compact(request));
   ASSERT_TRUE(decoded);
   const SolveRequestV1& r = *decoded;
   EXPECT_EQ(r.rifle.muzzle_velocity_mps, 9007199254740992.0);
@@ -153,7 +178,7 @@ TEST(SolveDecoding, TypedRecordKeepsValuesAndPresence) {
   EXPECT_FALSE(r.effects.magnus.has_value());
 
   request["wind"]["segments"] = json::array();
-  auto empty = decode_solve_request_v1(write_compact_json(request));
+  auto empty = decode_solve_request_v1(json_io::write_compact(request));
   ASSERT_TRUE(empty);
   ASSERT_TRUE(empty->wind.segments.has_value());
   EXPECT_TRUE(empty->wind.segments->empty());

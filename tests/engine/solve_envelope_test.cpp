@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/solve_envelope_v1.h"
-#include "engine/solve_json_text.h"
+#include "engine/json_io.h"
 
 namespace orvane::solve_json {
 namespace {
@@ -23,7 +23,7 @@ TEST(SolveEnvelope, ErrorEnvelopeInItsThreeLocationForms) {
   EXPECT_EQ(internal,
             R"({"schema_version":1,"status":"error","error":{"code":"internal_error","message":"solve-json command failed unexpectedly","path":null,"line":null,"column":null}})");
   EXPECT_EQ(internal.size(), 160u);
-  EXPECT_EQ(write_compact_json(error_envelope_value(SolveErrorV1{SolveErrorCodeV1::SolveFailed, "x\n\"", {}})),
+  EXPECT_EQ(json_io::write_compact(error_envelope_value(SolveErrorV1{SolveErrorCodeV1::SolveFailed, "x\n\"", {}})),
             R"({"error":{"code":"solve_failed","column":null,"line":null,"message":"x\n\"","path":null},"schema_version":1,"status":"error"})");
 }
 
@@ -35,12 +35,9 @@ TEST(SolveEnvelope, NumbersAndStrings) {
       {-std::numeric_limits<double>::infinity(), "null"}, {123.456, "123.456"},
   };
   for (const auto& [value, text] : numbers) {
-    std::string out;
-    append_json_number(out, value);
-    EXPECT_EQ(out, text) << value;
+    EXPECT_EQ(json_io::format_json_number(value), text) << value;
   }
-  std::string s;
-  append_json_string(s, std::string("a\"b\\c\b\t\n\f\r\x01\x1f\xc3\xa9", 14));
+  std::string s = json_io::quote_json_string(std::string("a\"b\\c\b\t\n\f\r\x01\x1f\xc3\xa9", 14));
   EXPECT_EQ(s, "\"a\\\"b\\\\c\\b\\t\\n\\f\\r\\u0001\\u001f\xc3\xa9\"");
 }
 
@@ -91,7 +88,7 @@ TEST(SolveEnvelope, ValueFormHasTheSameMembersInByteOrder) {
   s.resolved_request.wind = std::vector<ResolvedWindSegmentV1>{{500, 3, 1, 0}};
   Result<nlohmann::json> value = success_value(s);
   ASSERT_TRUE(value);
-  const std::string text = write_compact_json(*value);
+  const std::string text = json_io::write_compact(*value);
   EXPECT_EQ(text.rfind(R"({"assumptions":[],"engine_version":"0.25.0","resolved_request":{"atmosphere":)", 0), 0u);
   EXPECT_NE(text.find(R"("wind":{"segments":[{"direction_from_rad":1.0,"speed_mps":3.0,"until_distance_m":500.0,"vertical_speed_mps":0.0}]}})"),
             std::string::npos);

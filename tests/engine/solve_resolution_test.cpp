@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/solve_json.h"
-#include "engine/solve_json_text.h"
+#include "engine/json_io.h"
 #include "engine/solve_resolution_v1.h"
 
 namespace orvane::solve_json {
@@ -22,8 +22,8 @@ json minimal_request() {
 }
 
 Result<ResolutionV1, SolveErrorV1> resolve(const json& request) {
-  auto decoded = decode_solve_request_v1(write_compact_json(request));
-  EXPECT_TRUE(decoded) << write_compact_json(request);
+  auto decoded = decode_solve_request_v1(json_io::write_compact(request));
+  EXPECT_TRUE(decoded) << json_io::write_compact(request);
   return resolve_request_v1(*decoded);
 }
 
