@@ -11,7 +11,6 @@
 
 #include "cli/mcp_command.h"
 #include "cli/solve_json_command.h"
-#include "cli/trajectory_command.h"
 
 
 namespace orvane::cli {
@@ -30,7 +29,7 @@ struct Route {
 const std::tuple kRoutes{
     Route<SolveJson>{"solve-json", run_solve_json},
     Route<Mcp>{"mcp", run_mcp},
-    Route<Trajectory>{"trajectory", run_trajectory_command},
+    Route<Trajectory>{"trajectory", nullptr},
     Route<MonteCarlo>{"monte-carlo", nullptr},
     Route<Zero>{"zero", nullptr},
     Route<EstimateBC>{"estimate-bc", nullptr},
