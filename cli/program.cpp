@@ -1,17 +1,26 @@
 #include "cli/program.h"
 
-#include "cli/profile_commands.h"
-
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "cli/args/command.h"
+#include "cli/args/matches.h"
+#include "cli/args/parse.h"
+#include "cli/binding.h"
+#include "cli/completions_command.h"
+#include "cli/grammar.h"
 #include "cli/mcp_command.h"
+#include "cli/profile_commands.h"
 #include "cli/solve_json_command.h"
-
 
 namespace orvane::cli {
 namespace {
@@ -42,19 +51,67 @@ const std::tuple kRoutes{
     Route<Stability>{"stability", nullptr},
     Route<RangeTable>{"range-table", nullptr},
     Route<Profile>{"profile", run_profile},
-    Route<Completions>{"completions", nullptr},
+    Route<Completions>{"completions", run_completions},
 };
 
 static_assert(std::tuple_size_v<decltype(kRoutes)> == std::variant_size_v<Commands>,
               "every command needs a row in the dispatch table");
 
-int report_not_available(std::string_view command) {
-  std::fprintf(stderr, "Error: the '%.*s' command is not available yet in this build\n",
-               static_cast<int>(command.size()), command.data());
-  return 1;
+
+// Parses and binds the command line. On a usage error, help or version the
+// parser's text is printed and the status to end with is returned instead.
+// The grammar tree lives only for the parse (and again to word an error).
+std::variant<Cli, int> parse_and_bind(int argc, const char* const* argv) {
+  std::optional<args::Matches> matches;
+  {
+    const args::Command root = build_root_command();
+    auto parsed = args::parse(root, argc, argv);
+    if (!parsed) return parsed.error().emit();
+    matches.emplace(std::move(*parsed));
+  }
+  auto cli = cli_from_matches(*matches);
+  if (!cli) {
+    const BindError& error = cli.error();
+    if (error.kind == BindError::Kind::TypeMismatch) {
+      // The grammar and the records disagree: a defect, not a usage error.
+      std::fprintf(stderr, "%s\n", error.message.c_str());
+      return 1;
+    }
+    return args::error_exit(build_root_command(), error.message).emit();
+  }
+  return std::move(*cli);
+}
+
+// Standard output is flushed before the program ends so that a failed write
+// (a closed pipe, a full disk) is reported instead of passing for success.
+std::optional<ProgramError> flush_standard_output() {
+  std::cout.flush();
+  const bool stream_failed = std::cout.fail();
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || stream_failed) {
+    const int error_number = errno;
+    std::string message = "could not write to standard output";
+    if (error_number != 0) message += std::string(": ") + std::strerror(error_number);
+    return ProgramError(message);
+  }
+  return std::nullopt;
 }
 
 }  // namespace
+
+int run_program(int argc, const char* const* argv) {
+  std::variant<Cli, int> bound = parse_and_bind(argc, argv);
+  if (const int* status = std::get_if<int>(&bound)) return *status;
+
+  CommandOutcome outcome = dispatch(std::get<Cli>(std::move(bound)));
+  if (!outcome) return report_top_level_error(outcome.error());
+  if (*outcome == 0) {
+    if (std::optional<ProgramError> write_error = flush_standard_output()) {
+      return report_top_level_error(*write_error);
+    }
+  }
+  return *outcome;
+}
 
 CommandOutcome dispatch(Cli&& cli) {
   const UnitSystem units = cli.units;
@@ -66,6 +123,12 @@ CommandOutcome dispatch(Cli&& cli) {
         return route.handler(std::move(record), units);
       },
       std::move(cli.subcommand));
+}
+
+int report_not_available(std::string_view command) {
+  std::fprintf(stderr, "Error: the '%.*s' command is not available yet in this build\n",
+               static_cast<int>(command.size()), command.data());
+  return 1;
 }
 
 int report_top_level_error(const ProgramError& error) {

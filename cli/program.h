@@ -12,14 +12,24 @@
 //   others    only where the solve-json or mcp front end chooses them
 #pragma once
 
+#include <string_view>
+
 #include "cli/command_handlers.h"
 #include "cli/command_records.h"
 
 namespace orvane::cli {
 
+// Runs one command line (argv[0] is the program path) and returns the
+// process exit status.
+int run_program(int argc, const char* const* argv);
+
 // Hands a bound command line to its handler (the dispatch table of
 // program.cpp) and returns the handler's outcome.
 CommandOutcome dispatch(Cli&& cli);
+
+// Says on standard error that a command is not built into this program;
+// returns 1.
+int report_not_available(std::string_view command);
 
 // Writes "Error: " and the error's debug form to standard error; returns 1.
 int report_top_level_error(const ProgramError& error);

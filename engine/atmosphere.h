@@ -67,7 +67,8 @@ inline constexpr double kMinVapourTemperatureK = 173.15;
 // stage.
 inline double saturation_vapour_pressure_hpa(double temperature_k) {
   const double t = std::fmax(temperature_k, kMinVapourTemperatureK);
-  const double tau = 1.0 - t / kCriticalTemperatureK;
+  constexpr double kInverseCriticalTemperature = 1.0 / kCriticalTemperatureK;
+  const double tau = 1.0 - t * kInverseCriticalTemperature;
   // τ^1.5, τ^3, τ^3.5, τ^4 and τ^7.5 from √τ and products.
   const double root = std::sqrt(tau);
   const double tau3 = tau * tau * tau;

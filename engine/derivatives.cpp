@@ -447,9 +447,11 @@ Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Ve
 
   // 10-11. Drag and gravity.
   const double denominator = in.custom_drag_table ? in.custom_drag_denominator(bc) : bc;
-  const double retardation =
-      v_fps * v_fps * cd * kRetardationConstant * air.density_ratio / denominator * kMetresPerFoot;
-  Vector3 acceleration = gravity - (retardation / v) * air_velocity;
+  // Retardation a_d = v_fps²·Cd·K·(ρ/1.225)/D·0.3048 against the air-relative
+  // velocity: −a_d·v_r/v, with v_fps²/v folded into v_fps·3.28084.
+  const double retardation_per_speed = v_fps * kFeetPerMetre * cd * kRetardationConstant *
+                                       air.density_ratio * kMetresPerFoot / denominator;
+  Vector3 acceleration = gravity - retardation_per_speed * air_velocity;
 
   // 12. Coriolis, with the ground-relative velocity.
   if (in.enable_coriolis && in.latitude) acceleration -= 2.0 * geometry->earth_rotation.cross(velocity);

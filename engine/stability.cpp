@@ -36,10 +36,8 @@ double estimate_bullet_length_m(double diameter_m, double mass_kg) {
 double default_twist_inches(double diameter_m, double mass_kg, double velocity_mps) {
   if (!finite_positive(diameter_m) || !finite_positive(mass_kg) || !finite_positive(velocity_mps))
     return kDefaultTwistInches;
-  double length_m = estimate_bullet_length_m(diameter_m, mass_kg);
-  // An inestimable length reads as 12 (in metres, as the rule has it); with
-  // finite positive inputs the estimate is always positive.
-  if (!(length_m > 0.0)) length_m = 12.0;
+  const double length_m = estimate_bullet_length_m(diameter_m, mass_kg);
+  if (!(length_m > 0.0)) return kDefaultTwistInches;
   const double length_calibers = length_m / diameter_m;
   const double d_in = diameter_m / kMetresPerInch;
   const double mass_grains = mass_kg * kGrainsPerKg;

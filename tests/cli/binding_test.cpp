@@ -1,19 +1,227 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cli/args/command.h"
+#include "cli/args/matches.h"
+#include "cli/args/parse.h"
+#include "cli/binding.h"
 #include "cli/command_handlers.h"
+#include "cli/grammar.h"
 #include "cli/program.h"
 
 namespace orvane::cli {
 namespace {
 
-TEST(Dispatch, CommandWithoutHandlerStopsWithStatusOneAndSaysSo) {
-  Cli cli{UnitSystem::Imperial, Trajectory{}};
+// Parses with the real grammar and binds; fails the test on a parse error.
+Cli bind_line(const std::vector<std::string>& words) {
+  const args::Command root = build_root_command();
+  auto parsed = args::parse(root, words, {.color = args::ColorChoice::Never});
+  EXPECT_TRUE(parsed.ok()) << (parsed.ok() ? "" : parsed.error().text);
+  if (!parsed.ok()) return Cli{UnitSystem::Imperial, SolveJson{}};
+  auto cli = cli_from_matches(*parsed);
+  EXPECT_TRUE(cli.ok()) << (cli.ok() ? "" : cli.error().message);
+  if (!cli.ok()) return Cli{UnitSystem::Imperial, SolveJson{}};
+  return std::move(*cli);
+}
+
+template <class Record>
+Record bind_as(const std::vector<std::string>& words) {
+  Cli cli = bind_line(words);
+  const Record* record = std::get_if<Record>(&cli.subcommand);
+  EXPECT_NE(record, nullptr) << "bound to another command";
+  return record != nullptr ? *record : Record{};
+}
+
+TEST(Binding, DefaultsFillFieldsAndOptionalsStayAbsent) {
+  Zero zero = bind_as<Zero>({"zero", "-v", "2700", "-b", "0.5", "-m", "175", "-d", "0.308", "--target-distance",
+                             "300"});
+  EXPECT_EQ(zero.velocity, 2700);
+  EXPECT_EQ(zero.target_distance, 300);
+  EXPECT_EQ(zero.humidity, 50);
+  EXPECT_EQ(zero.altitude, 0);
+  EXPECT_FALSE(zero.temperature.has_value());
+  EXPECT_FALSE(zero.drag_table.has_value());
+  EXPECT_EQ(zero.output, OutputFormat::Table);
+  EXPECT_TRUE(zero.typed.contains("velocity"));
+  EXPECT_FALSE(zero.typed.contains("humidity"));
+}
+
+TEST(Binding, TrajectoryDefaultsListsFlagsAndOptionalValues) {
+  Trajectory plain = bind_as<Trajectory>({"trajectory"});
+  EXPECT_TRUE(plain.wind_segment.empty());
+  EXPECT_FALSE(plain.full);
+  EXPECT_TRUE(plain.twist_right);
+  EXPECT_FALSE(plain.plot.has_value());
+  EXPECT_EQ(plain.time_step, 0.001);
+  EXPECT_EQ(plain.max_range, 1000);
+  EXPECT_EQ(plain.bc_adjustment, 1);
+  EXPECT_EQ(plain.font_scale, 1.0f);
+  EXPECT_EQ(plain.api_timeout, 10u);
+  EXPECT_EQ(plain.sample_interval, 10);
+  EXPECT_EQ(plain.wind_shear_model, WindShearModelArg::PowerLaw);
+  EXPECT_EQ(plain.weather_zone_interpolation, "linear");
+  EXPECT_FALSE(plain.api_url.empty());
+  EXPECT_FALSE(plain.bc_table_url.empty());
+  EXPECT_TRUE(plain.typed.ids().empty());
+
+  Trajectory typed = bind_as<Trajectory>({"trajectory", "--wind-segment", "10:90:300", "--full", "--plot",
+                                          "--wind-segment", "5:270:600", "--twist-right", "false",
+                                          "--humidity", "50", "--cant-angle=-2"});
+  EXPECT_EQ(typed.wind_segment, (std::vector<std::string>{"10:90:300", "5:270:600"}));
+  EXPECT_TRUE(typed.full);
+  EXPECT_EQ(typed.plot, PlotStyle::Braille);
+  EXPECT_FALSE(typed.twist_right);
+  EXPECT_EQ(typed.cant, -2);
+  // Typed with its default value: still given.
+  EXPECT_EQ(typed.humidity, 50);
+  EXPECT_TRUE(typed.given("humidity"));
+  EXPECT_TRUE(typed.given("cant"));
+  EXPECT_FALSE(typed.given("altitude"));
+
+  EXPECT_EQ(bind_as<Trajectory>({"trajectory", "--plot", "ascii"}).plot, PlotStyle::Ascii);
+  EXPECT_TRUE(bind_as<Trajectory>({"trajectory", "--twist-right"}).twist_right);
+}
+
+TEST(Binding, GenerateBcSegmentsModelIsEmptyTextNotAbsent) {
+  GenerateBCSegments record = bind_as<GenerateBCSegments>({"generate-bc-segments", "-b", "0.5", "-m", "175",
+                                                           "-d", "0.308"});
+  EXPECT_EQ(record.model, "");
+  EXPECT_EQ(record.drag_model, "G1");
+}
+
+TEST(Binding, ProfileActions) {
+  Profile saved = bind_as<Profile>({"profile", "save", "rifle", "-v", "2700", "-b", "0.5", "-m", "175", "-d",
+                                    "0.308", "--shooting-angle", "-5", "--use-bc-segments", "false"});
+  const auto* save = std::get_if<ProfileSave>(&saved.action);
+  ASSERT_NE(save, nullptr);
+  EXPECT_EQ(save->name, "rifle");
+  EXPECT_EQ(save->drag_model, DragModelArg::G1);
+  EXPECT_EQ(save->humidity, 50);
+  EXPECT_EQ(save->shooting_angle, -5);
+  EXPECT_FALSE(save->twist_right.has_value());
+  EXPECT_EQ(save->use_bc_segments, false);
+  EXPECT_FALSE(save->temperature.has_value());
+
+  Profile imported = bind_as<Profile>({"profile", "import", "a.a7p", "--strict"});
+  const auto* import = std::get_if<ProfileImport>(&imported.action);
+  ASSERT_NE(import, nullptr);
+  EXPECT_EQ(import->file, "a.a7p");
+  EXPECT_FALSE(import->name.has_value());
+  EXPECT_FALSE(import->dry_run);
+  EXPECT_TRUE(import->strict);
+
+  EXPECT_TRUE(std::holds_alternative<ProfileList>(bind_as<Profile>({"profile", "list"}).action));
+  Profile shown = bind_as<Profile>({"profile", "show", "rifle"});
+  ASSERT_TRUE(std::holds_alternative<ProfileShow>(shown.action));
+  EXPECT_EQ(std::get<ProfileShow>(shown.action).name, "rifle");
+  Profile deleted = bind_as<Profile>({"profile", "delete", "old"});
+  ASSERT_TRUE(std::holds_alternative<ProfileDelete>(deleted.action));
+  EXPECT_EQ(std::get<ProfileDelete>(deleted.action).name, "old");
+}
+
+TEST(Binding, GlobalUnitsBeforeOrAfterTheCommandName) {
+  const std::vector<std::string> tv = {"-b", "0.5", "-m", "175", "-d", "0.308", "--measured-drop", "3",
+                                       "--range", "500"};
+  struct Case {
+    std::vector<std::string> before, after;
+    UnitSystem expected;
+  };
+  const Case cases[] = {
+      {{}, {}, UnitSystem::Imperial},
+      {{"-u", "metric"}, {}, UnitSystem::Metric},
+      {{}, {"--units", "metric"}, UnitSystem::Metric},
+      {{"-u", "imperial"}, {"--units", "metric"}, UnitSystem::Metric},
+      {{"--units", "metric"}, {"--units", "imperial"}, UnitSystem::Imperial},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> words = c.before;
+    words.push_back("true-velocity");
+    words.insert(words.end(), tv.begin(), tv.end());
+    words.insert(words.end(), c.after.begin(), c.after.end());
+    Cli cli = bind_line(words);
+    ASSERT_TRUE(std::holds_alternative<TrueVelocity>(cli.subcommand));
+    EXPECT_EQ(cli.units, c.expected) << testing::PrintToString(words);
+    EXPECT_EQ(std::get<TrueVelocity>(cli.subcommand).units, c.expected) << testing::PrintToString(words);
+  }
+
+  EXPECT_EQ(bind_line({"-u", "metric", "profile", "list"}).units, UnitSystem::Metric);
+  EXPECT_EQ(bind_line({"profile", "list", "-u", "metric"}).units, UnitSystem::Metric);
+  EXPECT_EQ(bind_line({"trajectory", "-u", "metric"}).units, UnitSystem::Metric);
+  EXPECT_EQ(bind_line({"-u", "metric", "trajectory", "-u", "imperial"}).units, UnitSystem::Imperial);
+  EXPECT_EQ(bind_line({"trajectory"}).units, UnitSystem::Imperial);
+  EXPECT_FALSE(bind_line({"trajectory"}).units_typed);
+}
+
+TEST(Binding, EachValueIsTakenOutOnce) {
+  const args::Command root = build_root_command();
+  auto parsed = args::parse(root, std::vector<std::string>{"-u", "metric", "mcp"});
+  ASSERT_TRUE(parsed.ok());
+  auto cli = cli_from_matches(*parsed);
+  ASSERT_TRUE(cli.ok());
+  EXPECT_FALSE(parsed->contains("units"));
+  EXPECT_EQ(parsed->subcommand(), nullptr);
+}
+
+// Hand-built parse results: the guards against a grammar that declares less
+// than the records expect.
+TEST(Binding, ErrorsOfAGrammarThatDisagreesWithTheRecords) {
+  auto with_units = [] {
+    args::Matches root;
+    root.entry("units").values.push_back(args::Choice{1});
+    return root;
+  };
+
+  args::Matches no_command = with_units();
+  auto missing = cli_from_matches(no_command);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().kind, BindError::Kind::MissingSubcommand);
+  EXPECT_EQ(missing.error().message, "a subcommand is required but one was not provided");
+
+  args::Matches unknown = with_units();
+  unknown.set_subcommand("Trajectory", args::Matches{});
+  auto invalid = cli_from_matches(unknown);
+  ASSERT_FALSE(invalid.ok());
+  EXPECT_EQ(invalid.error().kind, BindError::Kind::InvalidSubcommand);
+  EXPECT_EQ(invalid.error().message, "the subcommand 'Trajectory' wasn't recognized");
+
+  args::Matches no_units;
+  no_units.set_subcommand("mcp", args::Matches{});
+  auto units_missing = cli_from_matches(no_units);
+  ASSERT_FALSE(units_missing.ok());
+  EXPECT_EQ(units_missing.error().message, "the following required argument was not provided: units");
+
+  args::Matches no_shell = with_units();
+  no_shell.set_subcommand("completions", args::Matches{});
+  auto required = cli_from_matches(no_shell);
+  ASSERT_FALSE(required.ok());
+  EXPECT_EQ(required.error().kind, BindError::Kind::MissingRequiredArgument);
+  EXPECT_EQ(required.error().message, "the following required argument was not provided: shell");
+
+  args::Matches profile = with_units();
+  profile.set_subcommand("profile", args::Matches{});
+  auto no_action = cli_from_matches(profile);
+  ASSERT_FALSE(no_action.ok());
+  EXPECT_EQ(no_action.error().kind, BindError::Kind::MissingSubcommand);
+
+  args::Matches wrong_type = with_units();
+  args::Matches completions;
+  completions.entry("shell").values.push_back(2.5);
+  wrong_type.set_subcommand("completions", std::move(completions));
+  auto mismatch = cli_from_matches(wrong_type);
+  ASSERT_FALSE(mismatch.ok());
+  EXPECT_EQ(mismatch.error().kind, BindError::Kind::TypeMismatch);
+  EXPECT_NE(mismatch.error().message.find("'shell'"), std::string::npos);
+}
+
+TEST(Dispatch, CommandWithoutHandlerSaysSoWithStatusOne) {
   ::testing::internal::CaptureStderr();
-  CommandOutcome outcome = dispatch(std::move(cli));
-  std::string err = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(outcome.ok());
-  EXPECT_EQ(*outcome, 1);
-  EXPECT_EQ(err, "Error: the 'trajectory' command is not available yet in this build\n");
+  const int status = report_not_available("lead");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Error: the 'lead' command is not available yet in this build\n");
+  EXPECT_EQ(status, 1);
 }
 
 TEST(ProgramErrorForm, MessageIsQuotedAndEscaped) {

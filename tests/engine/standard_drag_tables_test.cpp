@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -54,6 +55,16 @@ TEST(StandardDragTables, EmbeddedAndBuiltInCurves) {
   // The same instance every time; unnamed codes read G1.
   EXPECT_EQ(&drag::standard_drag_table(DragModel::G7), &drag::g7_drag_table());
   EXPECT_EQ(&drag::standard_drag_table(static_cast<DragModel>(6)), &drag::g1_drag_table());
+}
+
+TEST(StandardDragTables, FirstUseFromManyThreadsBuildsOneTable) {
+  std::vector<const DragTable*> seen(8, nullptr);
+  std::vector<std::thread> readers;
+  for (std::size_t i = 0; i < seen.size(); ++i)
+    readers.emplace_back([&seen, i] { seen[i] = &drag::standard_drag_table(DragModel::G8); });
+  for (std::thread& t : readers) t.join();
+  for (const DragTable* table : seen) EXPECT_EQ(table, seen.front());
+  EXPECT_EQ(seen.front()->size(), 78u);
 }
 
 TEST(StandardDragTables, EmbeddedTextParsing) {
