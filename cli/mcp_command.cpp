@@ -82,12 +82,10 @@ class LineReader {
         end_ = *n;
         if (end_ == 0) {
           if (over_long) return LineOutcome::OverLong;
-          if (line.empty() && !pending_) return LineOutcome::EndOfInput;
-          pending_ = false;
+          if (line.empty()) return LineOutcome::EndOfInput;
           return finish(line);
         }
       }
-      pending_ = true;
       const char* start = buffer_.data() + begin_;
       const std::size_t available = end_ - begin_;
       const void* found = std::memchr(start, '\n', available);
@@ -103,7 +101,6 @@ class LineReader {
       }
       if (found) {
         begin_ += take + 1;
-        pending_ = false;
         if (over_long) return LineOutcome::OverLong;
         return finish(line);
       }
@@ -120,7 +117,6 @@ class LineReader {
   std::string buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
-  bool pending_ = false;  // bytes of an unfinished line have been taken
 };
 
 }  // namespace

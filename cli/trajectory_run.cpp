@@ -4,6 +4,7 @@
 #include <iostream>
 #include <tuple>
 
+#include "cli/dope_card_assembly.h"
 #include "cli/trajectory_output.h"
 #include "cli/trajectory_table.h"
 #include "engine/atmosphere.h"
@@ -221,10 +222,9 @@ Result<std::monostate, ProgramError> run_trajectory(const TrajectoryConfig& conf
       write_trajectory_table(std::cout, config, result, estimates);
       return std::monostate{};
     case OutputFormat::Pdf:
-      break;
+      return write_dope_card(config, result);
   }
-  return Err(ProgramError(
-      "PDF dope cards are not available in this build yet; use --output table, json or csv"));
+  return std::monostate{};
 }
 
 }  // namespace orvane::cli

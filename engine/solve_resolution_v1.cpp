@@ -14,7 +14,6 @@ namespace {
 using Check = Result<void, SolveErrorV1>;
 using Code = SolveErrorCodeV1;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kMinAltitudeM = -5000;
 constexpr double kMaxAltitudeM = 84000;

@@ -19,9 +19,8 @@ namespace {
 
 using Code = SolveErrorCodeV1;
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kMetresPerInch = 0.0254;
-constexpr double kKgPerGrain = 6.479891e-05;
+using cli_api::kKgPerGrain;
+using cli_api::kMetresPerInch;
 
 SolveErrorV1 solve_failed(const cli_api::OrvaneError& error) { return SolveErrorV1{Code::SolveFailed, error.message, {}}; }
 SolveErrorV1 failure(Code code, std::string message) { return SolveErrorV1{code, std::move(message), {}}; }

@@ -156,8 +156,8 @@ TEST(CommandLine, AcceptedLinesAreNotUsageErrors) {
       {"mcp", "-u", "metric"},
       {"profile", "list", "-u", "metric"},
       {"stability", "-l", "1.2", "-t", "10", "--velocity", "7000"},
-      {"true-velocity", "--units", "metric", "--drop-unit", "in", "--measured-drop", "3", "--range", "500", "-b",
-       "0.5", "-m", "175", "-d", "0.308"},
+      {"true-velocity", "--offline", "--units", "metric", "--drop-unit", "in", "--measured-drop", "3", "--range",
+       "500", "-b", "0.5", "-m", "175", "-d", "0.308"},
       with_bullet({"monte-carlo"}, {"-n", "+5", "--wez", "--wez-start", "100", "--target-size", "10x20"}),
       with_bullet({"profile", "save", "p"}, {"--temperature=-5", "--shooting-angle", "-5", "--twist-right", "false"}),
   };

@@ -23,11 +23,13 @@ struct IntegratorCase {
   bool use_rk4;
   bool use_adaptive_rk45;
   const char* no_points_message;
+  // Agreement of the 1000 m drop with Dormand-Prince at the default 1 ms step.
+  double relative_drop_tolerance;
 };
 const IntegratorCase kIntegrators[] = {
-    {"semi-implicit Euler", false, true, "No trajectory points generated"},
-    {"RK4", true, false, "No trajectory points generated"},
-    {"Dormand-Prince", true, true, "No trajectory points calculated"},
+    {"semi-implicit Euler", false, true, "No trajectory points generated", 5e-3},
+    {"RK4", true, false, "No trajectory points generated", 1e-4},
+    {"Dormand-Prince", true, true, "No trajectory points calculated", 0.0},
 };
 
 BallisticInputs with_integrator(BallisticInputs in, const IntegratorCase& integrator) {
@@ -46,6 +48,8 @@ TrajectoryResult solved(const TrajectorySolver& solver) {
 // flight starts at the muzzle, runs in time order, slows down, falls below
 // the bore and ends exactly at 1000 m with a consistent summary.
 TEST(Solve, PhysicalExpectationsHoldForEveryIntegrator) {
+  const double reference_drop_m =
+      make_solver(g7_308_175gr()).solve()->points.back().position.y;
   for (const IntegratorCase& integrator : kIntegrators) {
     SCOPED_TRACE(integrator.name);
     const TrajectoryResult r = solved(make_solver(with_integrator(g7_308_175gr(), integrator)));
@@ -76,6 +80,8 @@ TEST(Solve, PhysicalExpectationsHoldForEveryIntegrator) {
     EXPECT_LT(last.position.y, -8.0);
     EXPECT_GT(last.position.y, -16.0);
     EXPECT_EQ(last.position.z, 0.0);  // no wind, no spin drift
+    EXPECT_NEAR(last.position.y, reference_drop_m,
+                integrator.relative_drop_tolerance * std::fabs(reference_drop_m));
     EXPECT_FALSE(r.sampled_points);
     EXPECT_FALSE(r.min_pitch_damping);
     EXPECT_FALSE(r.angular_state);

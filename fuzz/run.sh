@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (fuzzer, address and undefined
+# behaviour sanitizers) into fuzz/out/, and runs one when asked:
+#   fuzz/run.sh                      build all targets
+#   fuzz/run.sh TARGET [SECONDS]     build, then fuzz TARGET (default 600 s)
+# Targets: json_reader_fuzz, request_decoder_fuzz, mcp_line_fuzz.
+# Not part of CI.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# clang 16 or later: the engine captures structured bindings in lambdas, which
+# older clang refuses (Debian: apt-get install clang-16 libclang-rt-16-dev).
+cxx=clang++
+for candidate in clang++-18 clang++-17 clang++-16; do
+  if command -v "$candidate" >/dev/null; then cxx=$candidate; break; fi
+done
+out=fuzz/out
+mkdir -p "$out/obj" "$out/corpus"
+flags=(-std=c++20 -O1 -g -I. -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+
+# The library sources, compiled once, four at a time.
+sources=(engine/*.cpp cli/mcp_command.cpp cli/mcp_tools.cpp cli/fd_io.cpp)
+running=0
+for src in "${sources[@]}"; do
+  obj="$out/obj/$(echo "$src" | tr / _).o"
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
+    "$cxx" "${flags[@]}" -c "$src" -o "$obj" &
+    running=$((running + 1))
+    if [ "$running" -ge 4 ]; then wait -n; running=$((running - 1)); fi
+  fi
+done
+wait
+libs=(-lcurl -lcrypto -lz)
+
+for target in json_reader_fuzz request_decoder_fuzz mcp_line_fuzz; do
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer fuzz/$target.cpp "$out"/obj/*.o "${libs[@]}" -o "$out/$target"
+done
+
+# Seeds: the request fixtures and a few protocol lines.
+mkdir -p "$out/corpus/requests" "$out/corpus/lines"
+cp tests/e2e/fixtures/solve_json/*.json "$out/corpus/requests/"
+printf '%s' '{"jsonrpc":"2.0","id":1,"method":"ping"}' >"$out/corpus/lines/ping"
+printf '%s' '{"jsonrpc":"2.0","id":2,"method":"tools/list"}' >"$out/corpus/lines/list"
+printf '{"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"solve","arguments":%s}}' \
+  "$(tr -d '\n' <tests/e2e/fixtures/solve_json/minimal_request.json)" >"$out/corpus/lines/solve"
+
+if [ $# -ge 1 ]; then
+  target=$1
+  seconds=${2:-600}
+  case $target in
+    mcp_line_fuzz) corpus=$out/corpus/lines ;;
+    *) corpus=$out/corpus/requests ;;
+  esac
+  mkdir -p "$out/work-$target"
+  "$out/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$out/work-$target" "$corpus"
+fi
