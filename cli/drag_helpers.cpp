@@ -1,6 +1,7 @@
 #include "cli/drag_helpers.h"
 
 #include <algorithm>
+#include <compare>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,22 +12,11 @@
 #include <iterator>
 #include <sstream>
 
+#include "engine/bc_estimation.h"
 #include "engine/text_format.h"
 
 namespace orvane::cli {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (x != b[i]) return false;
-  }
-  return true;
-}
 
 // Length of the UTF-8 sequence that starts with `byte`, 0 when invalid.
 std::size_t utf8_length(unsigned char byte) {
@@ -79,37 +69,7 @@ bool is_unicode_space(char32_t c) {
 }  // namespace
 
 std::optional<double> parse_number_text(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const std::string_view body = text.substr(i);
-  if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
-    return negative ? -INFINITY : INFINITY;
-  }
-  if (equals_ignoring_case(body, "nan")) return negative ? -NAN : NAN;
-
-  std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return std::nullopt;
-  }
-  if (i != text.size()) return std::nullopt;
-  // The grammar is checked; strtod reads it (the C locale is never changed),
-  // giving ±inf on overflow and a correctly signed zero or subnormal below.
-  const std::string copy(text);
-  return std::strtod(copy.c_str(), nullptr);
+  return drag::parse_decimal(text);
 }
 
 std::string_view trim_unicode_space(std::string_view text) {
@@ -262,6 +222,15 @@ std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> ba
     segments.push_back(segment);
   }
   return segments;
+}
+
+std::optional<std::vector<BcSegment>> resolve_velocity_bc_segments(
+    const std::optional<std::vector<BcSegment>>& explicit_segments, bool use_bc_segments,
+    bool is_g7, double bc, double diameter_m, double mass_kg) {
+  if (explicit_segments) return *explicit_segments;
+  if (!use_bc_segments) return std::nullopt;
+  return bc_estimation::BCSegmentEstimator::estimate_bc_segments(
+      "", bc, diameter_m / 0.0254, mass_kg / 6.479891e-5, is_g7 ? "G7" : "G1");
 }
 
 }  // namespace orvane::cli

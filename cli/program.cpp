@@ -21,6 +21,7 @@
 #include "cli/mcp_command.h"
 #include "cli/profile_commands.h"
 #include "cli/solve_json_command.h"
+#include "cli/trajectory_command.h"
 
 namespace orvane::cli {
 namespace {
@@ -38,7 +39,7 @@ struct Route {
 const std::tuple kRoutes{
     Route<SolveJson>{"solve-json", run_solve_json},
     Route<Mcp>{"mcp", run_mcp},
-    Route<Trajectory>{"trajectory", nullptr},
+    Route<Trajectory>{"trajectory", run_trajectory_command},
     Route<MonteCarlo>{"monte-carlo", nullptr},
     Route<Zero>{"zero", nullptr},
     Route<EstimateBC>{"estimate-bc", nullptr},

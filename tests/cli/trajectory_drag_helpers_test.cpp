@@ -137,3 +137,27 @@ TEST(ProfileBands, SortFastestFirstAndCoverZeroTo5001) {
 
 }  // namespace
 }  // namespace orvane::cli
+
+namespace orvane::cli {
+namespace {
+
+TEST(VelocityBcSegments, ExplicitListWinsEvenWhenEmptyElseEstimateWhenWanted) {
+  const std::vector<BcSegment> none;
+  const auto kept = resolve_velocity_bc_segments(none, true, false, 0.5, 0.00762, 0.01);
+  ASSERT_TRUE(kept);
+  EXPECT_TRUE(kept->empty());
+  EXPECT_FALSE(resolve_velocity_bc_segments(std::nullopt, false, false, 0.5, 0.00762, 0.01));
+  // An unnamed bullet without a caliber is "unknown": three bands.
+  const auto estimated = resolve_velocity_bc_segments(std::nullopt, true, false, 0.5, 0.0, 0.01);
+  ASSERT_TRUE(estimated);
+  ASSERT_EQ(estimated->size(), 3u);
+  EXPECT_EQ((*estimated)[0], (BcSegment{2800, 5000, 0.5}));
+  EXPECT_DOUBLE_EQ((*estimated)[1].bc, 0.4678571428571428);
+  EXPECT_DOUBLE_EQ((*estimated)[2].bc, 0.39285714285714285);
+  const auto g7 = resolve_velocity_bc_segments(std::nullopt, true, true, 0.5, 0.0, 0.01);
+  EXPECT_DOUBLE_EQ((*g7)[1].bc, 0.47428571428571425);
+  EXPECT_DOUBLE_EQ((*g7)[2].bc, 0.41428571428571426);
+}
+
+}  // namespace
+}  // namespace orvane::cli

@@ -1,0 +1,385 @@
+// The trajectory command end to end: key lines and statuses for a table of
+// command lines, the faults mended on purpose, and golden outputs.
+//
+// Golden files live in tests/e2e/golden/; run the tests with
+// ORVANE_UPDATE_GOLDEN=1 to rewrite them after an intended change.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run_orvane.h"
+
+namespace orvane::testing {
+namespace {
+
+const std::vector<std::string> kRifle = {"-v", "2600", "-b", "0.243", "--drag-model", "g7",
+                                         "-m", "175", "-d", "0.308"};
+
+std::vector<std::string> trajectory(std::vector<std::string> extra,
+                                    const std::vector<std::string>& base = kRifle) {
+  std::vector<std::string> args = {"trajectory"};
+  args.insert(args.end(), base.begin(), base.end());
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+void write_file(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::vector<std::string> out_has;
+  std::vector<std::string> err_has;
+  std::vector<std::string> out_lacks = {};
+};
+
+TEST(TrajectoryCommand, KeyLinesAndStatuses) {
+  const Case cases[] = {
+      {"readme example",
+       {"trajectory", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308", "--auto-zero", "100"},
+       0,
+       {"║         TRAJECTORY RESULTS             ║", "║ Status:             assumed            ║",
+        "Bullet struck ground at "},
+       {}},
+      {"missing mass is reported before a bad temperature",
+       {"trajectory", "-v", "2700", "-d", "0.308", "--temperature", "400"},
+       1,
+       {},
+       {"Error: --mass is required (or use --saved-profile)\n"}},
+      {"missing diameter",
+       {"trajectory", "-m", "175"},
+       1,
+       {},
+       {"Error: --diameter is required (or use --saved-profile)\n"}},
+      {"temperature out of range",
+       trajectory({"--temperature", "400"}),
+       1,
+       {},
+       {"Error: \"--temperature 400 F is out of range (expected ~-148..392 F for imperial "
+        "units)\"\n"}},
+      {"metric pressure out of range",
+       {"-u", "metric", "trajectory", "-m", "11", "-d", "7.8", "--pressure", "1100.01"},
+       1,
+       {},
+       {"Error: \"--pressure 1100.01 hPa is out of range (expected ~250..1100 hPa for metric "
+        "units)\"\n"}},
+      {"bc segment with NaN",
+       trajectory({"--bc-segment", "nan:1800:0.2"}),
+       1,
+       {},
+       {"Error: \"--bc-segment: invalid VMIN in 'nan:1800:0.2'\"\n"}},
+      {"bc segment with infinite BC",
+       trajectory({"--bc-segment", "1500:1800:inf"}),
+       1,
+       {},
+       {"Error: \"--bc-segment: invalid BC in '1500:1800:inf'\"\n"}},
+      {"bc segment order",
+       trajectory({"--bc-segment", "1800:1500:0.25"}),
+       1,
+       {},
+       {"Error: \"--bc-segment: VMIN must be < VMAX in '1800:1500:0.25'\"\n"}},
+      {"powder curve with infinity",
+       trajectory({"--powder-temp-curve", "40:2750,inf:2800"}),
+       1,
+       {},
+       {"Error: \"invalid temperature 'inf' in --powder-temp-curve\"\n"}},
+      {"powder curve with one point",
+       trajectory({"--powder-temp-curve", "70:2800"}),
+       1,
+       {},
+       {"Error: \"--powder-temp-curve needs at least 2 TEMP:VELOCITY points (got 1)\"\n"}},
+      {"bad wind segment",
+       trajectory({"--wind-segment", "10:90"}),
+       1,
+       {},
+       {"Error: \"invalid wind segment '10:90'"}},
+      {"wind segments with shear",
+       trajectory({"--wind-segment", "10:90:500", "--enable-wind-shear"}),
+       1,
+       {},
+       {"Error: \"--wind-segment cannot be combined with --enable-wind-shear"}},
+      {"wind segment notes",
+       trajectory({"--wind-segment", "10:90:500", "--wind-speed", "5", "--ignore-ground-impact"}),
+       0,
+       {"TRAJECTORY RESULTS"},
+       {"note: --wind-segment overrides --wind-speed/--wind-direction/--wind-vertical (scalar "
+        "wind ignored)\n",
+        "warning: wind segments cover only 500 yd of the 1000 yd trajectory; wind is treated as "
+        "zero beyond 500 yd\n"}},
+      {"missing saved profile",
+       trajectory({"--saved-profile", "nope"}),
+       1,
+       {},
+       {"Error loading saved profile: Profile 'nope' not found. Use 'orvane profile list' to "
+        "see available profiles.\n"}},
+      {"missing drag deck",
+       trajectory({"--drag-table", "/nonexistent/deck.csv"}),
+       1,
+       {},
+       {"Error: could not read drag table /nonexistent/deck.csv: "}},
+      {"bc tables are not built yet",
+       trajectory({"--bc-table", "x.bin"}),
+       1,
+       {},
+       {"Error: --bc-table: BC correction tables and BC5D tables are not available in this "
+        "build yet.\n"}},
+      {"online mode is not built yet",
+       trajectory({"--online"}),
+       1,
+       {},
+       {"Error: --online: the online calculation service is not available in this build yet.\n"}},
+      {"pdf is not built yet",
+       trajectory({"-o", "pdf", "--output-file", "card.pdf"}),
+       1,
+       {},
+       {"Error: --output pdf: PDF dope cards are not available in this build yet"}},
+      {"high bore warning",
+       {"-u", "metric", "trajectory", "-m", "11", "-d", "7.8", "--bore-height", "3500",
+        "--max-range", "100"},
+       0,
+       {"TRAJECTORY RESULTS"},
+       {"warning: --bore-height puts the bore 3500 m above ground; air density is computed at "
+        "trajectory altitude"}},
+      {"time cap",
+       {"trajectory", "-v", "300", "-m", "175", "-d", "0.308", "--angle", "45",
+        "--ignore-ground-impact", "--max-range", "100000"},
+       0,
+       {"║ Impact:            No impact (cap)     ║",
+        "No impact: integration reached the 100 s time cap (use a shorter --max-range or remove "
+        "--ignore-ground-impact)."},
+       {},
+       {"Bullet struck ground"}},
+      {"no ground impact claimed below the station when ground impact is ignored",
+       trajectory({"--ignore-ground-impact", "--angle=-2", "--max-range", "300"}),
+       0,
+       {"║ Max Range:           300.00 yd        ║"},
+       {},
+       {"Bullet struck ground"}},
+      {"the same shot with ground impact",
+       trajectory({"--angle=-2", "--max-range", "300"}),
+       0,
+       {"Bullet struck ground at "},
+       {}},
+      {"zero that cannot be reached",
+       {"trajectory", "-v", "300", "-m", "175", "-d", "0.308", "--auto-zero", "5000",
+        "--max-range", "100"},
+       1,
+       {},
+       {"Error: OrvaneError { message: "}},
+      {"zero-day note",
+       trajectory({"--auto-zero", "100", "--zero-humidity", "80"}),
+       0,
+       {"TRAJECTORY RESULTS"},
+       {"Solving zero angle under supplied zero-day conditions (velocity/atmosphere may differ "
+        "from the shot-day trajectory).\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    const RunResult r = run_orvane(home, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << text;
+    for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    for (const auto& text : c.out_lacks) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
+    if (c.status != 0) EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(TrajectoryCommand, ZeroPowderTempAloneWritesNoZeroDayNote) {
+  TempHome home;
+  const RunResult r = run_orvane(home, trajectory({"--auto-zero", "100", "--zero-powder-temp", "40"}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err.find("zero-day"), std::string::npos) << r.err;
+}
+
+// The JSON summary of a run, for comparing two command lines.
+std::string json_of(const TempHome& home, std::vector<std::string> args) {
+  args.insert(args.end(), {"-o", "json"});
+  const RunResult r = run_orvane(home, args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.out;
+}
+
+TEST(TrajectoryCommand, TypedStationValuesAreNotReplacedByTheStandardAtmosphere) {
+  // A measured 59 °F at 5000 ft is solved at 59 °F, like 59.01 °F; only
+  // the untyped default becomes the standard atmosphere's ~41 °F.
+  TempHome home;
+  const auto typed = json_of(home, trajectory({"--temperature", "59", "--altitude", "5000"}));
+  const auto nearby = json_of(home, trajectory({"--temperature", "59.0001", "--altitude", "5000"}));
+  const auto defaulted = json_of(home, trajectory({"--altitude", "5000"}));
+  const auto standard = json_of(home, trajectory({"--temperature", "41.17", "--altitude", "5000"}));
+  auto impact_velocity = [](const std::string& json) {
+    const auto at = json.find("\"impact_velocity\": ");
+    return std::stod(json.substr(at + 19));
+  };
+  EXPECT_NEAR(impact_velocity(typed), impact_velocity(nearby), 0.01);
+  EXPECT_GT(std::abs(impact_velocity(typed) - impact_velocity(defaulted)), 1.0);
+  EXPECT_NEAR(impact_velocity(defaulted), impact_velocity(standard), 0.5);
+}
+
+TEST(TrajectoryCommand, MetricDefaultVelocityIs2800FeetPerSecond) {
+  TempHome home;
+  const std::vector<std::string> bullet = {"-b", "0.5", "-m", "11", "-d", "7.8"};
+  std::vector<std::string> defaulted = {"-u", "metric", "trajectory"};
+  defaulted.insert(defaulted.end(), bullet.begin(), bullet.end());
+  std::vector<std::string> explicit_speed = defaulted;
+  explicit_speed.insert(explicit_speed.end(), {"-v", "853.44"});
+  EXPECT_EQ(json_of(home, defaulted), json_of(home, explicit_speed));
+}
+
+TEST(TrajectoryCommand, TypedOptionsBeatCsvRowsAndTheSavedProfile) {
+  TempHome home;
+  const auto sites = home.path() / "sites.csv";
+  write_file(sites, "NAME,HUMIDITY,ALTITUDE\nrange,90,2000\n");
+  std::vector<std::string> from_site =
+      trajectory({"--location", sites.string(), "--site", "range", "--humidity", "50"});
+  const RunResult r = run_orvane(home, from_site);
+  EXPECT_NE(r.err.find("Loaded location 'range' from \"" + sites.string() + "\"\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("                  altitude=2000, temp=59.0, pressure=29.92\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(json_of(home, from_site), json_of(home, trajectory({"--altitude", "2000"})));
+
+  // A left-hand G7 profile: typed --twist-right true and --drag-model g1 win.
+  const RunResult saved = run_orvane(
+      home, {"profile", "save", "lefty", "-v", "2600", "-b", "0.243", "-m", "175", "-d", "0.308",
+             "--drag-model", "g7", "--twist-right", "false", "--twist-rate", "10"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  const std::vector<std::string> effects = {"--enable-spin-drift", "-o", "csv"};
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.end(), effects.begin(), effects.end());
+    const RunResult result = run_orvane(home, args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const auto left = run({"trajectory", "--saved-profile", "lefty"});
+  EXPECT_NE(left.find("spin_drift,-"), std::string::npos) << left;
+  const auto typed_right =
+      run({"trajectory", "--saved-profile", "lefty", "--twist-right", "true", "--drag-model", "g1"});
+  EXPECT_EQ(typed_right, run({"trajectory", "-v", "2600", "-b", "0.243", "-m", "175", "-d",
+                              "0.308", "--twist-rate", "10"}));
+}
+
+TEST(TrajectoryCommand, SavedWindKeepsItsDirection) {
+  TempHome home;
+  const RunResult saved =
+      run_orvane(home, {"profile", "save", "windy", "-v", "2600", "-b", "0.5", "-m", "175", "-d",
+                        "0.308", "--wind-speed", "10", "--wind-direction", "90"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  const std::vector<std::string> csv = {"-o", "csv", "--full", "--sample-trajectory",
+                                        "--sample-interval", "91.44", "--max-range", "300"};
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.end(), csv.begin(), csv.end());
+    const RunResult result = run_orvane(home, args);
+    EXPECT_EQ(result.status, 0) << result.err;
+    return result.out;
+  };
+  const auto from_profile = run({"trajectory", "--saved-profile", "windy"});
+  EXPECT_EQ(from_profile, run({"trajectory", "-v", "2600", "-b", "0.5", "-m", "175", "-d",
+                               "0.308", "--wind-speed", "10", "--wind-direction", "90"}));
+  // A typed direction still wins.
+  EXPECT_EQ(run({"trajectory", "--saved-profile", "windy", "--wind-direction", "0"}),
+            run({"trajectory", "-v", "2600", "-b", "0.5", "-m", "175", "-d", "0.308",
+                 "--wind-speed", "10"}));
+}
+
+TEST(TrajectoryCommand, AccuracyAgainstIndependentSolvers) {
+  // 175 gr .308 G7 0.243 at 2600 ft/s, 1.5 in sight, 100 yd zero, 15 °C,
+  // 1013.25 hPa, dry air: about 432 in below the line of sight and
+  // 1088 ft/s at 1000 yd.
+  TempHome home;
+  const RunResult r = run_orvane(
+      home, trajectory({"--sight-height", "1.5", "--auto-zero", "100", "--temperature", "59",
+                        "--pressure", "29.9213", "--humidity", "0", "--sample-trajectory",
+                        "--sample-interval", "91.44", "--full", "--max-range", "1001",
+                        "--ignore-ground-impact", "-o", "csv"}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto at = r.out.find("\n1000.00,");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::stringstream row(r.out.substr(at + 1));
+  std::string distance, drop, drift, velocity;
+  std::getline(row, distance, ',');
+  std::getline(row, drop, ',');
+  std::getline(row, drift, ',');
+  std::getline(row, velocity, ',');
+  EXPECT_NEAR(std::stod(drop), 432.0, 432.0 * 0.005);
+  EXPECT_NEAR(std::stod(velocity), 1088.0, 1088.0 * 0.005);
+}
+
+// JSON numbers carry all 17 digits, so the last bit of a solver change
+// would show; compare them to nine significant digits (the layout is
+// compared byte for byte).
+std::string with_short_numbers(const std::string& json) {
+  static const std::regex number(R"(-?\d+\.\d+(e[+-]\d+)?)");
+  std::string result;
+  auto begin = std::sregex_iterator(json.begin(), json.end(), number);
+  std::size_t last = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    result.append(json, last, it->position() - last);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.9g", std::stod(it->str()));
+    result += digits;
+    last = it->position() + it->length();
+  }
+  result.append(json, last, std::string::npos);
+  return result;
+}
+
+void expect_golden(const std::string& name, const std::string& actual) {
+  const std::filesystem::path path =
+      std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/e2e/golden" / name;
+  if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
+    write_file(path, actual);
+    return;
+  }
+  std::ifstream file(path, std::ios::binary);
+  ASSERT_TRUE(file) << "missing golden file " << path;
+  std::stringstream expected;
+  expected << file.rdbuf();
+  if (path.extension() == ".json") {
+    EXPECT_EQ(with_short_numbers(actual), with_short_numbers(expected.str())) << "golden " << path;
+  } else {
+    EXPECT_EQ(actual, expected.str()) << "golden file " << path;
+  }
+}
+
+TEST(TrajectoryCommand, GoldenOutputs) {
+  TempHome home;
+  const struct {
+    const char* file;
+    std::vector<std::string> args;
+  } goldens[] = {
+      {"table.txt", trajectory({"--auto-zero", "100", "--max-range", "500", "--sample-trajectory",
+                                "--sample-interval", "91.44", "--wind-speed", "10",
+                                "--wind-direction", "90", "--twist-rate", "10",
+                                "--enable-spin-drift"})},
+      {"plot_ascii.txt", trajectory({"--auto-zero", "100", "--max-range", "300", "--plot", "ascii"})},
+      {"summary.json", trajectory({"--auto-zero", "100", "--max-range", "500", "-o", "json"})},
+      {"summary.csv", trajectory({"--auto-zero", "100", "--max-range", "500", "-o", "csv"})},
+      {"points.csv", trajectory({"--auto-zero", "100", "--max-range", "50", "--full",
+                                 "--target-speed", "5", "-o", "csv"})},
+      {"samples.csv",
+       trajectory({"--auto-zero", "100", "--max-range", "500", "--full", "--sample-trajectory",
+                   "--sample-interval", "91.44", "-o", "csv"})},
+  };
+  for (const auto& golden : goldens) {
+    SCOPED_TRACE(golden.file);
+    const RunResult r = run_orvane(home, golden.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_golden(golden.file, r.out);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::testing
