@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string_view>
 
+#include "cli/csv_rows.h"
+#include "cli/dope_card_assembly.h"
 #include "cli/trajectory_auto_zero.h"
 #include "cli/trajectory_inputs.h"
 #include "cli/trajectory_run.h"
@@ -40,12 +42,38 @@ std::optional<std::string> unavailable_feature(const Trajectory& args) {
     for (char& c : flag) c = c == '_' ? '-' : c;
     return "Error: " + flag + ": " + std::string(option.message) + ".";
   }
-  if (args.output == OutputFormat::Pdf) {
-    return std::string(
-        "Error: --output pdf: PDF dope cards are not available in this build yet; use --output "
-        "table, json or csv.");
-  }
   return std::nullopt;
+}
+
+// The header values of the dope card; the font scale follows --font-scale
+// and --font-preset.
+Result<PdfMetadata, ProgramError> dope_card_metadata(const Trajectory& args,
+                                                     const TrajectorySources& sources,
+                                                     const ResolvedTrajectoryInputs& in,
+                                                     UnitSystem units) {
+  const bool imperial = units == UnitSystem::Imperial;
+  auto font_scale = resolve_dope_card_font_scale(args.font_scale, args.font_preset);
+  if (!font_scale) return Err(std::move(font_scale).error());
+  PdfMetadata m;
+  m.rifle_name = args.profile_row.value_or("Rifle");
+  m.location_name = args.location_name ? *args.location_name : args.site.value_or("Field");
+  m.powder = args.powder ? *args.powder
+                         : csv_get_text(sources.profile_row, "POWDER_NAME").value_or("");
+  m.bullet_name = args.bullet_name ? *args.bullet_name
+                                   : csv_get_text(sources.profile_row, "BULLET_NAME").value_or("");
+  m.output_file = args.output_file;
+  const double total_velocity = in.velocity + in.velocity_adjustment;
+  m.target_speed_mph = imperial ? args.target_speed : args.target_speed / 0.44704;
+  m.velocity_fps = imperial ? total_velocity : total_velocity / 0.3048;
+  m.temperature_f = imperial ? in.temperature : in.temperature * 9.0 / 5.0 + 32.0;
+  m.pressure_inhg = imperial ? in.pressure : in.pressure / 33.8639;
+  m.altitude_ft = imperial ? in.altitude : in.altitude / 0.3048;
+  m.wind_speed_mph = imperial ? in.wind_speed : in.wind_speed / 0.44704;
+  m.weight_gr = imperial ? in.mass : in.mass * 15.4324;
+  m.font_scale = *font_scale;
+  m.bold_data = args.bold_data;
+  m.adjustment_unit = args.adjustment_unit;
+  return m;
 }
 
 CommandOutcome stop(const TrajectoryStop& stop) {
@@ -126,6 +154,13 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
               << " m above ground; air density is computed at trajectory altitude, so this thins "
                  "the air for the entire flight. If you meant site elevation use --altitude; to "
                  "disable ground-impact truncation use --ignore-ground-impact.\n";
+  }
+
+  // 6. The dope card's own values, in imperial display units.
+  if (args.output == OutputFormat::Pdf) {
+    auto metadata = dope_card_metadata(args, *sources, in, units);
+    if (!metadata) return Err(std::move(metadata).error());
+    config.pdf_metadata = std::move(metadata).value();
   }
 
   // 7. BC segments and the custom drag curve.

@@ -69,8 +69,9 @@ TEST_F(DopeCardCommand, CardsOfOneFiveNinetyEightAndNinetyNineRows) {
     EXPECT_NE(info.find("Page size: 612 x 792 pts (letter)"), std::string::npos) << info;
     EXPECT_NE(info.find("Title: Rifle Dope Card"), std::string::npos) << info;
     std::string fonts = run_command("pdffonts '" + card.string() + "'");
-    EXPECT_NE(fonts.find("LiberationSans-Regular"), std::string::npos) << fonts;
-    EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
+    // Subset names: the regular face calls itself plain "LiberationSans".
+    EXPECT_NE(fonts.find("+LiberationSans "), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("+LiberationSans-Bold "), std::string::npos) << fonts;
     std::string text = run_command("pdftotext -layout '" + card.string() + "' -");
     EXPECT_NE(text.find("Rifle Loc: Field"), std::string::npos) << text;
     EXPECT_NE(text.find("Solver: online - Pg 1"), std::string::npos) << text;
