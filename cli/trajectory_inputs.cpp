@@ -172,10 +172,15 @@ Result<ResolvedTrajectoryInputs, TrajectoryStop> resolve_trajectory_inputs(
     in.temperature = *checked;
     in.temperature_supplied = true;
   } else if (auto row = csv_number(location_row, {"TARGET_TEMP", "TEMPERATURE", "TEMP"})) {
-    in.temperature = *row;
+    // Values from CSV rows pass the same range check as the option.
+    auto checked = UnitConverter::resolve_temperature(*row, units);
+    if (!checked) return Err(error_text(checked.error()));
+    in.temperature = *checked;
     in.temperature_supplied = true;
   } else if (auto zero_day = csv_number(profile_row, {"ZERO_TEMP"})) {
-    in.temperature = *zero_day;
+    auto checked = UnitConverter::resolve_temperature(*zero_day, units);
+    if (!checked) return Err(error_text(checked.error()));
+    in.temperature = *checked;
     in.temperature_supplied = true;
   } else {
     in.temperature = imperial ? 59.0 : 15.0;
@@ -187,7 +192,9 @@ Result<ResolvedTrajectoryInputs, TrajectoryStop> resolve_trajectory_inputs(
     in.pressure = *checked;
     in.pressure_supplied = true;
   } else if (auto row = csv_number(location_row, {"PRESSURE", "PRESSURE(HPA OR INHG)"})) {
-    in.pressure = *row;
+    auto checked = UnitConverter::resolve_pressure(*row, units);
+    if (!checked) return Err(error_text(checked.error()));
+    in.pressure = *checked;
     in.pressure_supplied = true;
   } else {
     in.pressure = imperial ? 29.92 : 1013.25;

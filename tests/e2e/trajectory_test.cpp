@@ -236,6 +236,20 @@ TEST(TrajectoryCommand, MetricDefaultVelocityIs2800FeetPerSecond) {
   EXPECT_EQ(json_of(home, defaulted), json_of(home, explicit_speed));
 }
 
+TEST(TrajectoryCommand, CsvTemperatureAndPressurePassTheOptionRangeChecks) {
+  TempHome home;
+  const auto sites = home.path() / "sites.csv";
+  write_file(sites, "NAME,TEMPERATURE,PRESSURE\nhot,900,29.92\nthin,59,-3\nfine,70,29.5\n");
+  for (const char* site : {"hot", "thin"}) {
+    const RunResult r = run_orvane(home, trajectory({"--location", sites.string(), "--site", site}));
+    EXPECT_EQ(r.status, 1) << site << r.err;
+    EXPECT_NE(r.err.find(site == std::string("hot") ? "--temperature" : "--pressure"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(run_orvane(home, trajectory({"--location", sites.string(), "--site", "fine"})).status, 0);
+}
+
 TEST(TrajectoryCommand, TypedOptionsBeatCsvRowsAndTheSavedProfile) {
   TempHome home;
   const auto sites = home.path() / "sites.csv";
