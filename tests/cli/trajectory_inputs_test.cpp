@@ -152,9 +152,11 @@ TEST(TrajectoryInputs, StationValuesRememberWhetherTheyWereSupplied) {
   EXPECT_TRUE(in.pressure_supplied);
   EXPECT_EQ(in.altitude, 300.0);
 
-  // A location row value is used as it stands, out of range or not.
+  // A location row value passes the same range check as --temperature.
   sources.location_row = row({{"TEMPERATURE", "400"}});
-  EXPECT_EQ(resolve(args, sources).temperature, 400.0);
+  auto refused = resolve_trajectory_inputs(args, sources, UnitSystem::Imperial);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().text.find("--temperature"), std::string::npos) << refused.error().text;
   args.temperature = 59.0;
   in = resolve(args, {});
   EXPECT_TRUE(in.temperature_supplied);
