@@ -34,7 +34,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 
 if [ "${1:-}" = test ]; then
+  # -O1 keeps the sanitized test tree quick to compile; line tables are enough
+  # for readable sanitizer reports.
   cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
         -DORVANE_TESTS=ON -DORVANE_BENCH=OFF -DORVANE_SANITIZE=ON >/dev/null
   cmake --build build-test -j "$jobs"
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
