@@ -31,9 +31,9 @@ constexpr const char kEngineInfoDescription[] =
     "Report static information about this build of the orvane engine: its version, the drag models the "
     "solve-json v1 contract accepts and the optional features the program was built with. It takes no arguments.";
 
-json section_schema(const solve_json::RecordSpec& spec);
+json section_schema(const solve_json::RecordFields& record);
 
-json member_schema(const solve_json::FieldSpec& field) {
+json member_schema(const solve_json::FieldDecl& field) {
   using solve_json::FieldKind;
   json schema = json::object();
   switch (field.kind) {
@@ -64,10 +64,10 @@ json member_schema(const solve_json::FieldSpec& field) {
   return schema;
 }
 
-json section_schema(const solve_json::RecordSpec& spec) {
+json section_schema(const solve_json::RecordFields& record) {
   json properties = json::object();
   json required = json::array();
-  for (const solve_json::FieldSpec& field : spec.fields) {
+  for (const solve_json::FieldDecl& field : record.fields) {
     properties[std::string(field.name)] = member_schema(field);
     if (field.required) required.push_back(std::string(field.name));
   }

@@ -31,25 +31,25 @@ std::string fill(std::string_view pattern, std::initializer_list<LineValue> valu
       continue;
     }
     const std::size_t close = pattern.find('}', i);
-    std::string_view spec = pattern.substr(i + 1, close - i - 1);
+    std::string_view format = pattern.substr(i + 1, close - i - 1);
     i = close + 1;
     char align = '<';
     std::size_t width = 0;
     std::optional<int> decimals;
-    if (!spec.empty() && spec.front() == ':') spec.remove_prefix(1);
-    if (!spec.empty() && (spec.front() == '<' || spec.front() == '>' || spec.front() == '^')) {
-      align = spec.front();
-      spec.remove_prefix(1);
+    if (!format.empty() && format.front() == ':') format.remove_prefix(1);
+    if (!format.empty() && (format.front() == '<' || format.front() == '>' || format.front() == '^')) {
+      align = format.front();
+      format.remove_prefix(1);
     }
-    while (!spec.empty() && spec.front() >= '0' && spec.front() <= '9') {
-      width = width * 10 + static_cast<std::size_t>(spec.front() - '0');
-      spec.remove_prefix(1);
+    while (!format.empty() && format.front() >= '0' && format.front() <= '9') {
+      width = width * 10 + static_cast<std::size_t>(format.front() - '0');
+      format.remove_prefix(1);
     }
-    if (!spec.empty() && spec.front() == '.') decimals = std::stoi(std::string(spec.substr(1)));
+    if (!format.empty() && format.front() == '.') decimals = std::stoi(std::string(format.substr(1)));
     std::string text;
     if (const double* number = std::get_if<double>(&*value)) {
       text = decimals ? format_fixed(*number, *decimals) : format_number(*number);
-      if (align == '<' && spec.empty() && width > 0) align = '>';  // numbers align right by default
+      if (align == '<' && format.empty() && width > 0) align = '>';  // numbers align right by default
     } else {
       text = std::get<std::string>(*value);
     }

@@ -19,7 +19,7 @@ using json_io::TextPosition;
 
 // One field of the record: its key, where it lives, and how it is read and
 // written. Exactly one member pointer is set.
-struct FieldSpec {
+struct FieldDecl {
   const char* key;
   bool required = false;          // a file without it is refused
   bool null_when_absent = false;  // written as null when absent (else left out)
@@ -34,7 +34,7 @@ struct FieldSpec {
 
 // The fields in declared order: the order of the keys in a file and of the
 // values in the array form. The required ones come first.
-const std::array<FieldSpec, 25> kFields{{
+const std::array<FieldDecl, 25> kFields{{
     {.key = "name", .required = true, .text = &ProfileData::name},
     {.key = "velocity", .required = true, .number = &ProfileData::velocity},
     {.key = "bc", .required = true, .number = &ProfileData::bc},
@@ -64,13 +64,13 @@ const std::array<FieldSpec, 25> kFields{{
 constexpr std::size_t kRequiredFieldCount = 6;
 
 // The two-number records inside a profile.
-struct PairSpec {
+struct PairShape {
   const char* record;  // "struct ProfileBcSegment"
   const char* first;
   const char* second;
 };
-constexpr PairSpec kBcSegmentSpec{"struct ProfileBcSegment", "bc", "velocity_mps"};
-constexpr PairSpec kDragPointSpec{"struct ProfileDragPoint", "mach", "cd"};
+constexpr PairShape kBcSegmentSpec{"struct ProfileBcSegment", "bc", "velocity_mps"};
+constexpr PairShape kDragPointSpec{"struct ProfileDragPoint", "mach", "cd"};
 constexpr const char* kProfileRecord = "struct ProfileData";
 
 ErrValue<std::string> fault_at(const std::string& description, TextPosition at) {
@@ -118,9 +118,9 @@ Result<bool> read_flag(const LocatedValue& value) {
 }
 
 // A two-number record, as an object with its two keys or as an array of two.
-Result<std::pair<double, double>> read_pair(const LocatedValue& value, const PairSpec& spec) {
+Result<std::pair<double, double>> read_pair(const LocatedValue& value, const PairShape& shape) {
   if (value.is_array()) {
-    const std::string expected = std::string(spec.record) + " with 2 elements";
+    const std::string expected = std::string(shape.record) + " with 2 elements";
     if (value.elements.size() != 2) return invalid_length(value, expected);
     auto first = read_number(value.elements[0]);
     if (!first) return Err(first.error());
@@ -128,12 +128,12 @@ Result<std::pair<double, double>> read_pair(const LocatedValue& value, const Pai
     if (!second) return Err(second.error());
     return std::pair{*first, *second};
   }
-  if (!value.is_object()) return invalid_type(value, spec.record);
+  if (!value.is_object()) return invalid_type(value, shape.record);
   std::optional<double> first;
   std::optional<double> second;
   for (const auto& member : value.members) {
-    std::optional<double>* slot = member.name == spec.first    ? &first
-                                  : member.name == spec.second ? &second
+    std::optional<double>* slot = member.name == shape.first    ? &first
+                                  : member.name == shape.second ? &second
                                                                : nullptr;
     if (slot == nullptr) continue;
     if (slot->has_value()) return fault_at("duplicate field `" + member.name + "`", member.name_end);
@@ -141,19 +141,19 @@ Result<std::pair<double, double>> read_pair(const LocatedValue& value, const Pai
     if (!number) return Err(number.error());
     *slot = *number;
   }
-  if (!first) return fault_at(std::string("missing field `") + spec.first + "`", value.end);
-  if (!second) return fault_at(std::string("missing field `") + spec.second + "`", value.end);
+  if (!first) return fault_at(std::string("missing field `") + shape.first + "`", value.end);
+  if (!second) return fault_at(std::string("missing field `") + shape.second + "`", value.end);
   return std::pair{*first, *second};
 }
 
 template <class Element>
-Result<std::optional<std::vector<Element>>> read_list(const LocatedValue& value, const PairSpec& spec) {
+Result<std::optional<std::vector<Element>>> read_list(const LocatedValue& value, const PairShape& shape) {
   if (value.scalar.is_null()) return std::optional<std::vector<Element>>{};
   if (!value.is_array()) return invalid_type(value, "a sequence");
   std::vector<Element> list;
   list.reserve(value.elements.size());
   for (const auto& element : value.elements) {
-    auto pair = read_pair(element, spec);
+    auto pair = read_pair(element, shape);
     if (!pair) return Err(pair.error());
     list.push_back(Element{pair->first, pair->second});
   }
@@ -161,7 +161,7 @@ Result<std::optional<std::vector<Element>>> read_list(const LocatedValue& value,
 }
 
 // Reads one field's value into the record.
-Result<void> read_field(const FieldSpec& field, const LocatedValue& value, ProfileData& out) {
+Result<void> read_field(const FieldDecl& field, const LocatedValue& value, ProfileData& out) {
   const bool null = value.scalar.is_null();
   if (field.text) {
     auto text = read_text(value);
@@ -220,7 +220,7 @@ void apply_atmosphere_defaults(ProfileData& out, bool has_temperature, bool has_
   if (!has_pressure) out.pressure = metric ? kMetricDefaultPressureHpa : kImperialDefaultPressureInHg;
 }
 
-bool is_key(const FieldSpec& field, const char* key) { return std::string_view(field.key) == key; }
+bool is_key(const FieldDecl& field, const char* key) { return std::string_view(field.key) == key; }
 
 Result<ProfileData> read_object_form(const LocatedValue& object) {
   ProfileData out;
@@ -266,12 +266,12 @@ Result<ProfileData> read_array_form(const LocatedValue& array) {
   return out;
 }
 
-nlohmann::ordered_json pair_list_json(const auto& list, const PairSpec& spec, auto first, auto second) {
+nlohmann::ordered_json pair_list_json(const auto& list, const PairShape& shape, auto first, auto second) {
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const auto& element : list) {
     nlohmann::ordered_json item;
-    item[spec.first] = element.*first;
-    item[spec.second] = element.*second;
+    item[shape.first] = element.*first;
+    item[shape.second] = element.*second;
     out.push_back(std::move(item));
   }
   return out;
@@ -283,7 +283,7 @@ std::string default_unit_system() { return "imperial"; }
 
 std::string profile_to_json(const ProfileData& profile) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  for (const FieldSpec& field : kFields) {
+  for (const FieldDecl& field : kFields) {
     nlohmann::ordered_json value;  // null
     bool present = true;
     if (field.text) {
@@ -324,19 +324,19 @@ Result<ProfileData> profile_from_json(std::string_view text) {
 }
 
 std::optional<std::string> first_non_finite_field(const ProfileData& profile) {
-  for (const FieldSpec& field : kFields) {
+  for (const FieldDecl& field : kFields) {
     if (field.number && !std::isfinite(profile.*field.number)) return std::string(field.key);
     if (field.optional_number) {
       const auto& value = profile.*field.optional_number;
       if (value && !std::isfinite(*value)) return std::string(field.key);
     }
-    const auto check_pairs = [&](const auto& list, const PairSpec& spec, auto first,
+    const auto check_pairs = [&](const auto& list, const PairShape& shape, auto first,
                                  auto second) -> std::optional<std::string> {
       if (!list) return std::nullopt;
       for (std::size_t i = 0; i < list->size(); ++i) {
         const auto& element = (*list)[i];
-        const char* bad = !std::isfinite(element.*first)    ? spec.first
-                          : !std::isfinite(element.*second) ? spec.second
+        const char* bad = !std::isfinite(element.*first)    ? shape.first
+                          : !std::isfinite(element.*second) ? shape.second
                                                             : nullptr;
         if (bad) return std::string(field.key) + "[" + std::to_string(i) + "]." + bad;
       }

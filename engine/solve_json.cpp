@@ -34,7 +34,7 @@ SolveErrorV1 missing(std::string_view parent, std::string_view key) {
                         member_path(parent, key));
 }
 
-Check check_section(const json& value, const std::string& path, const RecordSpec& spec);
+Check check_section(const json& value, const std::string& path, const RecordFields& table);
 
 Check check_segments(const json& segments) {
   static const std::string kPath = "$.wind.segments";
@@ -50,11 +50,11 @@ Check check_segments(const json& segments) {
 // The section check: an object; only allowed members, all required ones;
 // required numbers, then optional numbers, then the other members, each in
 // table order.
-Check check_section(const json& value, const std::string& path, const RecordSpec& spec) {
+Check check_section(const json& value, const std::string& path, const RecordFields& table) {
   if (!value.is_object()) return Err(protocol_error(Code::InvalidValue, "expected an object", path));
-  if (Check members = validate_members(value, path, spec.fields); !members) return members;
+  if (Check members = validate_members(value, path, table.fields); !members) return members;
   for (bool required : {true, false}) {
-    for (const FieldSpec& field : spec.fields) {
+    for (const FieldDecl& field : table.fields) {
       if (field.kind != FieldKind::Number || field.required != required) continue;
       const json* member = find_member(value, field.name);
       if (member == nullptr) {
@@ -65,7 +65,7 @@ Check check_section(const json& value, const std::string& path, const RecordSpec
         return Err(protocol_error(Code::InvalidValue, "expected a number", member_path(path, field.name)));
     }
   }
-  for (const FieldSpec& field : spec.fields) {
+  for (const FieldDecl& field : table.fields) {
     const json* member = find_member(value, field.name);
     if (member == nullptr) continue;
     switch (field.kind) {
@@ -100,13 +100,13 @@ Result<const json*, SolveErrorV1> required_value(const json& object, std::string
   return member;
 }
 
-Check validate_members(const json& object, std::string_view path, std::span<const FieldSpec> fields) {
+Check validate_members(const json& object, std::string_view path, std::span<const FieldDecl> fields) {
   for (auto it = object.begin(); it != object.end(); ++it) {
-    bool allowed = std::any_of(fields.begin(), fields.end(), [&](const FieldSpec& f) { return f.name == it.key(); });
+    bool allowed = std::any_of(fields.begin(), fields.end(), [&](const FieldDecl& f) { return f.name == it.key(); });
     if (!allowed)
       return Err(protocol_error(Code::UnknownField, "unknown field `" + it.key() + "`", member_path(path, it.key())));
   }
-  for (const FieldSpec& field : fields)
+  for (const FieldDecl& field : fields)
     if (field.required && find_member(object, field.name) == nullptr) return Err(missing(path, field.name));
   return {};
 }

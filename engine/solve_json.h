@@ -32,7 +32,7 @@ using ObjectRef = const nlohmann::json&;
 Result<const nlohmann::json*, SolveErrorV1> required_value(ObjectRef object, std::string_view key,
                                                            std::string_view parent_path);
 Result<void, SolveErrorV1> validate_members(ObjectRef object, std::string_view path,
-                                            std::span<const FieldSpec> fields);
+                                            std::span<const FieldDecl> fields);
 Result<void, SolveErrorV1> validate_string_enum(ObjectRef value, std::string path,
                                                 std::span<const std::string_view> allowed);
 

@@ -14,57 +14,57 @@ namespace {
 
 constexpr FieldKind kNumber = FieldKind::Number;
 
-const FieldSpec kProjectileFields[] = {
+const FieldDecl kProjectileFields[] = {
     {"mass_kg", kNumber, true},
     {"diameter_m", kNumber, true},
     {"length_m", kNumber, false},
     {"drag_model", FieldKind::Enumeration, true, kDragModelNames},
     {"ballistic_coefficient", kNumber, true},
 };
-const FieldSpec kRifleFields[] = {
+const FieldDecl kRifleFields[] = {
     {"muzzle_velocity_mps", kNumber, true},
     {"sight_height_m", kNumber, false},
     {"muzzle_height_m", kNumber, false},
     {"twist_rate_m_per_turn", kNumber, false},
     {"twist_direction", FieldKind::Enumeration, false, kTwistDirectionNames},
 };
-const FieldSpec kShotFields[] = {
+const FieldDecl kShotFields[] = {
     {"max_range_m", kNumber, true},         {"zero_distance_m", kNumber, false},
     {"muzzle_angle_rad", kNumber, false},   {"aim_azimuth_rad", kNumber, false},
     {"shot_azimuth_rad", kNumber, false},   {"shooting_angle_rad", kNumber, false},
     {"cant_angle_rad", kNumber, false},     {"target_height_m", kNumber, false},
     {"ground_threshold_m", kNumber, false},
 };
-const FieldSpec kAtmosphereFields[] = {
+const FieldDecl kAtmosphereFields[] = {
     {"altitude_m", kNumber, false},        {"temperature_k", kNumber, false},
     {"pressure_pa", kNumber, false},       {"relative_humidity", kNumber, false},
     {"latitude_rad", kNumber, false},
 };
-const FieldSpec kWindSegmentFields[] = {
+const FieldDecl kWindSegmentFields[] = {
     {"until_distance_m", kNumber, true},
     {"speed_mps", kNumber, true},
     {"direction_from_rad", kNumber, true},
     {"vertical_speed_mps", kNumber, false},
 };
-const FieldSpec kWindFields[] = {
+const FieldDecl kWindFields[] = {
     {"speed_mps", kNumber, false},
     {"direction_from_rad", kNumber, false},
     {"vertical_speed_mps", kNumber, false},
     {"segments", FieldKind::SegmentList, false, {}, &kWindSegmentSpec},
 };
-const FieldSpec kSolverFields[] = {
+const FieldDecl kSolverFields[] = {
     {"method", FieldKind::Enumeration, false, kSolverMethodNames},
     {"time_step_s", kNumber, false},
 };
-const FieldSpec kEffectsFields[] = {
+const FieldDecl kEffectsFields[] = {
     {"magnus", FieldKind::Boolean, false},
     {"coriolis", FieldKind::Boolean, false},
     {"enhanced_spin_drift", FieldKind::Boolean, false},
 };
-const FieldSpec kSamplingFields[] = {
+const FieldDecl kSamplingFields[] = {
     {"interval_m", kNumber, false},
 };
-const FieldSpec kSolveRequestFields[] = {
+const FieldDecl kSolveRequestFields[] = {
     {"schema_version", FieldKind::VersionMarker, true},
     {"projectile", FieldKind::Record, true, {}, &kProjectileSpec},
     {"rifle", FieldKind::Record, true, {}, &kRifleSpec},
@@ -78,16 +78,16 @@ const FieldSpec kSolveRequestFields[] = {
 
 }  // namespace
 
-const RecordSpec kProjectileSpec{"struct ProjectileV1", kProjectileFields};
-const RecordSpec kRifleSpec{"struct RifleV1", kRifleFields};
-const RecordSpec kShotSpec{"struct ShotV1", kShotFields};
-const RecordSpec kAtmosphereSpec{"struct AtmosphereV1", kAtmosphereFields};
-const RecordSpec kWindSegmentSpec{"struct WindSegmentV1", kWindSegmentFields};
-const RecordSpec kWindSpec{"struct WindV1", kWindFields};
-const RecordSpec kSolverSpec{"struct SolverV1", kSolverFields};
-const RecordSpec kEffectsSpec{"struct EffectsV1", kEffectsFields};
-const RecordSpec kSamplingSpec{"struct SamplingV1", kSamplingFields};
-const RecordSpec kSolveRequestSpec{"struct SolveRequestV1", kSolveRequestFields};
+const RecordFields kProjectileSpec{"struct ProjectileV1", kProjectileFields};
+const RecordFields kRifleSpec{"struct RifleV1", kRifleFields};
+const RecordFields kShotSpec{"struct ShotV1", kShotFields};
+const RecordFields kAtmosphereSpec{"struct AtmosphereV1", kAtmosphereFields};
+const RecordFields kWindSegmentSpec{"struct WindSegmentV1", kWindSegmentFields};
+const RecordFields kWindSpec{"struct WindV1", kWindFields};
+const RecordFields kSolverSpec{"struct SolverV1", kSolverFields};
+const RecordFields kEffectsSpec{"struct EffectsV1", kEffectsFields};
+const RecordFields kSamplingSpec{"struct SamplingV1", kSamplingFields};
+const RecordFields kSolveRequestSpec{"struct SolveRequestV1", kSolveRequestFields};
 
 std::string_view value_name(DragModelV1 value) { return kDragModelNames[static_cast<std::size_t>(value)]; }
 std::string_view value_name(TwistDirectionV1 value) {
@@ -163,26 +163,26 @@ Result<std::size_t> enumeration(const json& value, std::span<const std::string_v
 // Visits the members of an object in byte order; `assign(record, index,
 // value)` decodes the member at `index` of the record's field table.
 template <class Record, class Assign>
-Result<Record> decode_object(const json& value, const RecordSpec& spec, Assign assign) {
-  if (!value.is_object()) return Err(invalid_type(value, spec.expectation));
+Result<Record> decode_object(const json& value, const RecordFields& table, Assign assign) {
+  if (!value.is_object()) return Err(invalid_type(value, table.expectation));
   Record record{};
-  std::vector<bool> seen(spec.fields.size(), false);
+  std::vector<bool> seen(table.fields.size(), false);
   for (auto it = value.begin(); it != value.end(); ++it) {
-    std::size_t index = spec.fields.size();
-    for (std::size_t i = 0; i < spec.fields.size(); ++i)
-      if (spec.fields[i].name == it.key()) index = i;
-    if (index == spec.fields.size()) {
+    std::size_t index = table.fields.size();
+    for (std::size_t i = 0; i < table.fields.size(); ++i)
+      if (table.fields[i].name == it.key()) index = i;
+    if (index == table.fields.size()) {
       std::vector<std::string_view> names;
-      for (const FieldSpec& field : spec.fields) names.push_back(field.name);
+      for (const FieldDecl& field : table.fields) names.push_back(field.name);
       return Err("unknown field `" + it.key() + "`, expected " + expected_names_text(names));
     }
     seen[index] = true;
     Result<void> decoded = assign(record, index, it.value());
     if (!decoded) return Err(std::move(decoded).error());
   }
-  for (std::size_t i = 0; i < spec.fields.size(); ++i)
-    if (spec.fields[i].required && !seen[i])
-      return Err("missing field `" + std::string(spec.fields[i].name) + "`");
+  for (std::size_t i = 0; i < table.fields.size(); ++i)
+    if (table.fields[i].required && !seen[i])
+      return Err("missing field `" + std::string(table.fields[i].name) + "`");
   return record;
 }
 

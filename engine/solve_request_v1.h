@@ -122,31 +122,31 @@ struct SolveRequestV1 {
 
 enum class FieldKind : std::uint8_t { Number, Boolean, Enumeration, Record, SegmentList, VersionMarker };
 
-struct RecordSpec;
+struct RecordFields;
 
-struct FieldSpec {
+struct FieldDecl {
   std::string_view name;
   FieldKind kind;
   bool required;
   std::span<const std::string_view> value_names = {};  // Enumeration
-  const RecordSpec* record = nullptr;                  // Record, SegmentList (the element)
+  const RecordFields* record = nullptr;                  // Record, SegmentList (the element)
 };
 
-struct RecordSpec {
+struct RecordFields {
   std::string_view expectation;  // "struct ProjectileV1"
-  std::span<const FieldSpec> fields;
+  std::span<const FieldDecl> fields;
 };
 
-extern const RecordSpec kProjectileSpec;
-extern const RecordSpec kRifleSpec;
-extern const RecordSpec kShotSpec;
-extern const RecordSpec kAtmosphereSpec;
-extern const RecordSpec kWindSegmentSpec;
-extern const RecordSpec kWindSpec;
-extern const RecordSpec kSolverSpec;
-extern const RecordSpec kEffectsSpec;
-extern const RecordSpec kSamplingSpec;
-extern const RecordSpec kSolveRequestSpec;
+extern const RecordFields kProjectileSpec;
+extern const RecordFields kRifleSpec;
+extern const RecordFields kShotSpec;
+extern const RecordFields kAtmosphereSpec;
+extern const RecordFields kWindSegmentSpec;
+extern const RecordFields kWindSpec;
+extern const RecordFields kSolverSpec;
+extern const RecordFields kEffectsSpec;
+extern const RecordFields kSamplingSpec;
+extern const RecordFields kSolveRequestSpec;
 
 // ---- Typed decoding -------------------------------------------------------
 // Each takes one JSON value and returns the record or the decoder's message

@@ -22,7 +22,7 @@ std::string sq(const std::string& text) {
   return out;
 }
 
-// The explanation inside "[...]" of an option spec, or a message after ':'.
+// The explanation inside "[...]" of an option description, or a message after ':'.
 std::string spec_text(const std::string& text) {
   std::string out;
   for (char c : text) {

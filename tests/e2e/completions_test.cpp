@@ -87,8 +87,8 @@ TEST(Completions, ScriptsPassTheirShellsSyntaxCheck) {
 std::set<std::string> bash_complete(const std::string& script, const std::vector<std::string>& words) {
   std::ostringstream driver;
   driver << "source '" << script << "'\n"
-         << "spec=$(complete -p orvane) || exit 3\n"
-         << "fn=${spec#*-F }; fn=${fn%% *}\n"
+         << "registration=$(complete -p orvane) || exit 3\n"
+         << "fn=${registration#*-F }; fn=${fn%% *}\n"
          << "COMP_WORDS=(";
   for (const std::string& w : words) driver << "'" << w << "' ";
   driver << ")\nCOMP_CWORD=" << words.size() - 1 << "\n"
