@@ -30,18 +30,44 @@ TrajectorySolver force_model_solver(bool custom_curve) {
                           {15.0, 1013.25, 50.0, 0.0}, false);
 }
 
-void run_force_model(benchmark::State& state, bool custom_curve) {
-  const TrajectorySolver solver = force_model_solver(custom_curve);
+struct ForceModelCall {
+  TrajectorySolver solver;
+  derivatives::StationAir station;
+  Vector3 wind;
+  Vector3 velocity;
+};
+
+ForceModelCall force_model_call(bool custom_curve) {
+  TrajectorySolver solver = force_model_solver(custom_curve);
   const auto [t, p] = solver.station_temperature_pressure();
   const auto [density, sound] = atmosphere::calculate_atmosphere(t, p, solver.atmosphere.humidity);
   const derivatives::StationAir station{t, p, density / 1.225};
   const Vector3 wind{-solver.wind.speed * std::cos(solver.wind.direction), 0.0,
                      -solver.wind.speed * std::sin(solver.wind.direction)};
+  return {std::move(solver), station, wind, {2.2 * sound, -1.0, 0.2}};
+}
+
+// One call of the stand-alone force model (it prepares the solver's
+// constants on every call).
+void run_force_model(benchmark::State& state, bool custom_curve) {
+  const ForceModelCall call = force_model_call(custom_curve);
   Vector3 position{250.0, -0.4, 0.05};
-  const Vector3 velocity{2.2 * sound, -1.0, 0.2};
   for (auto _ : state) {
     benchmark::DoNotOptimize(position);
-    benchmark::DoNotOptimize(solver.calculate_acceleration(position, velocity, wind, station));
+    benchmark::DoNotOptimize(
+        call.solver.calculate_acceleration(position, call.velocity, call.wind, call.station));
+  }
+}
+
+// One stage of a solve: the force model prepared once, as the solve loop
+// uses it.
+void run_prepared_force_model(benchmark::State& state, bool custom_curve) {
+  const ForceModelCall call = force_model_call(custom_curve);
+  derivatives::ForceModel model(call.solver, call.wind, call.station);
+  Vector3 position{250.0, -0.4, 0.05};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(position);
+    benchmark::DoNotOptimize(model.acceleration(position, call.velocity));
   }
 }
 
@@ -50,5 +76,15 @@ BENCHMARK(BM_ForceModelG7Mach22WindCoriolis);
 
 void BM_ForceModelCustomDragTable(benchmark::State& state) { run_force_model(state, true); }
 BENCHMARK(BM_ForceModelCustomDragTable);
+
+void BM_PreparedForceModelG7Mach22WindCoriolis(benchmark::State& state) {
+  run_prepared_force_model(state, false);
+}
+BENCHMARK(BM_PreparedForceModelG7Mach22WindCoriolis);
+
+void BM_PreparedForceModelCustomDragTable(benchmark::State& state) {
+  run_prepared_force_model(state, true);
+}
+BENCHMARK(BM_PreparedForceModelCustomDragTable);
 
 }  // namespace

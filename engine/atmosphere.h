@@ -9,6 +9,8 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/float_bounds.h"
+
 namespace orvane::atmosphere {
 
 // One layer of the standard atmosphere.
@@ -66,7 +68,7 @@ inline constexpr double kMinVapourTemperatureK = 173.15;
 // clamped below at 173.15 K. Inline: the force model calls it once per
 // stage.
 inline double saturation_vapour_pressure_hpa(double temperature_k) {
-  const double t = std::fmax(temperature_k, kMinVapourTemperatureK);
+  const double t = larger_of(temperature_k, kMinVapourTemperatureK);
   constexpr double kInverseCriticalTemperature = 1.0 / kCriticalTemperatureK;
   const double tau = 1.0 - t * kInverseCriticalTemperature;
   // τ^1.5, τ^3, τ^3.5, τ^4 and τ^7.5 from √τ and products.

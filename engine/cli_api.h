@@ -223,6 +223,12 @@ class TrajectorySolver {
 
   // ---- Solve, checks and zeroing (trajectory_solve and zeroing modules) ----
   Result<TrajectoryResult, OrvaneError> solve() const;
+  // For zeroing: the points of solve() up to the first one at or beyond
+  // `distance_m` downrange (all of them when the flight ends before). The
+  // flight stops at that point, so the points and errors up to it are those
+  // of solve(); whatever only the rest of the flight could have failed on
+  // (its own integration, point limit or result checks) is not looked at.
+  Result<std::vector<TrajectoryPoint>, OrvaneError> solve_points_through(double distance_m) const;
   Result<void, OrvaneError> validate_for_solve() const;
   Result<void, OrvaneError> validate_integration_state(const Vector3& position,
                                                        const Vector3& velocity, double t) const;
@@ -240,6 +246,10 @@ class TrajectorySolver {
   const derivatives::ShotGeometry& shot_geometry() const { return shot_geometry_; }
 
  private:
+  // solve(), or with `stop_past_m` the flight of solve_points_through, whose
+  // result then holds only the points when it stopped there.
+  Result<TrajectoryResult, OrvaneError> fly(std::optional<double> stop_past_m) const;
+
   derivatives::ShotGeometry shot_geometry_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/atmosphere.h"
 #include "engine/cli_api.h"
+#include "engine/float_bounds.h"
 #include "engine/stability.h"
 
 namespace orvane::derivatives {
@@ -113,17 +114,24 @@ AirAtProjectile air_at(double t0_k, double p0_hpa, double q0, double station_alt
   double t = t0_k;
   double p = p0_hpa;
   double h = hs;
-  if (hp > hs) {
+  // Small arms fly in the lowest layer: there the walk is a single step
+  // from the station's height to the projectile's, which the loops below
+  // would take too.
+  if (hp > hs && hs < kLayerBase[1] && hp <= kLayerBase[1]) {
+    walk_layer(t, p, hs, hp, 0);
+  } else if (hp < hs && hs <= kLayerBase[1]) {
+    walk_layer(t, p, hs, hp, 0);
+  } else if (hp > hs) {
     for (int guard = 0; h < hp && guard < 16; ++guard) {
       const std::size_t layer = layer_going_up(h);
-      const double end = layer + 1 < kLayerBase.size() ? std::fmin(kLayerBase[layer + 1], hp) : hp;
+      const double end = layer + 1 < kLayerBase.size() ? smaller_of(kLayerBase[layer + 1], hp) : hp;
       walk_layer(t, p, h, end, layer);
       h = end;
     }
   } else if (hp < hs) {
     for (int guard = 0; h > hp && guard < 16; ++guard) {
       const std::size_t layer = layer_going_down(h);
-      const double end = layer > 0 ? std::fmax(kLayerBase[layer], hp) : hp;
+      const double end = layer > 0 ? larger_of(kLayerBase[layer], hp) : hp;
       walk_layer(t, p, h, end, layer);
       h = end;
     }
@@ -131,14 +139,19 @@ AirAtProjectile air_at(double t0_k, double p0_hpa, double q0, double station_alt
   return {t, p, q0 * (p * t0_k) / (p0_hpa * t)};
 }
 
-double speed_of_sound_mps(double temperature_k, double pressure_hpa, double humidity_percent) {
+// Relative humidity (percent) as the fraction the speed of sound uses.
+double humidity_fraction(double humidity_percent) {
+  return std::clamp(humidity_percent, 0.0, 100.0) / 100.0;
+}
+
+double speed_of_sound_mps(double temperature_k, double pressure_hpa, double humidity_fraction) {
   const double pa = 100.0 * pressure_hpa;
-  const double pa_safe = std::fmax(pa, kSmallestPositive);
+  const double pa_safe = larger_of(pa, kSmallestPositive);
   const double t_c = temperature_k - atmosphere::kKelvinOffset;
   const double p_sv = atmosphere::saturation_vapour_pressure_hpa(temperature_k);
-  const double h = std::clamp(humidity_percent, 0.0, 100.0) / 100.0;
+  const double h = humidity_fraction;
   const double x_v =
-      std::fmin(1.0, h * (1.00062 + 3.14e-8 * pa + 5.6e-7 * t_c * t_c) * 100.0 * p_sv / pa_safe);
+      smaller_of(1.0, h * (1.00062 + 3.14e-8 * pa + 5.6e-7 * t_c * t_c) * 100.0 * p_sv / pa_safe);
   return std::sqrt((1.0 + 0.378 * x_v) * atmosphere::kDryAirGasConstant * (1.0 - 0.062 * x_v) *
                    1.4 * temperature_k);
 }
@@ -196,19 +209,30 @@ double bc_from_mach_table(const std::vector<cli_api::MachBcPoint>& stored, doubl
   return a.bc + (b.bc - a.bc) * (mach - a.mach) / (b.mach - a.mach);
 }
 
+// The profile a wind_shear_model text names, compared exactly.
+ShearProfile shear_profile_of(const std::string& model) {
+  if (model == "logarithmic") return ShearProfile::Logarithmic;
+  if (model == "ekman" || model == "custom" || model == "ekman_spiral" || model == "custom_layers")
+    return ShearProfile::Flat;
+  return ShearProfile::PowerLaw;
+}
+
 // Height-profile factor of the constant wind, never below 1.
-double wind_shear_factor(const std::string& model, double height_above_ground_m) {
-  const double h = std::fmax(kShearBaseHeightM + height_above_ground_m, kMinShearHeightM);
+double wind_shear_factor(ShearProfile profile, double height_above_ground_m) {
+  const double h = larger_of(kShearBaseHeightM + height_above_ground_m, kMinShearHeightM);
   double f;
-  if (model == "logarithmic") {
-    f = std::log(h / kShearRoughnessM) / kLogShearDivisor;
-  } else if (model == "ekman" || model == "custom" || model == "ekman_spiral" ||
-             model == "custom_layers") {
-    f = 1.0;
-  } else {
-    f = std::pow(h / kShearReferenceHeightM, kPowerLawExponent);
+  switch (profile) {
+    case ShearProfile::Logarithmic:
+      f = std::log(h / kShearRoughnessM) / kLogShearDivisor;
+      break;
+    case ShearProfile::Flat:
+      f = 1.0;
+      break;
+    default:
+      f = std::pow(h / kShearReferenceHeightM, kPowerLawExponent);
+      break;
   }
-  return std::fmax(f, 1.0);
+  return larger_of(f, 1.0);
 }
 
 // Rotates a level-frame vector into the frame inclined by the shooting angle.
@@ -312,8 +336,11 @@ bool ShotGeometry::computed_from(double angle, const std::optional<double>& lati
          same(altitude, station_altitude_m);
 }
 
-double cluster_bc_factor(double bc_value, double caliber_inches, double weight_grains,
-                         double velocity_fps) {
+namespace {
+
+// The factor row of the cluster a projectile falls in.
+const std::array<double, 8>& cluster_factors(double bc_value, double caliber_inches,
+                                             double weight_grains) {
   const double c = caliber_inches;
   const double w = weight_grains;
   std::size_t cluster;
@@ -329,7 +356,10 @@ double cluster_bc_factor(double bc_value, double caliber_inches, double weight_g
     else
       cluster = 0;
   }
-  const std::array<double, 8>& factors = kClusterBcDegradation[cluster];
+  return kClusterBcDegradation[cluster];
+}
+
+double cluster_factor_at(const std::array<double, 8>& factors, double velocity_fps) {
   if (velocity_fps >= kClusterKnotsFps[0]) return factors[0];
   for (std::size_t k = 1; k < kClusterKnotsFps.size(); ++k) {
     if (velocity_fps >= kClusterKnotsFps[k]) {
@@ -339,6 +369,23 @@ double cluster_bc_factor(double bc_value, double caliber_inches, double weight_g
     }
   }
   return factors.back();
+}
+
+}  // namespace
+
+double cluster_bc_factor(double bc_value, double caliber_inches, double weight_grains,
+                         double velocity_fps) {
+  return cluster_factor_at(cluster_factors(bc_value, caliber_inches, weight_grains),
+                           velocity_fps);
+}
+
+std::optional<double> sectional_density_lb_in2(const cli_api::BallisticInputs& in) {
+  const double caliber =
+      in.caliber_inches > 0.0 ? in.caliber_inches : in.bullet_diameter / cli_api::kMetresPerInch;
+  const double weight =
+      in.weight_grains > 0.0 ? in.weight_grains : in.bullet_mass / cli_api::kKgPerGrain;
+  if (caliber > 0.0 && weight > 0.0) return weight / 7000.0 / (caliber * caliber);
+  return std::nullopt;
 }
 
 std::optional<Vector3> yaw_of_repose_magnus_direction(const Vector3& velocity,
@@ -353,46 +400,100 @@ std::optional<Vector3> yaw_of_repose_magnus_direction(const Vector3& velocity,
   return twist_right ? unit : -unit;
 }
 
-Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Vector3& position,
-                               const Vector3& velocity, const Vector3& wind,
-                               const StationAir& station) {
+ForceModel::ForceModel(const cli_api::TrajectorySolver& solver, const Vector3& wind,
+                       const StationAir& station, bool along_a_flight)
+    : solver_(&solver),
+      drag_(solver.inputs.custom_drag_table ? *solver.inputs.custom_drag_table
+                                            : drag::standard_drag_table(solver.inputs.drag_model),
+            along_a_flight) {
   const cli_api::BallisticInputs& in = solver.inputs;
-  const double station_altitude = solver.atmosphere.altitude;
-  ShotGeometry edited;
-  const ShotGeometry* geometry = &solver.shot_geometry();
-  if (!geometry->computed_from(in.shooting_angle, in.latitude, in.shot_azimuth, station_altitude)) {
-    edited = ShotGeometry::of(in.shooting_angle, in.latitude, in.shot_azimuth, station_altitude);
-    geometry = &edited;
+  station_altitude_m_ = solver.atmosphere.altitude;
+  // The solver's constants unless its record was edited after construction.
+  const auto take = [this](const ShotGeometry& geometry) {
+    sin_angle_ = geometry.sin_angle;
+    cos_angle_ = geometry.cos_angle;
+    earth_rotation_ = geometry.earth_rotation;
+    station_geopotential_m_ = geometry.station_geopotential_m;
+  };
+  if (solver.shot_geometry().computed_from(in.shooting_angle, in.latitude, in.shot_azimuth,
+                                           station_altitude_m_)) {
+    take(solver.shot_geometry());
+  } else {
+    take(ShotGeometry::of(in.shooting_angle, in.latitude, in.shot_azimuth, station_altitude_m_));
   }
-  const bool inclined = in.shooting_angle != 0.0;
-  const double sin_a = geometry->sin_angle;
-  const double cos_a = geometry->cos_angle;
-  const Vector3 gravity{-kGravityMps2 * sin_a, -kGravityMps2 * cos_a, 0.0};
+  inclined_ = in.shooting_angle != 0.0;
+  gravity_ = {-kGravityMps2 * sin_angle_, -kGravityMps2 * cos_angle_, 0.0};
+
+  if (solver.wind_sock) {
+    wind_source_ = WindSource::Segments;
+  } else if (!in.enable_wind_shear) {
+    wind_source_ = WindSource::Constant;
+    constant_wind_ = inclined_ ? incline(wind, sin_angle_, cos_angle_) : wind;
+  } else {
+    wind_source_ = WindSource::Sheared;
+    shear_profile_ = shear_profile_of(in.wind_shear_model);
+    const double s = solver.wind.speed;
+    const double theta = solver.wind.direction;
+    shear_wind_x_ = -s * std::cos(theta);
+    shear_wind_z_ = -s * std::sin(theta);
+    shear_wind_vertical_ = solver.wind.vertical_speed;
+  }
+
+  start_temperature_k_ = station.temperature_c + atmosphere::kKelvinOffset;
+  start_pressure_hpa_ = station.pressure_hpa;
+  start_density_ratio_ = station.density_ratio;
+  humidity_fraction_ = humidity_fraction(solver.atmosphere.humidity);
+
+  if (in.use_bc_segments && in.bc_segments && !in.bc_segments->empty()) {
+    bc_source_ = BcSource::Segments;
+  } else if (in.bc_mach_table && !in.bc_mach_table->empty()) {
+    bc_source_ = BcSource::MachTable;
+  } else if (solver.use_cluster_bc && in.drag_model == DragModel::G7) {
+    bc_source_ = BcSource::Cluster;
+    cluster_factors_ = &cluster_factors(in.bc_value, in.caliber_inches, in.weight_grains);
+  } else {
+    bc_source_ = BcSource::Constant;
+    constant_bc_ = larger_of(in.bc_value, kMinBc);
+  }
+  if (in.custom_drag_table) sectional_density_ = sectional_density_lb_in2(in);
+
+  coriolis_ = in.enable_coriolis && in.latitude.has_value();
+  magnus_ = in.enable_magnus && !in.enable_spin_drift && in.bullet_diameter > 0.0 &&
+            in.twist_rate > 0.0;
+}
+
+Vector3 ForceModel::acceleration(const Vector3& position, const Vector3& velocity) {
+  const cli_api::TrajectorySolver& solver = *solver_;
+  const cli_api::BallisticInputs& in = solver.inputs;
 
   // 1-2. Wind at the projectile, in the engine frame.
   Vector3 w;
-  if (solver.wind_sock) {
-    w = solver.wind_sock->vector_for_range_stateless(position.x);
-  } else if (!in.enable_wind_shear) {
-    w = wind;
-  } else {
-    const double f = wind_shear_factor(in.wind_shear_model, position.y);
-    const double s = solver.wind.speed;
-    const double theta = solver.wind.direction;
-    w = {-s * std::cos(theta) * f, solver.wind.vertical_speed, -s * std::sin(theta) * f};
+  switch (wind_source_) {
+    case WindSource::Segments:
+      w = solver.wind_sock->vector_for_range_stateless(position.x);
+      if (inclined_) w = incline(w, sin_angle_, cos_angle_);
+      break;
+    case WindSource::Constant:
+      w = constant_wind_;
+      break;
+    case WindSource::Sheared: {
+      const double f = wind_shear_factor(shear_profile_, position.y);
+      w = {shear_wind_x_ * f, shear_wind_vertical_, shear_wind_z_ * f};
+      if (inclined_) w = incline(w, sin_angle_, cos_angle_);
+      break;
+    }
   }
-  if (inclined) w = incline(w, sin_a, cos_a);
 
   // 3. Air-relative velocity.
   const Vector3 air_velocity = velocity - w;
   const double v = air_velocity.norm();
-  if (v < kMinAirSpeedMps) return gravity;
+  if (v < kMinAirSpeedMps) return gravity_;
 
   // 4. Air at the start altitude: the station, or the weather zone.
-  double t0_k = station.temperature_c + atmosphere::kKelvinOffset;
-  double p0_hpa = station.pressure_hpa;
-  double q0 = station.density_ratio;
-  double humidity = solver.atmosphere.humidity;
+  double t0_k = start_temperature_k_;
+  double p0_hpa = start_pressure_hpa_;
+  double q0 = start_density_ratio_;
+  double humidity = humidity_fraction_;
   if (solver.weather_zones) {
     const std::vector<WeatherZone>& zones = *solver.weather_zones;
     WeatherZone zone{15.0, 1013.25, 0.0, 0.0};
@@ -412,56 +513,67 @@ Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Ve
     }
     t0_k = zone.temperature_c + atmosphere::kKelvinOffset;
     p0_hpa = zone.pressure_hpa;
-    humidity = zone.humidity_percent;
+    humidity = humidity_fraction(zone.humidity_percent);
     q0 = atmosphere::air_density_kg_m3(zone.temperature_c, zone.pressure_hpa,
                                        zone.humidity_percent) /
          kStandardDensity;
   }
 
   // 5-6. Air at the projectile's altitude.
-  const double projectile_altitude = station_altitude + position.x * sin_a + position.y * cos_a;
-  const AirAtProjectile air = air_at(t0_k, p0_hpa, q0, station_altitude,
-                                     geometry->station_geopotential_m, projectile_altitude);
+  const double projectile_altitude =
+      station_altitude_m_ + position.x * sin_angle_ + position.y * cos_angle_;
+  const AirAtProjectile air = air_at(t0_k, p0_hpa, q0, station_altitude_m_,
+                                     station_geopotential_m_, projectile_altitude);
 
   // 7. Mach number.
   const double mach = v / speed_of_sound_mps(air.temperature_k, air.pressure_hpa, humidity);
 
   // 8. Drag coefficient.
-  const DragTable& table =
-      in.custom_drag_table ? *in.custom_drag_table : drag::standard_drag_table(in.drag_model);
-  const double cd = table.interpolate(mach);
+  const double cd = drag_.interpolate(mach);
 
   // 9. Ballistic coefficient in force.
   const double v_fps = kFeetPerMetre * v;
   double bc;
-  if (in.use_bc_segments && in.bc_segments && !in.bc_segments->empty()) {
-    bc = bc_from_segments(*in.bc_segments, v_fps, in.bc_value);
-  } else if (in.bc_mach_table && !in.bc_mach_table->empty()) {
-    bc = bc_from_mach_table(*in.bc_mach_table, mach);
-  } else {
-    bc = in.bc_value;
-    if (solver.use_cluster_bc && in.drag_model == DragModel::G7)
-      bc *= cluster_bc_factor(in.bc_value, in.caliber_inches, in.weight_grains, v_fps);
+  switch (bc_source_) {
+    case BcSource::Segments:
+      bc = larger_of(bc_from_segments(*in.bc_segments, v_fps, in.bc_value), kMinBc);
+      break;
+    case BcSource::MachTable:
+      bc = larger_of(bc_from_mach_table(*in.bc_mach_table, mach), kMinBc);
+      break;
+    case BcSource::Cluster:
+      bc = larger_of(in.bc_value * cluster_factor_at(*cluster_factors_, v_fps), kMinBc);
+      break;
+    default:
+      bc = constant_bc_;
+      break;
   }
-  bc = std::fmax(bc, kMinBc);
 
   // 10-11. Drag and gravity.
-  const double denominator = in.custom_drag_table ? in.custom_drag_denominator(bc) : bc;
+  double denominator = bc;
+  if (in.custom_drag_table)
+    denominator = sectional_density_ ? *sectional_density_ : in.custom_drag_denominator(bc);
   // Retardation a_d = v_fps²·Cd·K·(ρ/1.225)/D·0.3048 against the air-relative
   // velocity: −a_d·v_r/v, with v_fps²/v folded into v_fps·3.28084.
   const double retardation_per_speed = v_fps * kFeetPerMetre * cd * kRetardationConstant *
                                        air.density_ratio * kMetresPerFoot / denominator;
-  Vector3 acceleration = gravity - retardation_per_speed * air_velocity;
+  Vector3 acceleration = gravity_ - retardation_per_speed * air_velocity;
 
   // 12. Coriolis, with the ground-relative velocity.
-  if (in.enable_coriolis && in.latitude) acceleration -= 2.0 * geometry->earth_rotation.cross(velocity);
+  if (coriolis_) acceleration -= 2.0 * earth_rotation_.cross(velocity);
 
   // 13. Magnus force of the spinning projectile.
-  if (in.enable_magnus && !in.enable_spin_drift && in.bullet_diameter > 0.0 && in.twist_rate > 0.0) {
+  if (magnus_) {
     acceleration += magnus_acceleration(in, air_velocity, v, v_fps, mach,
-                                        air.density_ratio * kStandardDensity, gravity);
+                                        air.density_ratio * kStandardDensity, gravity_);
   }
   return acceleration;
+}
+
+Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Vector3& position,
+                               const Vector3& velocity, const Vector3& wind,
+                               const StationAir& station) {
+  return ForceModel(solver, wind, station, false).acceleration(position, velocity);
 }
 
 }  // namespace orvane::derivatives
@@ -469,9 +581,7 @@ Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Ve
 namespace orvane::cli_api {
 
 double BallisticInputs::custom_drag_denominator(double bc) const {
-  const double caliber = caliber_inches > 0.0 ? caliber_inches : bullet_diameter / kMetresPerInch;
-  const double weight = weight_grains > 0.0 ? weight_grains : bullet_mass / kKgPerGrain;
-  if (caliber > 0.0 && weight > 0.0) return weight / 7000.0 / (caliber * caliber);
+  if (const auto density = derivatives::sectional_density_lb_in2(*this)) return *density;
   std::call_once(derivatives::g_custom_drag_warning, [] {
     std::fputs(
         "Warning: custom drag table active but bullet mass/diameter are unavailable; falling "

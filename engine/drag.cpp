@@ -123,18 +123,20 @@ DragTable DragTable::unchecked(std::vector<double> mach, std::vector<double> cd)
   return DragTable(std::move(mach), std::move(cd));
 }
 
-double DragTable::interpolate(double x) const {
+DragTable::DragTable(std::vector<double> mach, std::vector<double> cd)
+    : mach_(std::move(mach)), cd_(std::move(cd)) {
+  const std::size_t n = size();
+  strictly_ascending_ = true;
+  for (std::size_t i = 1; i < n; ++i)
+    if (!(mach_[i] > mach_[i - 1])) strictly_ascending_ = false;
+}
+
+std::size_t DragTable::interval_index(double x) const {
   // Tables read from files are not validated: they may be unsorted or hold
-  // NaN. Every index below stays within [0, n) whatever they hold, and the
+  // NaN. The index stays within [0, n − 2] whatever they hold, and the
   // search always halves its range, so it ends.
   const std::size_t n = size();
-  if (n == 0) return 0.5;
-  if (std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
   const double* m = mach_.data();
-  const double* c = cd_.data();
-  if (n == 1 || x <= m[0]) return c[0];
-  if (x >= m[n - 1]) return c[n - 1];
-
   // First index j with m[j] >= x (branch-free lower bound: the window
   // [first, first + len) only shrinks and never leaves the table); the
   // interval is [j−1, j].
@@ -148,13 +150,52 @@ double DragTable::interpolate(double x) const {
   const std::size_t j = static_cast<std::size_t>(first - m) + (*first < x ? 1 : 0);
   std::size_t i = j == 0 ? 0 : j - 1;
   if (i > n - 2) i = n - 2;
+  return i;
+}
 
+DragTable::Interval DragTable::interval(std::size_t i) const {
+  const std::size_t n = size();
+  const double* m = mach_.data();
+  const double* c = cd_.data();
+  Interval iv;
+  iv.index = i;
+  iv.mach_lo = m[i];
+  iv.mach_hi = m[i + 1];
+  iv.span = m[i + 1] - m[i];
+  iv.cd_lo = c[i];
+  iv.cd_hi = c[i + 1];
+  iv.cd_rise = c[i + 1] - c[i];
+  if (std::fabs(iv.span) < kFlatSpan) {
+    iv.shape = Interval::Shape::Flat;
+    return iv;
+  }
+  iv.shape = Interval::Shape::Linear;
+  if (i == 0 || i == n - 2) return iv;
+  const double span0 = m[i + 1] - m[i - 1];
+  const double span1 = m[i + 2] - m[i];
+  if (std::fabs(span0) < kFlatSpan || std::fabs(span1) < kFlatSpan) return iv;
+  iv.shape = Interval::Shape::Hermite;
+  iv.tangent_lo = iv.span * (c[i + 1] - c[i - 1]) / span0;
+  iv.tangent_hi = iv.span * (c[i + 2] - c[i]) / span1;
+  return iv;
+}
+
+double DragTable::interpolate(double x) const {
+  const std::size_t n = size();
+  if (n == 0) return 0.5;
+  if (std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+  const double* m = mach_.data();
+  const double* c = cd_.data();
+  if (n == 1 || x <= m[0]) return c[0];
+  if (x >= m[n - 1]) return c[n - 1];
+  // The same arithmetic as interval(i).value_at(x), written out: a single
+  // lookup does not pay for building the interval record.
+  const std::size_t i = interval_index(x);
   const double h = m[i + 1] - m[i];
   if (std::fabs(h) < kFlatSpan) return c[i];
   const double t = (x - m[i]) / h;
   const double linear = c[i] + (c[i + 1] - c[i]) * t;
   if (i == 0 || i == n - 2) return linear;
-
   const double span0 = m[i + 1] - m[i - 1];
   const double span1 = m[i + 2] - m[i];
   if (std::fabs(span0) < kFlatSpan || std::fabs(span1) < kFlatSpan) return linear;
@@ -164,6 +205,32 @@ double DragTable::interpolate(double x) const {
   const double t3 = t2 * t;
   return (2.0 * t3 - 3.0 * t2 + 1.0) * c[i] + (t3 - 2.0 * t2 + t) * d0 +
          (3.0 * t2 - 2.0 * t3) * c[i + 1] + (t3 - t2) * d1;
+}
+
+double DragCursor::interpolate_and_remember(double x) {
+  const DragTable& table = *table_;
+  if (!remember_) return table.interpolate(x);
+  const std::size_t n = table.size();
+  if (n == 0) return 0.5;
+  if (std::isnan(x)) return std::numeric_limits<double>::quiet_NaN();
+  if (n == 1 || x <= table.mach_[0]) return table.cd_[0];
+  if (x >= table.mach_[n - 1]) return table.cd_[n - 1];
+  const std::size_t i = table.interval_index(x);
+  if (!has_interval_ || i != interval_.index) {
+    interval_ = table.interval(i);
+    has_interval_ = true;
+  }
+  // In a strictly ascending table the search's interval i is the one with
+  // mach[i] < x <= mach[i+1], so a later Mach number in that range needs no
+  // search. The last interval stops short of the last Mach number, which
+  // takes the end value.
+  if (table.strictly_ascending_) {
+    reuse_above_ = interval_.mach_lo;
+    reuse_up_to_ = i + 2 < n ? interval_.mach_hi
+                             : std::nextafter(interval_.mach_hi,
+                                              -std::numeric_limits<double>::infinity());
+  }
+  return interval_.value_at(x);
 }
 
 std::span<const DragPoint> builtin_g6_points() { return data::kBuiltinG6; }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,6 +54,11 @@ class DragTable {
   // the first and last interval, cubic Hermite inside. NaN in, NaN out.
   double interpolate(double mach) const;
 
+  // True when every Mach number rises strictly above the one before (always
+  // so for a table from try_new; a table built unchecked may not be). Only
+  // the rows both columns have count.
+  bool strictly_ascending() const { return strictly_ascending_; }
+
   DragTable clone() const { return *this; }
 
   const std::vector<double>& mach() const { return mach_; }
@@ -62,12 +68,76 @@ class DragTable {
   friend bool operator==(const DragTable&, const DragTable&) = default;
 
  private:
-  DragTable(std::vector<double> mach, std::vector<double> cd)
-      : mach_(std::move(mach)), cd_(std::move(cd)) {}
+  friend class DragCursor;
+
+  DragTable(std::vector<double> mach, std::vector<double> cd);
+
+  // The curve on one interval [mach[i], mach[i+1]]: everything about it that
+  // does not depend on the Mach number looked up.
+  struct Interval {
+    enum class Shape : std::uint8_t { Flat, Linear, Hermite };
+    std::size_t index = 0;
+    Shape shape = Shape::Flat;
+    double mach_lo = 0.0;
+    double mach_hi = 0.0;
+    double span = 0.0;     // mach_hi − mach_lo
+    double cd_lo = 0.0;
+    double cd_hi = 0.0;
+    double cd_rise = 0.0;  // cd_hi − cd_lo
+    double tangent_lo = 0.0;
+    double tangent_hi = 0.0;
+    double value_at(double mach) const;
+  };
+  // The index i of the interval holding `mach`, for a Mach number strictly
+  // inside the table's range.
+  std::size_t interval_index(double mach) const;
+  Interval interval(std::size_t i) const;
 
   std::vector<double> mach_;
   std::vector<double> cd_;
+  bool strictly_ascending_ = true;
 };
+
+// Interpolation on one table that remembers the interval of the previous
+// lookup. Along one flight the Mach number changes slowly, so most lookups
+// fall in the same interval and skip the search and the tangents. The
+// values are exactly those of DragTable::interpolate. One cursor serves one
+// caller at a time; the table must outlive it. A cursor made for a single
+// lookup (`remember` false) just interpolates, without the bookkeeping.
+class DragCursor {
+ public:
+  explicit DragCursor(const DragTable& table, bool remember = true)
+      : table_(&table), remember_(remember) {}
+
+  double interpolate(double mach) {
+    if (mach > reuse_above_ && mach <= reuse_up_to_) return interval_.value_at(mach);
+    return interpolate_and_remember(mach);
+  }
+
+ private:
+  double interpolate_and_remember(double mach);
+
+  const DragTable* table_;
+  bool remember_;
+  // Mach numbers in (reuse_above_, reuse_up_to_] lie strictly inside the
+  // table's range and in the remembered interval. Empty until the first
+  // lookup inside a strictly ascending table; other tables search every
+  // time.
+  double reuse_above_ = std::numeric_limits<double>::infinity();
+  double reuse_up_to_ = -std::numeric_limits<double>::infinity();
+  DragTable::Interval interval_;
+  bool has_interval_ = false;
+};
+
+inline double DragTable::Interval::value_at(double x) const {
+  if (shape == Shape::Flat) return cd_lo;
+  const double t = (x - mach_lo) / span;
+  if (shape == Shape::Linear) return cd_lo + cd_rise * t;
+  const double t2 = t * t;
+  const double t3 = t2 * t;
+  return (2.0 * t3 - 3.0 * t2 + 1.0) * cd_lo + (t3 - 2.0 * t2 + t) * tangent_lo +
+         (3.0 * t2 - 2.0 * t3) * cd_hi + (t3 - t2) * tangent_hi;
+}
 
 // The standard curves, each built on its first use and shared afterwards.
 const DragTable& g1_drag_table();

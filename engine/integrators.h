@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "engine/float_bounds.h"
 #include "engine/vector3.h"
 
 namespace orvane::integrators {
@@ -85,8 +86,8 @@ struct DormandPrinceAttempt {
 namespace detail {
 
 inline double scaled_difference(double start, double fifth, double fourth) {
-  // std::fmax: a start value that is not a number gives way to |fifth|.
-  return (fifth - fourth) / (std::fmax(std::fabs(start), std::fabs(fifth)) + 1.0);
+  // A start value that is not a number gives way to |fifth|.
+  return (fifth - fourth) / (larger_of(std::fabs(start), std::fabs(fifth)) + 1.0);
 }
 
 }  // namespace detail

@@ -133,12 +133,38 @@ struct FlightTracking {
   }
 };
 
+// True when a fixed-step flight cannot reach the point limit: even a flight
+// to the time limit records fewer points (one per step, the terminal point,
+// and a margin for the rounding of t).
+bool fixed_step_flight_fits(const TrajectorySolver& solver) {
+  const double steps = terminal_endpoint::kTimeLimitS / solver.time_step * (1.0 + 1e-6) + 16.0;
+  return steps < static_cast<double>(solver.max_points);
+}
+
 }  // namespace
 
 Result<TrajectoryResult, OrvaneError> TrajectorySolver::solve() const {
+  return fly(std::nullopt);
+}
+
+Result<std::vector<TrajectoryPoint>, OrvaneError> TrajectorySolver::solve_points_through(
+    double distance_m) const {
+  auto flown = fly(distance_m);
+  if (!flown) return Err(std::move(flown).error());
+  return std::move(flown->points);
+}
+
+Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
+    std::optional<double> stop_past_m) const {
   if (auto checked = validate_for_solve(); !checked) return Err(checked.error());
   const BallisticInputs& in = inputs;
   const Integrator integrator = integrator_of(in);
+  // A flight may end at the first point past stop_past_m only where the
+  // rest of it could not end in the point limit either: always so for
+  // fixed steps short enough, never provable for adaptive steps, whose
+  // flights end far from the limit.
+  const bool may_stop_early =
+      stop_past_m && (integrator == Integrator::DormandPrince || fixed_step_flight_fits(*this));
 
   const Launch launch = launch_of(*this);
   FlightState state = launch.state;
@@ -150,8 +176,10 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::solve() const {
                                         station_density / atmosphere::kStandardDensityKgM3};
   const Vector3 wind_vector{-wind.speed * std::cos(wind.direction), wind.vertical_speed,
                             -wind.speed * std::sin(wind.direction)};
+  // The force model with everything fixed for this solve worked out once.
+  derivatives::ForceModel force_model(*this, wind_vector, station);
   auto accel = [&](const Vector3& position, const Vector3& velocity) {
-    return calculate_acceleration(position, velocity, wind_vector, station);
+    return force_model.acceleration(position, velocity);
   };
 
   const PitchDampingCoefficients pitch_coefficients =
@@ -232,6 +260,17 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::solve() const {
       return Err(checked.error());
     max_height = std::fmax(max_height, recorded_height);
     if (!(state.position.x < max_range)) break;
+    // The state the next pass would record as the first point at or past
+    // stop_past_m: the points so far and this one are those of the whole
+    // flight, and the caller needs no more.
+    if (may_stop_early && state.position.x >= *stop_past_m && t < terminal_endpoint::kTimeLimitS &&
+        state.position.y > in.ground_threshold && points.size() < max_points) {
+      const double speed = state.velocity.norm();
+      points.push_back({t, state.position, speed, 0.5 * in.bullet_mass * speed * speed});
+      TrajectoryResult partial;
+      partial.points = std::move(points);
+      return partial;
+    }
   }
 
   if (points.empty() && integrator == Integrator::DormandPrince)

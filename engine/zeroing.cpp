@@ -27,9 +27,12 @@ TrajectorySolver trial_solver_of(const TrajectorySolver& solver, double zero_dis
 // x; nothing when the path ends short of it.
 Height trial_height(TrajectorySolver& trial, double angle_rad, double zero_distance_m) {
   trial.inputs.muzzle_angle = angle_rad;
-  auto solved = trial.solve();
+  // Only the path up to the zero distance matters: the adaptive steps do
+  // not depend on max_range, so the points up to the first one past the
+  // zero distance are those of the full trial.
+  auto solved = trial.solve_points_through(zero_distance_m);
   if (!solved) return Err(std::move(solved).error());
-  const std::vector<TrajectoryPoint>& points = solved->points;
+  const std::vector<TrajectoryPoint>& points = *solved;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const Vector3& here = points[i].position;
     if (!(here.x >= zero_distance_m)) continue;

@@ -3,7 +3,9 @@
 //
 // Each trial solves a copy of the solver at a trial angle, without cant or
 // aerodynamic jump, out to twice the zero distance, and reads the height y
-// of the path at the zero distance. The height is compared in the engine
+// of the path at the zero distance. The trial's flight stops at its first
+// point past the zero distance: the points up to there are those of the
+// whole flight, so the height is the same. The height is compared in the engine
 // frame, whose x axis already runs along the (possibly inclined) line of
 // sight, so the target height is relative to that line for any shooting
 // angle. The search brackets the zero in [0, 0.2] rad (widened to 0.4, 0.6
