@@ -43,4 +43,8 @@ if [ "${1:-}" = test ]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --test-dir build-test --output-on-failure -j "$jobs"
+  # The same end-to-end suite against the statically linked release program,
+  # the one users run.
+  echo "End-to-end tests against build/orvane:"
+  ORVANE_TEST_BINARY="$PWD/build/orvane" build-test/orvane_e2e_tests --gtest_brief=1
 fi

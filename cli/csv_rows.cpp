@@ -10,6 +10,7 @@
 #include "cli/unicode_text.h"
 #include "engine/drag.h"
 #include "engine/json_io.h"
+#include "engine/decimal_reader.h"
 
 namespace orvane::cli {
 namespace {
@@ -279,7 +280,7 @@ double csv_get_f64(const CsvRow& row, std::initializer_list<std::string_view> co
     if (!row.name_column.empty() && key == row.name_column) continue;
     const auto it = row.values.find(key);
     if (it == row.values.end()) continue;
-    if (std::optional<double> value = drag::parse_decimal(it->second)) return *value;
+    if (std::optional<double> value = read_decimal(it->second)) return *value;
   }
   return fallback;
 }

@@ -14,6 +14,7 @@
 
 #include "engine/bc_estimation.h"
 #include "engine/text_format.h"
+#include "engine/decimal_reader.h"
 
 namespace orvane::cli {
 namespace {
@@ -69,7 +70,7 @@ bool is_unicode_space(char32_t c) {
 }  // namespace
 
 std::optional<double> parse_number_text(std::string_view text) {
-  return drag::parse_decimal(text);
+  return read_decimal(text);
 }
 
 std::string_view trim_unicode_space(std::string_view text) {

@@ -3,7 +3,9 @@
 // order, the profile sub-commands, and every argument with its id, names,
 // value name, help, default text, value parser and relations.
 //
-// build_root_command() returns a fresh tree on each call. The only state it
+// build_root_command() returns a fresh tree on each call; its top-level
+// commands are declared on demand and built when first looked at, so a run
+// builds only the command it runs. The only state it
 // shares between calls is the handful of default texts formatted at run time,
 // which are formatted once per process (thread-safe). Argument ids are the
 // snake-case field names of the command records; the binding reads the parse
@@ -34,11 +36,12 @@ struct RuntimeDefaultTexts {
 };
 const RuntimeDefaultTexts& runtime_default_texts();
 
-// The complete root command, every command, sub-command and argument attached.
+// The root command with every command, sub-command and argument (the
+// top-level commands built on first use).
 args::Command build_root_command();
 
-// Appends the sixteen top-level commands, in order, to the root under
-// construction.
+// Appends the sixteen top-level commands, in order and built on demand, to the
+// root under construction.
 args::Command augment_top_level_commands(args::Command root);
 // Appends the five profile sub-commands (save, import, list, show, delete) to
 // the `profile` command under construction.

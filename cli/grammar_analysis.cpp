@@ -9,9 +9,8 @@
 
 namespace orvane::cli::grammar {
 
-args::Command monte_carlo_command() {
+args::Command monte_carlo_command(args::Command c) {
   const RuntimeDefaultTexts& runtime = runtime_default_texts();
-  args::Command c("monte-carlo");
   c.arg(bounded("velocity", kVelocityBounds).short_name('v').required()
             .help("Base velocity (fps for imperial, m/s for metric)"));
   c.arg(number("angle").short_name('a').default_value("0.0")
@@ -73,8 +72,7 @@ args::Command monte_carlo_command() {
   return with_group(std::move(c), "MonteCarlo").about("Run Monte Carlo simulation");
 }
 
-args::Command zero_command() {
-  args::Command c("zero");
+args::Command zero_command(args::Command c) {
   c.arg(bounded("velocity", kVelocityBounds).short_name('v').required()
             .help("Initial velocity (fps for imperial, m/s for metric)"));
   c.arg(bounded("bc", kBcBounds).short_name('b').required()
@@ -104,8 +102,7 @@ args::Command zero_command() {
   return with_group(std::move(c), "Zero").about("Calculate zero angle for a target");
 }
 
-args::Command estimate_bc_command() {
-  args::Command c("estimate-bc");
+args::Command estimate_bc_command(args::Command c) {
   c.arg(bounded("velocity", kVelocityBounds).short_name('v').required()
             .help("Initial velocity (fps for imperial, m/s for metric)"));
   c.arg(bounded("mass", kMassBounds).short_name('m').required()
@@ -149,8 +146,7 @@ args::Command estimate_bc_command() {
       .about("Estimate BC from trajectory data (drop and/or velocity), for G1, G7, or both");
 }
 
-args::Command generate_bc_segments_command() {
-  args::Command c("generate-bc-segments");
+args::Command generate_bc_segments_command(args::Command c) {
   c.arg(bounded("bc", kBcBounds).short_name('b').required()
             .help("Base ballistic coefficient"));
   c.arg(bounded("mass", kMassBounds).short_name('m').required()
@@ -166,8 +162,7 @@ args::Command generate_bc_segments_command() {
   return with_group(std::move(c), "GenerateBCSegments").about("Generate BC segments for velocity-dependent BC");
 }
 
-args::Command true_velocity_command() {
-  args::Command c("true-velocity");
+args::Command true_velocity_command(args::Command c) {
   c.arg(number("measured_drop").required()
             .help("Measured drop at the target range. Unit is MIL by default; in multi-observation mode (see "
                   "--observed) it follows --drop-unit and counts as the first observation"));

@@ -9,25 +9,23 @@
 namespace orvane::cli {
 namespace grammar {
 
-args::Command solve_json_command() {
-  return args::Command("solve-json")
+args::Command solve_json_command(args::Command c) {
+  return std::move(c)
       .about("Solve one explicit-SI v1 JSON request from stdin and write one JSON envelope to stdout");
 }
 
-args::Command mcp_command() {
-  return args::Command("mcp")
+args::Command mcp_command(args::Command c) {
+  return std::move(c)
       .about("Run a Model Context Protocol (MCP) server over stdio, exposing solve and engine_info tools");
 }
 
-args::Command profile_command() {
-  args::Command profile("profile");
+args::Command profile_command(args::Command profile) {
   profile.group(args::ArgGroup("Profile").multiple());
   profile = augment_profile_subcommands(std::move(profile));
   return std::move(profile).subcommand_required().arg_required_else_help().about("Manage saved ballistic profiles");
 }
 
-args::Command completions_command() {
-  args::Command c("completions");
+args::Command completions_command(args::Command c) {
   c.arg(args::Arg::positional("shell").value_name("SHELL").parser(enum_parser(enum_values<CompletionShell>()))
             .required()
             .help("Shell to generate completions for"));

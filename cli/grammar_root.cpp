@@ -39,23 +39,28 @@ args::Command build_root_command() {
 
 args::Command augment_top_level_commands(args::Command root) {
   using namespace grammar;
-  return std::move(root)
-      .subcommand(solve_json_command())
-      .subcommand(mcp_command())
-      .subcommand(trajectory_command())
-      .subcommand(monte_carlo_command())
-      .subcommand(zero_command())
-      .subcommand(estimate_bc_command())
-      .subcommand(generate_bc_segments_command())
-      .subcommand(true_velocity_command())
-      .subcommand(mpbr_command())
-      .subcommand(come_ups_command())
-      .subcommand(lead_command())
-      .subcommand(wind_card_command())
-      .subcommand(stability_command())
-      .subcommand(range_table_command())
-      .subcommand(profile_command())
-      .subcommand(completions_command());
+  // Listing order. Each command is built when a run reaches it; a command line
+  // that names one command builds that one alone.
+  static constexpr std::pair<const char*, args::Command::Builder> kTopLevelCommands[] = {
+      {"solve-json", solve_json_command},
+      {"mcp", mcp_command},
+      {"trajectory", trajectory_command},
+      {"monte-carlo", monte_carlo_command},
+      {"zero", zero_command},
+      {"estimate-bc", estimate_bc_command},
+      {"generate-bc-segments", generate_bc_segments_command},
+      {"true-velocity", true_velocity_command},
+      {"mpbr", mpbr_command},
+      {"come-ups", come_ups_command},
+      {"lead", lead_command},
+      {"wind-card", wind_card_command},
+      {"stability", stability_command},
+      {"range-table", range_table_command},
+      {"profile", profile_command},
+      {"completions", completions_command},
+  };
+  for (const auto& [name, build] : kTopLevelCommands) root.subcommand_on_demand(name, build);
+  return root;
 }
 
 namespace grammar {

@@ -87,22 +87,23 @@ args::Command with_group(args::Command command, std::string group_id);
 
 namespace orvane::cli::grammar {
 
-// One builder per top-level command, in declaration order.
-args::Command solve_json_command();
-args::Command mcp_command();
-args::Command trajectory_command();
-args::Command monte_carlo_command();
-args::Command zero_command();
-args::Command estimate_bc_command();
-args::Command generate_bc_segments_command();
-args::Command true_velocity_command();
-args::Command mpbr_command();
-args::Command come_ups_command();
-args::Command lead_command();
-args::Command wind_card_command();
-args::Command stability_command();
-args::Command range_table_command();
-args::Command profile_command();
-args::Command completions_command();
+// One builder per top-level command, in declaration order: each receives the
+// command with its name set and returns it complete.
+args::Command solve_json_command(args::Command named);
+args::Command mcp_command(args::Command named);
+args::Command trajectory_command(args::Command named);
+args::Command monte_carlo_command(args::Command named);
+args::Command zero_command(args::Command named);
+args::Command estimate_bc_command(args::Command named);
+args::Command generate_bc_segments_command(args::Command named);
+args::Command true_velocity_command(args::Command named);
+args::Command mpbr_command(args::Command named);
+args::Command come_ups_command(args::Command named);
+args::Command lead_command(args::Command named);
+args::Command wind_card_command(args::Command named);
+args::Command stability_command(args::Command named);
+args::Command range_table_command(args::Command named);
+args::Command profile_command(args::Command named);
+args::Command completions_command(args::Command named);
 
 }  // namespace orvane::cli::grammar

@@ -38,8 +38,7 @@ std::string s(std::string_view text) { return std::string(text); }
 
 }  // namespace
 
-args::Command mpbr_command() {
-  args::Command c("mpbr");
+args::Command mpbr_command(args::Command c) {
   c.arg(text("profile").value_name("NAME").help(s(kProfileHelp)));
   c.arg(bounded("velocity", kVelocityBounds).short_name('v').help(s(kVelocityHelp)));
   c.arg(bounded("bc", kBcBounds).short_name('b').help(s(kBcHelp)));
@@ -57,8 +56,7 @@ args::Command mpbr_command() {
   return with_group(std::move(c), "Mpbr").about("Calculate Maximum Point-Blank Range (MPBR)");
 }
 
-args::Command come_ups_command() {
-  args::Command c("come-ups");
+args::Command come_ups_command(args::Command c) {
   c.arg(text("profile").value_name("NAME").help(s(kProfileHelp)));
   c.arg(bounded("velocity", kVelocityBounds).short_name('v').help(s(kVelocityHelp)));
   c.arg(bounded("bc", kBcBounds).short_name('b').help(s(kBcHelp)));
@@ -81,8 +79,7 @@ args::Command come_ups_command() {
   return with_group(std::move(c), "ComeUps").about("Generate come-up (elevation adjustment) table");
 }
 
-args::Command lead_command() {
-  args::Command c("lead");
+args::Command lead_command(args::Command c) {
   c.arg(text("profile").value_name("NAME").help(s(kProfileHelp)));
   c.arg(bounded("velocity", kVelocityBounds).short_name('v').help(s(kVelocityHelp)));
   c.arg(bounded("bc", kBcBounds).short_name('b').help(s(kBcHelp)));
@@ -119,8 +116,7 @@ args::Command lead_command() {
   return with_group(std::move(c), "Lead").about("Moving-target lead table (hold in the direction of target travel)");
 }
 
-args::Command wind_card_command() {
-  args::Command c("wind-card");
+args::Command wind_card_command(args::Command c) {
   c.arg(text("profile").value_name("NAME").help(s(kProfileHelp)));
   c.arg(bounded("velocity", kVelocityBounds).short_name('v').help(s(kVelocityHelp)));
   c.arg(bounded("bc", kBcBounds).short_name('b').help(s(kBcHelp)));
@@ -151,8 +147,7 @@ args::Command wind_card_command() {
   return with_group(std::move(c), "WindCard").about("Generate wind drift card (wind deflection at multiple speeds)");
 }
 
-args::Command stability_command() {
-  args::Command c("stability");
+args::Command stability_command(args::Command c) {
   c.arg(text("profile").value_name("NAME").help(s(kProfileHelp)));
   c.arg(number("mass").short_name('m')
             .help("Bullet mass (grains for imperial, grams for metric)"));
@@ -171,8 +166,7 @@ args::Command stability_command() {
   return with_group(std::move(c), "Stability").about("Analyze gyroscopic stability (Miller stability factor)");
 }
 
-args::Command range_table_command() {
-  args::Command c("range-table");
+args::Command range_table_command(args::Command c) {
   c.arg(text("profile").value_name("NAME").help(s(kProfileHelp)));
   // The range table reads the projectile without bounds.
   c.arg(number("velocity").short_name('v').help(s(kVelocityHelp)));

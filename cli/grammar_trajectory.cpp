@@ -241,8 +241,7 @@ args::Command add_powder_online_and_dope_card(args::Command c) {
 
 }  // namespace
 
-args::Command trajectory_command() {
-  args::Command c("trajectory");
+args::Command trajectory_command(args::Command c) {
   c = add_inputs_and_output(std::move(c));
   c = add_geometry_and_physics(std::move(c));
   c = add_powder_online_and_dope_card(std::move(c));

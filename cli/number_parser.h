@@ -1,7 +1,7 @@
 // The bounded number parser of the command line.
 //
 // F64RangeParser reads a value with the command line's decimal syntax
-// (args::read_decimal: optional sign, digits with an optional point and
+// (read_decimal: optional sign, digits with an optional point and
 // exponent, or inf/infinity/nan in any case) and accepts it only when it is
 // finite and lies within [min, max], both inclusive, compared plainly (so -0
 // passes a lower bound of 0). A refusal is a validation error whose message

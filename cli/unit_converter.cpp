@@ -8,6 +8,7 @@
 #include "cli/unicode_text.h"
 #include "engine/drag.h"
 #include "engine/text_format.h"
+#include "engine/decimal_reader.h"
 
 namespace orvane::cli {
 namespace {
@@ -64,12 +65,12 @@ Result<std::vector<PowderCurvePoint>> parse_powder_temp_curve(std::string_view t
     }
     const std::string_view temperature_text = trim_white_space(piece.substr(0, colon));
     const std::string_view velocity_text = trim_white_space(piece.substr(colon + 1));
-    const std::optional<double> temperature = drag::parse_decimal(temperature_text);
+    const std::optional<double> temperature = read_decimal(temperature_text);
     // A NaN temperature cannot be ordered among the others.
     if (!temperature || std::isnan(*temperature)) {
       return Err("invalid temperature '" + std::string(temperature_text) + "' in --powder-temp-curve");
     }
-    const std::optional<double> velocity = drag::parse_decimal(velocity_text);
+    const std::optional<double> velocity = read_decimal(velocity_text);
     if (!velocity) return Err("invalid velocity '" + std::string(velocity_text) + "' in --powder-temp-curve");
     if (!(*velocity > 0.0)) {
       return Err("--powder-temp-curve velocity must be positive (got " + format_number(*velocity) + ")");

@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/decimal_reader.h"
 #include "engine/drag_data.h"
 #include "engine/text_format.h"
 
@@ -22,59 +23,8 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return true;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-// ---------------------------------------------------------------- numbers
-
-std::optional<double> parse_decimal(std::string_view text) {
-  std::string_view body = text;
-  bool negative = false;
-  if (!body.empty() && (body[0] == '+' || body[0] == '-')) {
-    negative = body[0] == '-';
-    body.remove_prefix(1);
-  }
-  if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
-    return negative ? -std::numeric_limits<double>::infinity()
-                    : std::numeric_limits<double>::infinity();
-  }
-  if (equals_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
-
-  // digits [. digits] [e [sign] digits], with at least one digit in the
-  // mantissa.
-  std::size_t i = 0;
-  std::size_t mantissa_digits = 0;
-  while (i < body.size() && is_digit(body[i])) ++i, ++mantissa_digits;
-  if (i < body.size() && body[i] == '.') {
-    ++i;
-    while (i < body.size() && is_digit(body[i])) ++i, ++mantissa_digits;
-  }
-  if (mantissa_digits == 0) return std::nullopt;
-  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-    ++i;
-    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-    std::size_t exponent_digits = 0;
-    while (i < body.size() && is_digit(body[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return std::nullopt;
-  }
-  if (i != body.size()) return std::nullopt;
-  // The text is now a plain decimal; strtod reads it correctly rounded and
-  // gives ±inf on overflow and 0 or a subnormal on underflow.
-  const std::string copy(body);
-  const double magnitude = std::strtod(copy.c_str(), nullptr);
-  return negative ? -magnitude : magnitude;
-}
 
 // ---------------------------------------------------------------- tables
 
@@ -256,8 +206,8 @@ DragTable parse_embedded_drag_table(std::string_view text, std::span<const DragP
     if (comma == std::string_view::npos) continue;
     std::string_view second = line.substr(comma + 1);
     second = second.substr(0, second.find(','));
-    const std::optional<double> m = parse_decimal(trim(line.substr(0, comma)));
-    const std::optional<double> c = parse_decimal(trim(second));
+    const std::optional<double> m = read_decimal(trim(line.substr(0, comma)));
+    const std::optional<double> c = read_decimal(trim(second));
     if (!m || !c) continue;
     mach.push_back(*m);
     cd.push_back(*c);

@@ -179,11 +179,6 @@ Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path&
 // need as many fields as the header, fields are read untrimmed.
 Result<std::vector<DragPoint>> read_csv_drag_points(const std::filesystem::path& path);
 
-// Reads a decimal floating-point number exactly as it stands (optional sign,
-// digits, optional fraction and exponent; "inf", "infinity" and "nan" in any
-// letter case). Nothing else may surround it.
-std::optional<double> parse_decimal(std::string_view text);
-
 }  // namespace drag
 
 using drag::DragTable;

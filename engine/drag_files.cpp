@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/drag.h"
+#include "engine/decimal_reader.h"
 
 namespace orvane::drag {
 namespace {
@@ -331,8 +332,8 @@ Result<std::vector<DragPoint>> read_csv_drag_points(const std::filesystem::path&
     bool utf8 = true;
     for (const std::string& f : fields) utf8 = utf8 && valid_utf8(f);
     if (!utf8) continue;
-    const std::optional<double> mach = parse_decimal(fields[0]);
-    const std::optional<double> cd = parse_decimal(fields[1]);
+    const std::optional<double> mach = read_decimal(fields[0]);
+    const std::optional<double> cd = read_decimal(fields[1]);
     if (!mach || !cd) continue;
     points.push_back({*mach, *cd});
   }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/drag.h"
+#include "engine/decimal_reader.h"
 
 namespace orvane::wind {
 namespace {
@@ -78,7 +78,7 @@ Result<WindSegment> parse_wind_segment_str(std::string_view text, bool imperial)
   static constexpr const char* kFieldNames[] = {"speed", "angle", "until-distance", "vertical"};
   double values[4] = {0.0, 0.0, 0.0, 0.0};
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::optional<double> value = drag::parse_decimal(trim(fields[i]));
+    const std::optional<double> value = read_decimal(trim(fields[i]));
     if (!value) {
       return Err(prefix(text) + kFieldNames[i] + " '" + std::string(fields[i]) +
                  "' is not a number");

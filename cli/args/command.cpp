@@ -80,35 +80,62 @@ ArgGroup& ArgGroup::members(std::vector<std::string> ids) & {
   return *this;
 }
 
-Command& Command::about(std::string v) & { about_ = std::move(v); return *this; }
-Command& Command::long_about(std::string v) & { long_about_ = std::move(v); return *this; }
-Command& Command::version(std::string v) & { version_ = std::move(v); return *this; }
-Command& Command::arg(Arg v) & { args_.push_back(std::move(v)); return *this; }
-Command& Command::group(ArgGroup v) & { groups_.push_back(std::move(v)); return *this; }
-Command& Command::subcommand(Command v) & { subcommands_.push_back(std::move(v)); return *this; }
-Command& Command::bin_name(std::string v) & { bin_name_ = std::move(v); return *this; }
-Command& Command::subcommand_required() & { subcommand_required_ = true; return *this; }
-Command& Command::arg_required_else_help() & { arg_required_else_help_ = true; return *this; }
+const Command& Command::built() const {
+  if (build_ == nullptr) return *this;
+  if (!built_) {
+    built_ = std::make_shared<const Command>(build_(Command(name_)));
+  }
+  return *built_;
+}
+
+void Command::build_for_edit() {
+  if (build_ == nullptr) return;
+  Command complete = built();
+  *this = std::move(complete);
+}
+
+Command& Command::about(std::string v) & { build_for_edit(); about_ = std::move(v); return *this; }
+Command& Command::long_about(std::string v) & { build_for_edit(); long_about_ = std::move(v); return *this; }
+Command& Command::version(std::string v) & { build_for_edit(); version_ = std::move(v); return *this; }
+Command& Command::arg(Arg v) & { build_for_edit(); args_.push_back(std::move(v)); return *this; }
+Command& Command::group(ArgGroup v) & { build_for_edit(); groups_.push_back(std::move(v)); return *this; }
+Command& Command::subcommand(Command v) & {
+  build_for_edit();
+  subcommands_.push_back(std::move(v));
+  return *this;
+}
+Command& Command::subcommand_on_demand(std::string name, Builder build) & {
+  build_for_edit();
+  Command later(std::move(name));
+  later.build_ = build;
+  subcommands_.push_back(std::move(later));
+  return *this;
+}
+Command& Command::bin_name(std::string v) & { build_for_edit(); bin_name_ = std::move(v); return *this; }
+Command& Command::subcommand_required() & { build_for_edit(); subcommand_required_ = true; return *this; }
+Command& Command::arg_required_else_help() & { build_for_edit(); arg_required_else_help_ = true; return *this; }
 
 const Arg* Command::find_arg(std::string_view id) const {
-  for (const Arg& a : args_)
+  for (const Arg& a : args())
     if (a.id() == id) return &a;
   return nullptr;
 }
 
 const Command* Command::find_subcommand(std::string_view name) const {
-  for (const Command& c : subcommands_)
+  for (const Command& c : subcommands())
     if (c.name() == name) return &c;
   return nullptr;
 }
 
 Arg* Command::find_arg_mut(std::string_view id) {
+  build_for_edit();
   for (Arg& a : args_)
     if (a.id() == id) return &a;
   return nullptr;
 }
 
 Command* Command::find_subcommand_mut(std::string_view name) {
+  build_for_edit();
   for (Command& c : subcommands_)
     if (c.name() == name) return &c;
   return nullptr;

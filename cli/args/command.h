@@ -20,8 +20,16 @@
 // shadows it there). The parse result carries one value for the id at every
 // level: a value typed on the command line wins over a default, and the value
 // typed at the deepest level wins over one typed higher up.
+//
+// A sub-command may be declared on demand: known by its name at once, its
+// help, arguments and sub-commands built on first use. A command line names
+// one command, so a run builds that one instead of the whole tree; help,
+// suggestions and completions that look further build the rest as they go.
+// The first look happens through a const reference, so a tree with on-demand
+// parts must not be read from two threads before it has been built whole.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,6 +183,13 @@ class Command {
   ORVANE_ARGS_SETTER(arg, Arg)
   ORVANE_ARGS_SETTER(group, ArgGroup)
   ORVANE_ARGS_SETTER(subcommand, Command)
+  // A sub-command named `name` whose builder receives it with only the name
+  // set and returns it complete; called at most once, on first use.
+  using Builder = Command (*)(Command named);
+  Command& subcommand_on_demand(std::string name, Builder build) &;
+  Command&& subcommand_on_demand(std::string name, Builder build) && {
+    return std::move(subcommand_on_demand(std::move(name), build));
+  }
   ORVANE_ARGS_SETTER(bin_name, std::string)    // name used in usage lines (root only)
   // A command line that reaches this command without choosing one of its
   // sub-commands is an error that lists them.
@@ -186,15 +201,18 @@ class Command {
 #undef ORVANE_ARGS_FLAG
 
   const std::string& name() const { return name_; }
-  const std::string& get_about() const { return about_; }
-  const std::string& get_long_about() const { return long_about_; }
-  const std::string& get_version() const { return version_; }
-  const std::string& get_bin_name() const { return bin_name_.empty() ? name_ : bin_name_; }
-  const std::vector<Arg>& args() const { return args_; }
-  const std::vector<ArgGroup>& groups() const { return groups_; }
-  const std::vector<Command>& subcommands() const { return subcommands_; }
-  bool is_subcommand_required() const { return subcommand_required_; }
-  bool is_arg_required_else_help() const { return arg_required_else_help_; }
+  const std::string& get_about() const { return built().about_; }
+  const std::string& get_long_about() const { return built().long_about_; }
+  const std::string& get_version() const { return built().version_; }
+  const std::string& get_bin_name() const {
+    const Command& c = built();
+    return c.bin_name_.empty() ? name_ : c.bin_name_;
+  }
+  const std::vector<Arg>& args() const { return built().args_; }
+  const std::vector<ArgGroup>& groups() const { return built().groups_; }
+  const std::vector<Command>& subcommands() const { return built().subcommands_; }
+  bool is_subcommand_required() const { return built().subcommand_required_; }
+  bool is_arg_required_else_help() const { return built().arg_required_else_help_; }
 
   const Arg* find_arg(std::string_view id) const;
   const Command* find_subcommand(std::string_view name) const;
@@ -202,7 +220,15 @@ class Command {
   Command* find_subcommand_mut(std::string_view name);
 
  private:
+  // This command, or for an on-demand one the complete command its builder
+  // returned (built now if it has not been yet).
+  const Command& built() const;
+  // Makes an on-demand command an ordinary one before it is changed.
+  void build_for_edit();
+
   std::string name_;
+  Builder build_ = nullptr;
+  mutable std::shared_ptr<const Command> built_;
   std::string about_;
   std::string long_about_;
   std::string version_;

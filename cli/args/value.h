@@ -22,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/decimal_reader.h"
 #include "engine/result.h"
 
 namespace orvane::args {
@@ -88,7 +89,7 @@ class ValueParser {
   static ValueParser text();
   // Any non-empty word, valid UTF-8 or not -> std::string. Completes as a path.
   static ValueParser path(ValueHint hint = ValueHint::AnyPath);
-  // Decimal floating-point syntax (see read_decimal) -> double / float.
+  // Decimal floating-point syntax (see orvane::read_decimal) -> double / float.
   static ValueParser f64();
   static ValueParser f32();
   // Decimal digits with an optional leading '+', 0..2^64-1 -> std::uint64_t.
@@ -116,11 +117,6 @@ class ValueParser {
   ParseFn fn_;
 };
 
-// Reads the decimal floating-point syntax: optional sign, then digits with an
-// optional decimal point (at least one digit) and an optional exponent
-// (e/E, optional sign, digits), or "inf", "infinity", "nan" in any letter
-// case. Nothing else, no spaces. Nothing when the text does not read.
-std::optional<double> read_decimal(std::string_view text);
 // Decimal digits with an optional leading '+', within 0..2^64-1.
 std::optional<std::uint64_t> read_unsigned(std::string_view text);
 bool is_valid_utf8(std::string_view text);

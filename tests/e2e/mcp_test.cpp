@@ -15,16 +15,10 @@ namespace orvane::testing {
 
 // Shared with solve_json_test.cpp.
 int run_with_closed_output(const char* command, const std::string& input, std::string& err);
-bool entry_reaches(const char* command);
 
 namespace {
 
-class McpServer : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!entry_reaches("mcp")) GTEST_SKIP() << "the program entry does not dispatch mcp yet";
-  }
-};
+class McpServer : public ::testing::Test {};
 
 std::string fixture(const std::string& name) {
   std::ifstream in(std::string(ORVANE_SOURCE_DIR) + "/tests/e2e/fixtures/solve_json/" + name);

@@ -29,9 +29,6 @@ std::vector<std::string> tree(const fs::path& root) {
 
 class ProfileCommands : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (run_orvane(home_, {"--version"}).out.empty()) GTEST_SKIP() << "the program entry is not wired yet";
-  }
   RunResult run(const std::vector<std::string>& args) { return run_orvane(home_, args); }
   fs::path store() const { return home_.path() / ".orvane" / "profiles"; }
 

@@ -18,16 +18,9 @@
 
 namespace orvane::testing {
 
-bool entry_reaches(const char* command);
-
 namespace {
 
-class SolveJsonCommand : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!entry_reaches("solve-json")) GTEST_SKIP() << "the program entry does not dispatch solve-json yet";
-  }
-};
+class SolveJsonCommand : public ::testing::Test {};
 
 std::string fixture(const std::string& name) {
   std::ifstream in(std::string(ORVANE_SOURCE_DIR) + "/tests/e2e/fixtures/solve_json/" + name);
@@ -157,15 +150,6 @@ TEST_F(SolveJsonCommand, FullSolve) {
 }
 
 }  // namespace
-
-// While the program's entry is still the placeholder that runs nothing (no
-// output, no diagnostics, status 0), the front ends cannot be reached from
-// the command line and their end-to-end tests are skipped.
-bool entry_reaches(const char* command) {
-  TempHome home;
-  RunResult r = run_orvane(home, {command}, {.stdin_text = "\n"});
-  return !(r.status == 0 && r.out.empty() && r.err.empty());
-}
 
 // Runs `orvane COMMAND` with standard output a pipe whose reading end is
 // already closed; returns the status and collects standard error. (Shared

@@ -80,22 +80,5 @@ TEST(DragTableInterpolate, UncheckedTablesStayInBounds) {
   EXPECT_EQ(ragged.interpolate(1.5), 0.3);
 }
 
-TEST(ParseDecimal, ReadsTheNumberFormOnly) {
-  struct Case {
-    const char* text;
-    std::optional<double> value;
-  };
-  const Case cases[] = {
-      {"1", 1.0},       {"-2.5", -2.5},   {"+3", 3.0},  {"5.", 5.0},     {".5", 0.5},
-      {"1e3", 1000.0},  {"1E-2", 0.01},   {"1e+2", 100.0}, {"1e400", kInf}, {"-INF", -kInf},
-      {"Infinity", kInf}, {"", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
-      {".", std::nullopt}, {"e5", std::nullopt}, {"1e", std::nullopt}, {"0x10", std::nullopt},
-      {"1,5", std::nullopt}, {"--1", std::nullopt}, {"infinit", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(drag::parse_decimal(c.text), c.value) << c.text;
-  EXPECT_TRUE(std::isnan(*drag::parse_decimal("NaN")));
-  EXPECT_TRUE(std::isnan(*drag::parse_decimal("-nan")));
-}
-
 }  // namespace
 }  // namespace orvane

@@ -15,7 +15,12 @@ extern char** environ;
 
 namespace orvane::testing {
 
-std::string orvane_binary() { return ORVANE_BINARY; }
+// ORVANE_TEST_BINARY runs the same end-to-end suite against another build of
+// the program, such as the statically linked release program.
+std::string orvane_binary() {
+  const char* other = std::getenv("ORVANE_TEST_BINARY");
+  return other != nullptr && *other != '\0' ? other : ORVANE_BINARY;
+}
 
 TempHome::TempHome() {
   std::string pattern = (std::filesystem::temp_directory_path() / "orvane-home-XXXXXX").string();
