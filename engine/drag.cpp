@@ -166,21 +166,18 @@ double DragCursor::interpolate_and_remember(double x) {
   if (n == 1 || x <= table.mach_[0]) return table.cd_[0];
   if (x >= table.mach_[n - 1]) return table.cd_[n - 1];
   const std::size_t i = table.interval_index(x);
-  if (!has_interval_ || i != interval_.index) {
-    interval_ = table.interval(i);
-    has_interval_ = true;
-  }
+  if (!interval_ || i != interval_->index) interval_ = table.interval(i);
   // In a strictly ascending table the search's interval i is the one with
   // mach[i] < x <= mach[i+1], so a later Mach number in that range needs no
   // search. The last interval stops short of the last Mach number, which
   // takes the end value.
   if (table.strictly_ascending_) {
-    reuse_above_ = interval_.mach_lo;
-    reuse_up_to_ = i + 2 < n ? interval_.mach_hi
-                             : std::nextafter(interval_.mach_hi,
+    reuse_above_ = interval_->mach_lo;
+    reuse_up_to_ = i + 2 < n ? interval_->mach_hi
+                             : std::nextafter(interval_->mach_hi,
                                               -std::numeric_limits<double>::infinity());
   }
-  return interval_.value_at(x);
+  return interval_->value_at(x);
 }
 
 std::span<const DragPoint> builtin_g6_points() { return data::kBuiltinG6; }

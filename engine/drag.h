@@ -110,7 +110,7 @@ class DragCursor {
       : table_(&table), remember_(remember) {}
 
   double interpolate(double mach) {
-    if (mach > reuse_above_ && mach <= reuse_up_to_) return interval_.value_at(mach);
+    if (mach > reuse_above_ && mach <= reuse_up_to_) return interval_->value_at(mach);
     return interpolate_and_remember(mach);
   }
 
@@ -125,8 +125,7 @@ class DragCursor {
   // time.
   double reuse_above_ = std::numeric_limits<double>::infinity();
   double reuse_up_to_ = -std::numeric_limits<double>::infinity();
-  DragTable::Interval interval_;
-  bool has_interval_ = false;
+  std::optional<DragTable::Interval> interval_;  // the last one looked up
 };
 
 inline double DragTable::Interval::value_at(double x) const {

@@ -5,7 +5,11 @@
 // transitions, pitch damping and the angular motion, takes one step with the
 // chosen integrator and checks the new state. The final state (beyond the
 // boundary) is interpolated onto the boundary afterwards; samples and spin
-// drift are added to the finished path. The solver is only read.
+// drift are added to the finished path. The solver is only read. The force
+// model is prepared once per flight (derivatives::ForceModel).
+//
+// TrajectorySolver::solve_points_through flies the same loop for a zeroing
+// trial but ends it at the first recorded point past a distance.
 
 #include <cmath>
 #include <limits>
