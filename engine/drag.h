@@ -9,7 +9,9 @@
 // read-only tables built once, on first use, in a thread-safe way; G6 and G8
 // may come from a `drag_tables` directory (NumPy `.npy`, else CSV), whose
 // points are taken as they stand. Interpolation never reads out of bounds or
-// loops, whatever a table holds, and allocates nothing.
+// loops, whatever a table holds, and allocates nothing. A DragCursor
+// interpolates along one flight, remembering the interval of its last
+// lookup, with exactly the table's values.
 #pragma once
 
 #include <cstdint>
