@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -18,23 +19,21 @@ Result<std::size_t> read_some(int fd, char* data, std::size_t capacity) {
 }
 
 Result<void> read_up_to(int fd, std::string& buffer, std::size_t limit) {
+  // Read into a chunk on the stack and keep only what arrived: a request is
+  // usually a few hundred bytes, and enlarging the buffer by a whole chunk
+  // before each read would clear memory that is never used.
   constexpr std::size_t kChunk = 64 * 1024;
+  char chunk[kChunk];
   while (buffer.size() < limit) {
-    const std::size_t start = buffer.size();
-    const std::size_t want = std::min(kChunk, limit - start);
+    const std::size_t want = std::min(kChunk, limit - buffer.size());
+    Result<std::size_t> n = read_some(fd, chunk, want);
+    if (!n) return Err(std::move(n).error());
+    if (*n == 0) break;
     try {
-      buffer.resize(start + want);
+      buffer.append(chunk, *n);
     } catch (const std::bad_alloc&) {
-      buffer.resize(start);
       return Err("out of memory while enlarging the input buffer");
     }
-    Result<std::size_t> n = read_some(fd, buffer.data() + start, want);
-    if (!n) {
-      buffer.resize(start);
-      return Err(std::move(n).error());
-    }
-    buffer.resize(start + *n);
-    if (*n == 0) break;
   }
   return {};
 }

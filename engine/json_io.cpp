@@ -529,6 +529,44 @@ void append_quoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
+// Appends the JSON form of `value` (see format_json_number) to `out`.
+void append_json_number(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  const ShortestDigits sd = shortest_digits(value);
+  const std::string_view digits = sd.digits();
+  const int point = sd.decimal_point;
+  const int power = point - 1;  // power of ten of the first significant digit
+  if (sd.negative) out.push_back('-');
+  const auto count = static_cast<int>(digits.size());
+  if (power >= -5 && power <= 15) {
+    if (point <= 0) {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-point), '0');
+      out += digits;
+    } else if (point >= count) {
+      out += digits;
+      out.append(static_cast<std::size_t>(point - count), '0');
+      out += ".0";
+    } else {
+      out.append(digits, 0, static_cast<std::size_t>(point));
+      out.push_back('.');
+      out.append(digits, static_cast<std::size_t>(point));
+    }
+    return;
+  }
+  out.push_back(digits[0]);
+  if (count > 1) {
+    out.push_back('.');
+    out.append(digits, 1);
+  }
+  out.push_back('e');
+  out.push_back(power < 0 ? '-' : '+');
+  out += std::to_string(power < 0 ? -power : power);
+}
+
 template <class Json>
 void write_value(std::string& out, const Json& value, int indent_step, int level) {
   const auto newline_indent = [&](int lvl) {
@@ -550,7 +588,7 @@ void write_value(std::string& out, const Json& value, int indent_step, int level
       out += std::to_string(value.template get<std::uint64_t>());
       return;
     case nlohmann::json::value_t::number_float:
-      out += format_json_number(value.template get<double>());
+      append_json_number(out, value.template get<double>());
       return;
     case nlohmann::json::value_t::string:
       append_quoted(out, value.template get_ref<const typename Json::string_t&>());
@@ -647,37 +685,8 @@ std::string write_pretty(const nlohmann::ordered_json& value) {
 }
 
 std::string format_json_number(double value) {
-  if (!std::isfinite(value)) return "null";
-  const ShortestDigits sd = shortest_digits(value);
-  const std::string& digits = sd.digits;
-  const int point = sd.decimal_point;
-  const int power = point - 1;  // power of ten of the first significant digit
-  std::string out = sd.negative ? "-" : "";
-  const auto count = static_cast<int>(digits.size());
-  if (power >= -5 && power <= 15) {
-    if (point <= 0) {
-      out += "0.";
-      out.append(static_cast<std::size_t>(-point), '0');
-      out += digits;
-    } else if (point >= count) {
-      out += digits;
-      out.append(static_cast<std::size_t>(point - count), '0');
-      out += ".0";
-    } else {
-      out += digits.substr(0, static_cast<std::size_t>(point));
-      out.push_back('.');
-      out += digits.substr(static_cast<std::size_t>(point));
-    }
-    return out;
-  }
-  out.push_back(digits[0]);
-  if (count > 1) {
-    out.push_back('.');
-    out += digits.substr(1);
-  }
-  out.push_back('e');
-  out.push_back(power < 0 ? '-' : '+');
-  out += std::to_string(power < 0 ? -power : power);
+  std::string out;
+  append_json_number(out, value);
   return out;
 }
 

@@ -20,7 +20,8 @@ ShortestDigits shortest_digits(double value) {
   ShortestDigits out;
   out.negative = std::signbit(value);
   if (value == 0.0) {
-    out.digits = "0";
+    out.digit_chars[0] = '0';
+    out.digit_count = 1;
     out.decimal_point = 1;
     return out;
   }
@@ -30,35 +31,38 @@ ShortestDigits shortest_digits(double value) {
   auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
                                  std::chars_format::scientific);
   std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-  std::size_t e = text.find('e');
-  std::string_view mantissa = text.substr(0, e);
-  int exponent = std::atoi(std::string(text.substr(e + 1)).c_str());
-  for (char c : mantissa)
-    if (c != '.') out.digits.push_back(c);
-  while (out.digits.size() > 1 && out.digits.back() == '0') out.digits.pop_back();
+  const std::size_t e = text.find('e');
+  for (char c : text.substr(0, e))
+    if (c != '.') out.digit_chars[out.digit_count++] = c;
+  while (out.digit_count > 1 && out.digit_chars[out.digit_count - 1] == '0') --out.digit_count;
+  // The exponent is "e", a sign and at least two digits.
+  int exponent = 0;
+  for (char c : text.substr(e + 2)) exponent = exponent * 10 + (c - '0');
+  if (text[e + 1] == '-') exponent = -exponent;
   out.decimal_point = exponent + 1;
   return out;
 }
 
 std::string format_number(double value) {
   if (!std::isfinite(value)) return non_finite_text(value);
-  ShortestDigits d = shortest_digits(value);
+  const ShortestDigits sd = shortest_digits(value);
+  const std::string_view digits = sd.digits();
   std::string out;
-  if (d.negative) out.push_back('-');
-  const int n = static_cast<int>(d.digits.size());
-  if (d.digits == "0") {
+  if (sd.negative) out.push_back('-');
+  const int n = static_cast<int>(digits.size());
+  if (digits == "0") {
     out.push_back('0');
-  } else if (d.decimal_point <= 0) {
+  } else if (sd.decimal_point <= 0) {
     out += "0.";
-    out.append(static_cast<std::size_t>(-d.decimal_point), '0');
-    out += d.digits;
-  } else if (d.decimal_point >= n) {
-    out += d.digits;
-    out.append(static_cast<std::size_t>(d.decimal_point - n), '0');
+    out.append(static_cast<std::size_t>(-sd.decimal_point), '0');
+    out += digits;
+  } else if (sd.decimal_point >= n) {
+    out += digits;
+    out.append(static_cast<std::size_t>(sd.decimal_point - n), '0');
   } else {
-    out.append(d.digits, 0, static_cast<std::size_t>(d.decimal_point));
+    out.append(digits, 0, static_cast<std::size_t>(sd.decimal_point));
     out.push_back('.');
-    out.append(d.digits, static_cast<std::size_t>(d.decimal_point), std::string::npos);
+    out.append(digits, static_cast<std::size_t>(sd.decimal_point), std::string::npos);
   }
   return out;
 }

@@ -9,6 +9,7 @@
 // Widths count characters (UTF-8 code points), not bytes, and never cut.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,12 +17,15 @@
 namespace orvane {
 
 // The shortest round-trip digits of a finite double: value = 0.d1d2d3... ×
-// 10^decimal_point, with `digits` free of leading and trailing zeros (zero
-// itself is "0" with decimal_point 1).
+// 10^decimal_point, with digits() free of leading and trailing zeros (zero
+// itself is "0" with decimal_point 1). The digits are held in place: numbers
+// are written by the thousand and should not cost an allocation each.
 struct ShortestDigits {
   bool negative = false;
-  std::string digits;
+  std::array<char, 17> digit_chars{};  // a double needs at most 17
+  std::size_t digit_count = 0;
   int decimal_point = 0;
+  std::string_view digits() const { return {digit_chars.data(), digit_count}; }
 };
 ShortestDigits shortest_digits(double value);
 

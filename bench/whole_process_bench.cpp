@@ -1,0 +1,73 @@
+// Whole-process wall time of the built program as a user starts it: spawn,
+// run, wait. `/bin/true` and a static program that does nothing are measured
+// beside it as the floor of starting any process on this machine.
+//
+//   build/whole_process_bench [--benchmark_repetitions=5]
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Runs `argv` with standard input from `stdin_path` (or /dev/null) and
+// standard output and error discarded; false when it cannot start or fails.
+bool run_once(const std::vector<std::string>& argv, const std::string& stdin_path) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, stdin_path.empty() ? "/dev/null" : stdin_path.c_str(),
+                                   O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void measure(benchmark::State& state, const std::vector<std::string>& argv,
+             const std::string& stdin_path = "") {
+  for (auto _ : state) {
+    if (!run_once(argv, stdin_path)) {
+      state.SkipWithError("the program did not run successfully");
+      break;
+    }
+  }
+}
+
+const std::string kProgram = ORVANE_BINARY;
+
+void TrueProgram(benchmark::State& state) { measure(state, {"/bin/true"}); }
+BENCHMARK(TrueProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Version(benchmark::State& state) { measure(state, {kProgram, "--version"}); }
+BENCHMARK(Version)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The README's example: a 175 gr .308 at 2700 ft/s, zeroed at 100 yd.
+void TrajectoryReadmeExample(benchmark::State& state) {
+  measure(state, {kProgram, "trajectory", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308",
+                  "--auto-zero", "100"});
+}
+BENCHMARK(TrajectoryReadmeExample)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A full solve-json request: 1000 m with 10 m observations.
+void SolveJsonFullRequest(benchmark::State& state) {
+  measure(state, {kProgram, "solve-json"},
+          std::string(ORVANE_SOURCE_DIR) + "/tests/e2e/fixtures/solve_json/full_request.json");
+}
+BENCHMARK(SolveJsonFullRequest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
