@@ -570,9 +570,12 @@ Vector3 ForceModel::acceleration(const Vector3& position, const Vector3& velocit
   return acceleration;
 }
 
-Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Vector3& position,
-                               const Vector3& velocity, const Vector3& wind,
-                               const StationAir& station) {
+// Flattened: the model's preparation and its one evaluation are inlined
+// here, so the prepared values stay in registers rather than going through
+// a model in memory.
+[[gnu::flatten]] Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver,
+                                                const Vector3& position, const Vector3& velocity,
+                                                const Vector3& wind, const StationAir& station) {
   return ForceModel(solver, wind, station, false).acceleration(position, velocity);
 }
 
