@@ -21,13 +21,15 @@
 #include <array>
 #include <filesystem>
 #include <initializer_list>
-#include <iostream>
+#include <ostream>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/result.h"
+
+#include "cli/std_streams.h"
 
 namespace orvane::cli {
 
@@ -61,7 +63,7 @@ std::size_t levenshtein_distance(std::string_view a, std::string_view b);
 // "Warning: Column ... not recognized" line per near-matched header to
 // `warnings` before looking for the row.
 Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view row_name,
-                            std::ostream& warnings = std::cerr);
+                            std::ostream& warnings = standard_error());
 
 // The first of `columns` (upper-cased before the look-up) whose text parses
 // whole as a decimal number; `fallback` when none does.

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <iostream>
 
 #include "cli/dope_card_rows.h"
+#include "cli/std_streams.h"
 
 namespace orvane::cli {
 namespace {
@@ -67,7 +67,7 @@ Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
   if (font_scale != 1.0f || !preset) return font_scale;
   if (auto known = pdf_dope_card::font_size_preset_from_str(*preset))
     return pdf_dope_card::font_size_preset_scale(*known);
-  std::cerr << "Warning: Unknown font preset '" << *preset << "', using medium\n";
+  standard_error() << "Warning: Unknown font preset '" << *preset << "', using medium\n";
   return 1.0f;
 }
 
@@ -134,7 +134,7 @@ Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& con
   auto written = write_file_atomically(*metadata.output_file, *pdf);
   if (!written) return written;
 
-  std::cerr << "PDF dope card written to: " << metadata.output_file->string() << "\n"
+  standard_error() << "PDF dope card written to: " << metadata.output_file->string() << "\n"
             << "  " << rows.size() << " ranges from " << rows.front().range_yards << " to "
             << rows.back().range_yards << " yards\n";
   return std::monostate{};

@@ -1,4 +1,5 @@
 #include "cli/drag_helpers.h"
+#include "cli/std_streams.h"
 
 #include <algorithm>
 #include <compare>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <sstream>
 
@@ -167,9 +167,9 @@ Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
 DragTable load_drag_table_or_exit(const std::filesystem::path& path) {
   Result<DragTable> table = read_drag_deck(path);
   if (!table) {
-    std::cout.flush();
-    std::cerr << "Error: " << table.error() << '\n';
-    std::cerr.flush();
+    standard_output().flush();
+    standard_error() << "Error: " << table.error() << '\n';
+    standard_error().flush();
     std::exit(1);
   }
   return std::move(table).value();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include <variant>
 
 #include "cli/profile_store.h"
+#include "cli/std_streams.h"
 #include "cli/unit_converter.h"
 #include "engine/text_format.h"
 
@@ -96,33 +96,33 @@ CommandOutcome run_save(ProfileSave&& save, UnitSystem units) {
   const ProfileData profile = profile_from_save(save, units, *temperature, *pressure, timestamp_string());
   auto path = save_profile(profile);
   if (!path) return Err(ProgramError(path.error()));
-  std::cerr << "Profile '" << save.name << "' saved to " << debug_quote(path->string()) << "\n";
+  standard_error() << "Profile '" << save.name << "' saved to " << debug_quote(path->string()) << "\n";
   return 0;
 }
 
 CommandOutcome run_list() {
   auto profiles = list_profiles();
   if (!profiles) return Err(ProgramError(profiles.error()));
-  std::cout << render_profile_list(*profiles);
+  standard_output() << render_profile_list(*profiles);
   return 0;
 }
 
 CommandOutcome run_show(ProfileShow&& show) {
   auto profile = load_profile(show.name);
   if (!profile) return Err(ProgramError(profile.error()));
-  std::cout << render_profile_show(*profile);
+  standard_output() << render_profile_show(*profile);
   return 0;
 }
 
 CommandOutcome run_delete(ProfileDelete&& del) {
   auto removed = delete_profile(del.name);
   if (!removed) return Err(ProgramError(removed.error()));
-  std::cerr << "Profile '" << del.name << "' deleted.\n";
+  standard_error() << "Profile '" << del.name << "' deleted.\n";
   return 0;
 }
 
 CommandOutcome run_import(ProfileImport&&) {
-  std::cerr << "Error: profile import is not available yet: .a7p files cannot be imported in this build\n";
+  standard_error() << "Error: profile import is not available yet: .a7p files cannot be imported in this build\n";
   return 1;
 }
 

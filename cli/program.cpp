@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +20,7 @@
 #include "cli/mcp_command.h"
 #include "cli/profile_commands.h"
 #include "cli/solve_json_command.h"
+#include "cli/std_streams.h"
 #include "cli/trajectory_command.h"
 
 namespace orvane::cli {
@@ -86,8 +86,8 @@ std::variant<Cli, int> parse_and_bind(int argc, const char* const* argv) {
 // Standard output is flushed before the program ends so that a failed write
 // (a closed pipe, a full disk) is reported instead of passing for success.
 std::optional<ProgramError> flush_standard_output() {
-  std::cout.flush();
-  const bool stream_failed = std::cout.fail();
+  standard_output().flush();
+  const bool stream_failed = standard_output().fail();
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || stream_failed) {
     const int error_number = errno;

@@ -1,6 +1,6 @@
+#include "cli/std_streams.h"
 #include "cli/trajectory_auto_zero.h"
 
-#include <iostream>
 
 #include "engine/atmosphere.h"
 
@@ -102,7 +102,7 @@ Result<double, ProgramError> auto_zero_angle_deg(const Trajectory& args, UnitSys
       units == UnitSystem::Imperial ? zero_distance * 0.9144 : zero_distance;
   ZeroDayShot zero = zero_day_shot(args, units, shot, station);
   if (zero.conditions_differ) {
-    std::cerr << "Solving zero angle under supplied zero-day conditions (velocity/atmosphere may "
+    standard_error() << "Solving zero angle under supplied zero-day conditions (velocity/atmosphere may "
                  "differ from the shot-day trajectory).\n";
   }
   // The atmosphere is final already (supplied values kept, defaults

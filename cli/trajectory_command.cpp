@@ -1,6 +1,6 @@
+#include "cli/std_streams.h"
 #include "cli/trajectory_command.h"
 
-#include <iostream>
 #include <string_view>
 
 #include "cli/csv_rows.h"
@@ -78,7 +78,7 @@ Result<PdfMetadata, ProgramError> dope_card_metadata(const Trajectory& args,
 
 CommandOutcome stop(const TrajectoryStop& stop) {
   if (stop.kind == TrajectoryStop::Kind::OwnMessage) {
-    std::cerr << stop.text << '\n';
+    standard_error() << stop.text << '\n';
     return 1;
   }
   return Err(ProgramError(stop.text));
@@ -89,12 +89,12 @@ void report_effective_values(const TrajectorySources& sources, const ResolvedTra
     return;
   }
   const double adjusted_bc = in.bc * in.bc_adjustment;
-  std::cerr << "Effective values: velocity=" << format_fixed(in.velocity, 1)
+  standard_error() << "Effective values: velocity=" << format_fixed(in.velocity, 1)
             << " (trued=" << format_fixed(in.velocity + in.velocity_adjustment, 1)
             << "), BC=" << format_fixed(in.bc, 3) << " (trued=" << format_fixed(adjusted_bc, 4)
             << ")\n";
   if (!sources.location_row.empty()) {
-    std::cerr << "                  altitude=" << format_fixed(in.altitude, 0)
+    standard_error() << "                  altitude=" << format_fixed(in.altitude, 0)
               << ", temp=" << format_fixed(in.temperature, 1)
               << ", pressure=" << format_fixed(in.pressure, 2) << '\n';
   }
@@ -104,7 +104,7 @@ void report_effective_values(const TrajectorySources& sources, const ResolvedTra
 
 CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   if (auto refused = unavailable_feature(args)) {
-    std::cerr << *refused << '\n';
+    standard_error() << *refused << '\n';
     return 1;
   }
   const bool imperial = units == UnitSystem::Imperial;
@@ -150,7 +150,7 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   config.wind_speed = imperial ? in.wind_speed * 0.44704 : in.wind_speed;
   config.wind_direction = in.wind_direction;
   if (config.bore_height > 1000.0) {
-    std::cerr << "warning: --bore-height puts the bore " << format_fixed(config.bore_height, 0)
+    standard_error() << "warning: --bore-height puts the bore " << format_fixed(config.bore_height, 0)
               << " m above ground; air density is computed at trajectory altitude, so this thins "
                  "the air for the entire flight. If you meant site elevation use --altitude; to "
                  "disable ground-impact truncation use --ignore-ground-impact.\n";

@@ -1,7 +1,7 @@
+#include "cli/std_streams.h"
 #include "cli/trajectory_inputs.h"
 
 #include <cmath>
-#include <iostream>
 
 #include "cli/drag_helpers.h"
 #include "cli/unit_converter.h"
@@ -27,10 +27,10 @@ CsvRow load_row(const std::optional<std::filesystem::path>& file,
   if (!file || !row_name) return {};
   auto row = load_csv_row(*file, *row_name);
   if (!row) {
-    std::cerr << "Warning: Failed to load " << what_failed << ": " << row.error() << '\n';
+    standard_error() << "Warning: Failed to load " << what_failed << ": " << row.error() << '\n';
     return {};
   }
-  std::cerr << "Loaded " << what_loaded << " '" << *row_name << "' from "
+  standard_error() << "Loaded " << what_loaded << " '" << *row_name << "' from "
             << debug_quote(file->string()) << '\n';
   return std::move(row).value();
 }
@@ -88,7 +88,7 @@ Result<TrajectorySources, TrajectoryStop> load_trajectory_sources(const Trajecto
     if (!profile) {
       return Err(own_message("Error loading saved profile: " + profile.error()));
     }
-    std::cerr << "Loaded saved profile '" << profile->name << "'\n";
+    standard_error() << "Loaded saved profile '" << profile->name << "'\n";
     sources.saved_profile = std::move(profile).value();
   }
   sources.location_row = load_row(args.location, args.site, "location", "location");

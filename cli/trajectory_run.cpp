@@ -1,7 +1,7 @@
+#include "cli/std_streams.h"
 #include "cli/trajectory_run.h"
 
 #include <cmath>
-#include <iostream>
 #include <tuple>
 
 #include "cli/dope_card_assembly.h"
@@ -38,7 +38,7 @@ Result<std::monostate, ProgramError> check_wind_segments(const TrajectoryConfig&
         "altitude shear is not yet a defined model)"));
   }
   if (!(config.wind_speed == 0.0) || !(config.wind_vertical == 0.0)) {
-    std::cerr << "note: --wind-segment overrides --wind-speed/--wind-direction/--wind-vertical "
+    standard_error() << "note: --wind-segment overrides --wind-speed/--wind-direction/--wind-vertical "
                  "(scalar wind ignored)\n";
   }
   double covered = 0.0;
@@ -48,7 +48,7 @@ Result<std::monostate, ProgramError> check_wind_segments(const TrajectoryConfig&
   if (config.max_range - 1.0 > covered) {
     const char* label = distance_label(config.units);
     const std::string covered_text = format_fixed(display_distance(covered, config.units), 0);
-    std::cerr << "warning: wind segments cover only " << covered_text << ' ' << label << " of the "
+    standard_error() << "warning: wind segments cover only " << covered_text << ' ' << label << " of the "
               << format_fixed(display_distance(config.max_range, config.units), 0) << ' ' << label
               << " trajectory; wind is treated as zero beyond " << covered_text << ' ' << label
               << '\n';
@@ -67,7 +67,7 @@ void warn_outside_drag_table(const TrajectoryConfig& config,
   const double first = table.mach().front();
   const double last = table.mach().back();
   if (first > low || high > last) {
-    std::cerr << "Warning: shot Mach range [" << format_fixed(low, 2) << ", "
+    standard_error() << "Warning: shot Mach range [" << format_fixed(low, 2) << ", "
               << format_fixed(high, 2) << "] extends beyond the drag table domain ["
               << format_fixed(first, 2) << ", " << format_fixed(last, 2)
               << "]; the nearest tabulated Cd is held outside that range (approximate).\n";
@@ -214,12 +214,12 @@ Result<std::monostate, ProgramError> run_trajectory(const TrajectoryConfig& conf
 
   switch (config.output) {
     case OutputFormat::Json:
-      return write_trajectory_json(std::cout, config, result, estimates);
+      return write_trajectory_json(standard_output(), config, result, estimates);
     case OutputFormat::Csv:
-      write_trajectory_csv(std::cout, config, result, estimates);
+      write_trajectory_csv(standard_output(), config, result, estimates);
       return std::monostate{};
     case OutputFormat::Table:
-      write_trajectory_table(std::cout, config, result, estimates);
+      write_trajectory_table(standard_output(), config, result, estimates);
       return std::monostate{};
     case OutputFormat::Pdf:
       return write_dope_card(config, result);

@@ -1,7 +1,7 @@
+#include "cli/std_streams.h"
 #include "cli/trajectory_segments.h"
 
 #include <cmath>
-#include <iostream>
 
 #include "cli/drag_helpers.h"
 
@@ -71,7 +71,7 @@ Result<std::optional<DragTable>, std::monostate> resolve_trajectory_drag_table(
   if (drag_table_path) {
     auto deck = read_drag_deck(*drag_table_path);
     if (!deck) {
-      std::cerr << "Error: " << deck.error() << '\n';
+      standard_error() << "Error: " << deck.error() << '\n';
       return Err(std::monostate{});
     }
     table = std::move(deck).value();
@@ -80,13 +80,13 @@ Result<std::optional<DragTable>, std::monostate> resolve_trajectory_drag_table(
     for (const auto& point : *saved->drag_curve) points.push_back({point.mach, point.cd});
     auto curve = drag_table_from_points(points);
     if (!curve) {
-      std::cerr << "Error: saved profile's drag curve is invalid: " << curve.error() << '\n';
+      standard_error() << "Error: saved profile's drag curve is invalid: " << curve.error() << '\n';
       return Err(std::monostate{});
     }
     table = std::move(curve).value();
   }
   if (table && use_bc_segments) {
-    std::cerr << "Warning: --drag-table and BC segments were both provided; the drag table takes "
+    standard_error() << "Warning: --drag-table and BC segments were both provided; the drag table takes "
                  "precedence and BC segments are ignored.\n";
   }
   return table;
