@@ -534,7 +534,7 @@ void append_quoted(std::string& out, std::string_view text) {
 }
 
 // Appends the JSON form of `value` (see format_json_number) to `out`.
-void append_json_number(std::string& out, double value) {
+void append_number(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -592,7 +592,7 @@ void write_value(std::string& out, const Json& value, int indent_step, int level
       out += std::to_string(value.template get<std::uint64_t>());
       return;
     case nlohmann::json::value_t::number_float:
-      append_json_number(out, value.template get<double>());
+      append_number(out, value.template get<double>());
       return;
     case nlohmann::json::value_t::string:
       append_quoted(out, value.template get_ref<const typename Json::string_t&>());
@@ -690,9 +690,12 @@ std::string write_pretty(const nlohmann::ordered_json& value) {
 
 std::string format_json_number(double value) {
   std::string out;
-  append_json_number(out, value);
+  append_number(out, value);
   return out;
 }
+
+void append_json_number(std::string& out, double value) { append_number(out, value); }
+void append_json_string(std::string& out, std::string_view text) { append_quoted(out, text); }
 
 std::string quote_json_string(std::string_view text) {
   std::string out;

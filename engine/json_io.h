@@ -113,6 +113,10 @@ std::string write_pretty(const nlohmann::ordered_json& value);
 std::string format_json_number(double value);
 // One text as a JSON string literal, quotes included.
 std::string quote_json_string(std::string_view text);
+// The same two, appended to `out`, for writers that compose large documents
+// directly instead of building the value first.
+void append_json_number(std::string& out, double value);
+void append_json_string(std::string& out, std::string_view text);
 
 // Strict UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF, no
 // sequence cut off at the end). The first fault: its byte offset (the length

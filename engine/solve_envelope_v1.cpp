@@ -153,28 +153,62 @@ Json summary_object(const SolveSummaryV1& s) {
   return summary;
 }
 
+// The numbers of a sample, in the order they are written.
+constexpr std::pair<const char*, double TrajectoryObservation::*> kSampleNumbers[] = {
+    {"distance_m", &TrajectoryObservation::distance_m}, {"time_s", &TrajectoryObservation::time_s},
+    {"speed_mps", &TrajectoryObservation::speed_mps},   {"energy_j", &TrajectoryObservation::energy_j},
+    {"drop_m", &TrajectoryObservation::drop_m},         {"windage_m", &TrajectoryObservation::windage_m},
+    {"mach", &TrajectoryObservation::mach},
+};
+constexpr const char* kSampleFlags = "flags";
+constexpr const char* kSamplesKey = "samples";
+
 template <class Json>
 Json samples_array(const std::vector<TrajectoryObservation>& list) {
   Json array = Json::array();
   for (const TrajectoryObservation& o : list) {
     Json sample = Json::object();
-    sample["distance_m"] = o.distance_m;
-    sample["time_s"] = o.time_s;
-    sample["speed_mps"] = o.speed_mps;
-    sample["energy_j"] = o.energy_j;
-    sample["drop_m"] = o.drop_m;
-    sample["windage_m"] = o.windage_m;
-    sample["mach"] = o.mach;
+    for (const auto& [name, member] : kSampleNumbers) sample[name] = o.*member;
     Json flags = Json::array();
     for (ObservationFlag flag : o.flags) flags.push_back(observation_flag_name(flag));
-    sample["flags"] = std::move(flags);
+    sample[kSampleFlags] = std::move(flags);
     array.push_back(std::move(sample));
   }
   return array;
 }
 
+// The compact text of samples_array(list), written directly: the samples are
+// most of a response, and building them as a document first took longer
+// than the solve.
+void append_samples_compact(std::string& out, const std::vector<TrajectoryObservation>& list) {
+  out.push_back('[');
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const TrajectoryObservation& o = list[i];
+    if (i > 0) out.push_back(',');
+    char separator = '{';
+    for (const auto& [name, member] : kSampleNumbers) {
+      out.push_back(separator);
+      separator = ',';
+      json_io::append_json_string(out, name);
+      out.push_back(':');
+      json_io::append_json_number(out, o.*member);
+    }
+    out.push_back(',');
+    json_io::append_json_string(out, kSampleFlags);
+    out += ":[";
+    for (std::size_t f = 0; f < o.flags.size(); ++f) {
+      if (f > 0) out.push_back(',');
+      json_io::append_json_string(out, observation_flag_name(o.flags[f]));
+    }
+    out += "]}";
+  }
+  out.push_back(']');
+}
+
+enum class Samples : bool { Omitted, Included };
+
 template <class Json>
-Result<Json> success_envelope(const SolveSuccessV1& s) {
+Result<Json> success_envelope(const SolveSuccessV1& s, Samples samples = Samples::Included) {
   // The limit is checked before any sample is written.
   if (s.samples.size() > kResponseSampleLimit) return Err(sample_limit_message(s.samples.size()));
   Json envelope = Json::object();
@@ -185,7 +219,7 @@ Result<Json> success_envelope(const SolveSuccessV1& s) {
   envelope["assumptions"] = notices<Json>(s.assumptions);
   envelope["warnings"] = notices<Json>(s.warnings);
   envelope["summary"] = summary_object<Json>(s.summary);
-  envelope["samples"] = samples_array<Json>(s.samples);
+  if (samples == Samples::Included) envelope[kSamplesKey] = samples_array<Json>(s.samples);
   return envelope;
 }
 
@@ -213,9 +247,18 @@ std::string write_error_envelope_compact(const SolveErrorV1& error) {
 }
 
 Result<std::string> write_success_compact(const SolveSuccessV1& success) {
-  Result<nlohmann::ordered_json> envelope = success_envelope<nlohmann::ordered_json>(success);
+  // The samples are the envelope's last member: the rest is written as a
+  // document and the samples directly in place of its closing brace.
+  Result<nlohmann::ordered_json> envelope = success_envelope<nlohmann::ordered_json>(success, Samples::Omitted);
   if (!envelope) return Err(std::move(envelope).error());
-  return json_io::write_compact(*envelope);
+  std::string out = json_io::write_compact(*envelope);
+  out.pop_back();
+  out.push_back(',');
+  json_io::append_json_string(out, kSamplesKey);
+  out.push_back(':');
+  append_samples_compact(out, success.samples);
+  out.push_back('}');
+  return out;
 }
 
 nlohmann::json error_value(const SolveErrorV1& error) { return error_object<nlohmann::json>(error); }

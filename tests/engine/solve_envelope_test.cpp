@@ -100,6 +100,22 @@ TEST(SolveEnvelope, ValueFormHasTheSameMembersInByteOrder) {
   EXPECT_EQ(nlohmann::json::parse(*declared, nullptr, true, false).dump(), nlohmann::json::parse(text).dump());
 }
 
+TEST(SolveEnvelope, NoSamplesAndNonFiniteSampleValues) {
+  SolveSuccessV1 s = small_success();
+  s.samples.clear();
+  Result<std::string> empty = write_success_compact(s);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->substr(empty->size() - 15), R"(},"samples":[]})");
+  s.samples.push_back(TrajectoryObservation{1, 2, 3, 4, std::numeric_limits<double>::infinity(), -0.0, 5, {}});
+  Result<std::string> odd = write_success_compact(s);
+  ASSERT_TRUE(odd);
+  EXPECT_NE(odd->find(R"("drop_m":null,"windage_m":-0.0,)"), std::string::npos) << *odd;
+  // The same members and values as the document form, which writes every
+  // member through the generic writer.
+  EXPECT_EQ(nlohmann::json::parse(*odd).dump(),
+            nlohmann::json::parse(json_io::write_compact(*success_value(s))).dump());
+}
+
 TEST(SolveEnvelope, SampleLimit) {
   SolveSuccessV1 s = small_success();
   s.samples.assign(10000, TrajectoryObservation{});
