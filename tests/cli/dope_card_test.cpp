@@ -1,7 +1,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -12,11 +11,15 @@
 #include "cli/dope_card_rows.h"
 #include "cli/pdf_dope_card.h"
 #include "support/run_orvane.h"
+#include "support/shell.h"
 
 namespace orvane::pdf_dope_card {
 namespace {
 
 namespace fs = std::filesystem;
+using orvane::testing::have_program;
+using orvane::testing::run_shell;
+using orvane::testing::squeeze_spaces;
 
 // --- rows ---
 
@@ -201,24 +204,6 @@ TEST(FindFontFile, BuiltInFallbackFilesAndReadErrors) {
 
 // --- the rendered card, checked with poppler's tools ---
 
-std::string run_command(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-std::string squeeze_spaces(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out.push_back(c);
-  return out;
-}
-
 std::vector<DopeCardRow> numbered_rows(int count) {
   std::vector<DopeCardRow> rows;
   for (int i = 0; i < count; ++i)
@@ -229,7 +214,7 @@ std::vector<DopeCardRow> numbered_rows(int count) {
 class RenderedCard : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils missing";
+    if (!have_program("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
   }
   fs::path write(const std::vector<unsigned char>& bytes) {
     fs::path path = home_.path() / "card.pdf";
@@ -246,16 +231,16 @@ TEST_F(RenderedCard, PagesSizeTitleFontsAndText) {
     auto pdf = generate_dope_card_pdf(sample_config(), numbered_rows(c.rows));
     ASSERT_TRUE(pdf.ok()) << pdf.error();
     fs::path path = write(*pdf);
-    std::string info = squeeze_spaces(run_command("pdfinfo '" + path.string() + "'"));
+    std::string info = squeeze_spaces(run_shell("pdfinfo '" + path.string() + "'", false).out);
     EXPECT_NE(info.find("Pages: " + std::to_string(c.pages) + "\n"), std::string::npos)
         << c.rows << "\n" << info;
     EXPECT_NE(info.find("Page size: 612 x 792 pts (letter)"), std::string::npos) << info;
     EXPECT_NE(info.find("Title: Rifle Dope Card"), std::string::npos) << info;
     if (c.rows == 0) continue;
-    std::string fonts = run_command("pdffonts '" + path.string() + "'");
+    std::string fonts = run_shell("pdffonts '" + path.string() + "'", false).out;
     EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
-    std::string text = run_command("pdftotext -layout '" + path.string() + "' -");
+    std::string text = run_shell("pdftotext -layout '" + path.string() + "' -", false).out;
     EXPECT_NE(text.find("Rifle Loc: Field DA:1 ft Pressure:29.92/1013 Temp:59 Alt:0 Wind:10 Mph"),
               std::string::npos) << text;
     EXPECT_NE(text.find("TargetSpeed:0 Solver: online - Pg 1"), std::string::npos) << text;

@@ -2,9 +2,7 @@
 // shells themselves.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -12,30 +10,11 @@
 #include <vector>
 
 #include "support/run_orvane.h"
+#include "support/shell.h"
 
 namespace orvane::testing {
 namespace {
 
-struct ShellRun {
-  int status = -1;
-  std::string out;
-};
-
-// Runs `command` through /bin/sh; standard output captured, standard error
-// merged into it.
-ShellRun run_shell(const std::string& command) {
-  ShellRun run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128;
-  return run;
-}
-
-bool have(const std::string& program) { return run_shell("command -v " + program + " >/dev/null").status == 0; }
 
 std::string write_script(const TempHome& home, const std::string& shell) {
   RunResult r = run_orvane(home, {"completions", shell});
@@ -72,7 +51,7 @@ TEST(Completions, ScriptsPassTheirShellsSyntaxCheck) {
   };
   for (const Check& check : {Check{"bash", "bash", "bash -n "}, Check{"zsh", "zsh", "zsh -n "},
                              Check{"fish", "fish", "fish --no-execute "}}) {
-    if (!have(check.program)) {
+    if (!have_program(check.program)) {
       ADD_FAILURE() << check.program << " is not installed (./build.sh test installs it)";
       continue;
     }

@@ -1,5 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,29 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "support/run_orvane.h"
+#include "support/shell.h"
 
 namespace orvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string run_command(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  std::size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-std::string squeeze_spaces(const std::string& text) {
-  std::string out;
-  for (char c : text)
-    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out.push_back(c);
-  return out;
-}
 
 // A 175 gr .308 G7 load in metric units, sampled every 10 m from the muzzle:
 // the card gets one row per sample from 100 m up to the maximum range.
@@ -43,7 +24,7 @@ std::vector<std::string> card_command(const fs::path& file, int max_range_m) {
 class DopeCardCommand : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils missing";
+    if (!have_program("pdfinfo")) GTEST_SKIP() << "poppler-utils missing";
   }
   TempHome home_;
 };
@@ -64,15 +45,15 @@ TEST_F(DopeCardCommand, CardsOfOneFiveNinetyEightAndNinetyNineRows) {
               std::string::npos)
         << r.err;
 
-    std::string info = squeeze_spaces(run_command("pdfinfo '" + card.string() + "'"));
+    std::string info = squeeze_spaces(run_shell("pdfinfo '" + card.string() + "'", false).out);
     EXPECT_NE(info.find("Pages: " + std::to_string(c.pages) + "\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size: 612 x 792 pts (letter)"), std::string::npos) << info;
     EXPECT_NE(info.find("Title: Rifle Dope Card"), std::string::npos) << info;
-    std::string fonts = run_command("pdffonts '" + card.string() + "'");
+    std::string fonts = run_shell("pdffonts '" + card.string() + "'", false).out;
     // Subset names: the regular face calls itself plain "LiberationSans".
     EXPECT_NE(fonts.find("+LiberationSans "), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("+LiberationSans-Bold "), std::string::npos) << fonts;
-    std::string text = run_command("pdftotext -layout '" + card.string() + "' -");
+    std::string text = run_shell("pdftotext -layout '" + card.string() + "' -", false).out;
     EXPECT_NE(text.find("Rifle Loc: Field"), std::string::npos) << text;
     EXPECT_NE(text.find("Solver: online - Pg 1"), std::string::npos) << text;
     EXPECT_NE(text.find("Range"), std::string::npos);

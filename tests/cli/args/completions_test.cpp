@@ -1,35 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "cli/args/test_grammar.h"
+#include "support/shell.h"
 
 namespace orvane::args {
 namespace {
 
 using testing::test_grammar;
-
-struct ShellRun {
-  int status = -1;
-  std::string out;
-};
-
-ShellRun run_command(const std::string& command) {
-  ShellRun r;
-  std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return r;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-bool have(const std::string& program) { return run_command("command -v " + program + " >/dev/null").status == 0; }
+using orvane::testing::have_program;
+using orvane::testing::run_shell;
+using orvane::testing::ShellRun;
 
 // A script written to a temporary file, removed afterwards.
 class ScriptFile {
@@ -80,12 +64,12 @@ TEST(Completions, ScriptsPassTheirShellsSyntaxCheck) {
       {Shell::Fish, "fish", "fish --no-execute "},
   };
   for (const Check& c : checks) {
-    if (!have(c.program)) {
+    if (!have_program(c.program)) {
       ADD_FAILURE() << c.program << " is not installed";
       continue;
     }
     ScriptFile file(c.program, script(c.shell));
-    ShellRun r = run_command(c.command + file.path());
+    ShellRun r = run_shell(c.command + file.path());
     EXPECT_EQ(r.status, 0) << c.program << ": " << r.out;
   }
 }
@@ -96,7 +80,7 @@ std::string bash_complete(const std::string& script_path, const std::string& wor
   const std::string program = "source " + script_path +
                               "; COMP_WORDS=(" + words +
                               "); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 )); _tool; echo \"${COMPREPLY[*]}\"";
-  ShellRun r = run_command("bash -c '" + program + "'");
+  ShellRun r = run_shell("bash -c '" + program + "'");
   EXPECT_EQ(r.status, 0) << r.out;
   if (!r.out.empty() && r.out.back() == '\n') r.out.pop_back();
   return r.out;
@@ -143,7 +127,7 @@ TEST(Completions, BashCompletesFileNamesForPaths) {
 }
 
 TEST(Completions, FishCompletesThroughTheGeneratedFunctions) {
-  if (!have("fish")) GTEST_SKIP() << "fish is not installed";
+  if (!have_program("fish")) GTEST_SKIP() << "fish is not installed";
   ScriptFile file("fish", script(Shell::Fish));
   struct Case {
     const char* line;
@@ -160,8 +144,8 @@ TEST(Completions, FishCompletesThroughTheGeneratedFunctions) {
       {"tool measure --", "--help --range --units"},
   };
   for (const Case& c : cases) {
-    ShellRun r = run_command("fish -c 'source " + file.path() + "; complete -C \"" + c.line +
-                             "\"' | cut -f1 | tr '\\n' ' '");
+    ShellRun r = run_shell("fish -c 'source " + file.path() + "; complete -C \"" + c.line +
+                           "\"' | cut -f1 | tr '\\n' ' '");
     std::string got = r.out;
     while (!got.empty() && got.back() == ' ') got.pop_back();
     EXPECT_EQ(got, c.expected) << c.line;
@@ -171,7 +155,7 @@ TEST(Completions, FishCompletesThroughTheGeneratedFunctions) {
 // Elvish is not part of the build machine's set; when it is installed, the
 // completer runs with the editor's candidate builtins replaced by echo.
 TEST(Completions, ElvishCompleterWhenElvishIsInstalled) {
-  if (!have("elvish")) GTEST_SKIP() << "elvish is not installed";
+  if (!have_program("elvish")) GTEST_SKIP() << "elvish is not installed";
   std::string s = script(Shell::Elvish);
   const std::string head = "set edit:completion:arg-completer['tool'] = ";
   ASSERT_EQ(s.find(head), s.find("set edit:"));
@@ -187,7 +171,7 @@ TEST(Completions, ElvishCompleterWhenElvishIsInstalled) {
   s += "echo (all [($completer tool shoot -o '')] | str:join ' ')\n";
   s += "echo (all [($completer tool shoot --deck '')] | str:join ' ')\n";
   ScriptFile file("elvish", s);
-  ShellRun r = run_command("elvish " + file.path());
+  ShellRun r = run_shell("elvish " + file.path());
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("-u --units -h --help -V --version serve shoot measure profile complete help\n"),
             std::string::npos)
@@ -202,9 +186,9 @@ TEST(Completions, QuotesInTextsAreEscaped) {
     const std::string s = generate_completions(shell, root, "q");
     const char* checker = shell == Shell::Bash ? "bash -n " : shell == Shell::Zsh ? "zsh -n " : "fish --no-execute ";
     const char* program = shell == Shell::Bash ? "bash" : shell == Shell::Zsh ? "zsh" : "fish";
-    if (!have(program)) continue;
+    if (!have_program(program)) continue;
     ScriptFile file(program, s);
-    ShellRun r = run_command(checker + file.path());
+    ShellRun r = run_shell(checker + file.path());
     EXPECT_EQ(r.status, 0) << program << ": " << r.out << "\n" << s;
   }
   EXPECT_NE(generate_completions(Shell::PowerShell, root, "q").find("'it''s a sub'"), std::string::npos);
