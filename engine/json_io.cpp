@@ -501,9 +501,11 @@ Result<Json, ParseError> parse_tree(std::string_view text) {
   return std::move(*result);
 }
 
+}  // namespace
+
 // ---- writing ----
 
-void append_quoted(std::string& out, std::string_view text) {
+void append_json_string(std::string& out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   // Runs of characters that need no escape (nearly all of them) are copied
@@ -533,8 +535,7 @@ void append_quoted(std::string& out, std::string_view text) {
   out.push_back('"');
 }
 
-// Appends the JSON form of `value` (see format_json_number) to `out`.
-void append_number(std::string& out, double value) {
+void append_json_number(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out += "null";
     return;
@@ -571,6 +572,8 @@ void append_number(std::string& out, double value) {
   out += std::to_string(power < 0 ? -power : power);
 }
 
+namespace {
+
 template <class Json>
 void write_value(std::string& out, const Json& value, int indent_step, int level) {
   const auto newline_indent = [&](int lvl) {
@@ -592,10 +595,10 @@ void write_value(std::string& out, const Json& value, int indent_step, int level
       out += std::to_string(value.template get<std::uint64_t>());
       return;
     case nlohmann::json::value_t::number_float:
-      append_number(out, value.template get<double>());
+      append_json_number(out, value.template get<double>());
       return;
     case nlohmann::json::value_t::string:
-      append_quoted(out, value.template get_ref<const typename Json::string_t&>());
+      append_json_string(out, value.template get_ref<const typename Json::string_t&>());
       return;
     case nlohmann::json::value_t::binary: {
       // Not produced by the program; written as an array of byte values.
@@ -632,7 +635,7 @@ void write_value(std::string& out, const Json& value, int indent_step, int level
         if (!first) out.push_back(',');
         first = false;
         if (indent_step > 0) newline_indent(level + 1);
-        append_quoted(out, it.key());
+        append_json_string(out, it.key());
         out += indent_step > 0 ? ": " : ":";
         write_value(out, it.value(), indent_step, level + 1);
       }
@@ -690,16 +693,13 @@ std::string write_pretty(const nlohmann::ordered_json& value) {
 
 std::string format_json_number(double value) {
   std::string out;
-  append_number(out, value);
+  append_json_number(out, value);
   return out;
 }
 
-void append_json_number(std::string& out, double value) { append_number(out, value); }
-void append_json_string(std::string& out, std::string_view text) { append_quoted(out, text); }
-
 std::string quote_json_string(std::string_view text) {
   std::string out;
-  append_quoted(out, text);
+  append_json_string(out, text);
   return out;
 }
 
