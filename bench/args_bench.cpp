@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/args/args.h"
+#include "args/args.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/args/parse.h"
+#include "args/parse.h"
 #include "cli/binding.h"
 #include "cli/grammar.h"
 

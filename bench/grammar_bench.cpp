@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/args/parse.h"
+#include "args/parse.h"
 #include "cli/grammar.h"
 
 namespace {

@@ -16,9 +16,9 @@
 
 #include <string>
 
-#include "cli/args/matches.h"
-#include "cli/command_records.h"
-#include "engine/result.h"
+#include "args/matches.h"
+#include "base/result.h"
+#include "commands/command_records.h"
 
 namespace orvane::cli {
 

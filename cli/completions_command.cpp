@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cli/args/command.h"
-#include "cli/args/completions.h"
+#include "args/command.h"
+#include "args/completions.h"
 #include "cli/grammar.h"
 
 namespace orvane::cli {

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/args/command.h"
+#include "args/command.h"
 
 namespace orvane::cli {
 

@@ -3,10 +3,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/text_format.h"
+#include "base/version.h"
 #include "cli/grammar.h"
 #include "cli/grammar_support.h"
-#include "engine/text_format.h"
-#include "engine/version.h"
 
 namespace orvane::cli {
 

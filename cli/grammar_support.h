@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "cli/args/command.h"
+#include "args/command.h"
+#include "base/value_enums.h"
 #include "cli/number_parser.h"
-#include "cli/value_enums.h"
 
 namespace orvane::cli::grammar {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <variant>
 
-#include "engine/text_format.h"
+#include "base/text_format.h"
 
 namespace orvane::cli {
 

@@ -15,8 +15,8 @@
 
 #include <string_view>
 
-#include "cli/args/value.h"
-#include "engine/result.h"
+#include "args/value.h"
+#include "base/result.h"
 
 namespace orvane::cli {
 

@@ -11,17 +11,16 @@
 #include <utility>
 #include <variant>
 
-#include "cli/args/command.h"
-#include "cli/args/matches.h"
-#include "cli/args/parse.h"
+#include "args/command.h"
+#include "args/matches.h"
+#include "args/parse.h"
+#include "base/std_streams.h"
 #include "cli/binding.h"
 #include "cli/completions_command.h"
 #include "cli/grammar.h"
-#include "cli/mcp_command.h"
-#include "cli/profile_commands.h"
-#include "cli/solve_json_command.h"
-#include "cli/std_streams.h"
-#include "cli/trajectory_command.h"
+#include "commands/machine_interfaces.h"
+#include "commands/profile/profile_commands.h"
+#include "commands/trajectory/trajectory_command.h"
 
 namespace orvane::cli {
 namespace {

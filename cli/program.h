@@ -14,8 +14,8 @@
 
 #include <string_view>
 
-#include "cli/command_handlers.h"
-#include "cli/command_records.h"
+#include "commands/command_handlers.h"
+#include "commands/command_records.h"
 
 namespace orvane::cli {
 

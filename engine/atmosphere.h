@@ -9,7 +9,7 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/float_bounds.h"
+#include "base/float_bounds.h"
 
 namespace orvane::atmosphere {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/text_format.h"
 #include "engine/atmosphere.h"
-#include "engine/text_format.h"
 
 namespace orvane::cli_api {
 namespace {

@@ -25,10 +25,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/result.h"
 #include "engine/aerodynamic_jump.h"
 #include "engine/derivatives.h"
 #include "engine/drag.h"
-#include "engine/result.h"
 #include "engine/trajectory_result.h"
 #include "engine/vector3.h"
 #include "engine/wind.h"

@@ -10,9 +10,9 @@
 #include <limits>
 #include <numbers>
 
+#include "base/float_bounds.h"
 #include "engine/atmosphere.h"
 #include "engine/cli_api.h"
-#include "engine/float_bounds.h"
 #include "engine/stability.h"
 
 namespace orvane::derivatives {

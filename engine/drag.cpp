@@ -6,9 +6,9 @@
 #include <limits>
 #include <system_error>
 
-#include "engine/decimal_reader.h"
+#include "base/decimal_reader.h"
+#include "base/text_format.h"
 #include "engine/drag_data.h"
-#include "engine/text_format.h"
 
 namespace orvane::drag {
 namespace {

@@ -10,8 +10,8 @@
 #include <limits>
 #include <system_error>
 
+#include "base/decimal_reader.h"
 #include "engine/drag.h"
-#include "engine/decimal_reader.h"
 
 namespace orvane::drag {
 namespace {

@@ -17,7 +17,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "engine/float_bounds.h"
+#include "base/float_bounds.h"
 #include "engine/vector3.h"
 
 namespace orvane::integrators {

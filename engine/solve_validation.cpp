@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/text_format.h"
+#include "base/text_format.h"
 #include "engine/trajectory_sampling.h"
 
 namespace orvane::solve_validation {

@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "engine/cli_api.h"
-#include "engine/result.h"
 #include "engine/trajectory_result.h"
 #include "engine/vector3.h"
 

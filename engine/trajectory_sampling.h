@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/result.h"
+#include "base/result.h"
 #include "engine/trajectory_result.h"
 #include "engine/vector3.h"
 

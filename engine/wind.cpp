@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/decimal_reader.h"
+#include "base/decimal_reader.h"
 
 namespace orvane::wind {
 namespace {

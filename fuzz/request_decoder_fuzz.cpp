@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/json_io.h"
-#include "engine/solve_json.h"
-#include "engine/solve_resolution_v1.h"
+#include "base/json_io.h"
+#include "contract/solve_json.h"
+#include "contract/solve_resolution_v1.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);

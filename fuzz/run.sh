@@ -18,7 +18,7 @@ mkdir -p "$out/obj" "$out/corpus"
 flags=(-std=c++20 -O1 -g -I. -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 
 # The library sources, compiled once, four at a time.
-sources=(engine/*.cpp cli/mcp_command.cpp cli/mcp_tools.cpp cli/fd_io.cpp)
+sources=(base/*.cpp engine/*.cpp contract/*.cpp)
 running=0
 for src in "${sources[@]}"; do
   obj="$out/obj/$(echo "$src" | tr / _).o"

@@ -4,13 +4,13 @@
 #include <variant>
 #include <vector>
 
-#include "cli/args/command.h"
-#include "cli/args/matches.h"
-#include "cli/args/parse.h"
+#include "args/command.h"
+#include "args/matches.h"
+#include "args/parse.h"
 #include "cli/binding.h"
-#include "cli/command_handlers.h"
 #include "cli/grammar.h"
 #include "cli/program.h"
+#include "commands/command_handlers.h"
 
 namespace orvane::cli {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/args/parse.h"
+#include "args/parse.h"
 #include "cli/grammar.h"
 
 namespace orvane::cli {

@@ -1,0 +1,94 @@
+#include "analysis/sampled_trajectory.h"
+
+#include <utility>
+
+#include "engine/stability.h"
+
+namespace orvane::cli {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+}  // namespace
+
+TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
+                                                 std::optional<std::vector<BcSegment>> bc_segments,
+                                                 std::optional<DragTable> drag_table,
+                                                 const SampledShot& shot) {
+  TrajectoryComponents components;
+  BallisticInputs& inputs = components.inputs;
+  const double wind_direction_rad = shot.wind_direction_deg * kRadiansPerDegree;
+  inputs.latitude.reset();
+  inputs.powder_temp.reset();
+  inputs.wind_shear_model = "none";
+  inputs.bullet_type.reset();
+  inputs.powder_temp_curve.reset();
+  inputs.bc_mach_table.reset();
+  inputs.use_bc_segments = bc_segments.has_value();
+  inputs.bc_segments = std::move(bc_segments);
+  inputs.custom_drag_table = std::move(drag_table);
+  inputs.bc_value = shot.bc;
+  inputs.bullet_mass = shot.mass_kg;
+  inputs.muzzle_velocity = shot.muzzle_velocity_mps;
+  inputs.bullet_diameter = shot.diameter_m;
+  const double estimated_length = stability::estimate_bullet_length_m(shot.diameter_m, shot.mass_kg);
+  inputs.bullet_length = estimated_length > 0.0 ? estimated_length : 4.5 * shot.diameter_m;
+  inputs.muzzle_angle = 0.0;
+  inputs.target_distance = shot.distance_m;
+  inputs.azimuth_angle = 0.0;
+  inputs.shot_azimuth = 0.0;
+  inputs.shooting_angle = 0.0;
+  inputs.cant_angle = 0.0;
+  inputs.sight_height = shot.sight_height_m;
+  inputs.muzzle_height = 0.0;
+  inputs.target_height = 0.0;
+  inputs.ground_threshold = -100.0;
+  inputs.altitude = shot.altitude_m;
+  inputs.temperature = shot.temperature_c;
+  inputs.pressure = shot.pressure_hpa;
+  inputs.wind_speed = shot.wind_speed_mps;
+  inputs.wind_angle = wind_direction_rad;
+  inputs.twist_rate = 12.0;
+  inputs.caliber_inches = shot.diameter_m / cli_api::kMetresPerInch;
+  inputs.weight_grains = shot.mass_kg / cli_api::kKgPerGrain;
+  inputs.powder_temp_sensitivity = 0.0;
+  inputs.powder_reference_temp = 15.0;
+  inputs.sample_interval = shot.sample_interval_m;
+  inputs.twist_right = true;
+  inputs.use_rk4 = true;
+  inputs.use_adaptive_rk45 = true;
+  inputs.enable_magnus = false;
+  inputs.enable_coriolis = false;
+  inputs.use_powder_sensitivity = false;
+  inputs.enable_spin_drift = false;
+  inputs.enable_wind_shear = false;
+  inputs.sample_trajectory = true;
+  inputs.enable_pitch_damping = false;
+  inputs.enable_precession = false;
+  inputs.enable_aerodynamic_jump = false;
+  inputs.use_cluster_bc = false;
+  inputs.drag_model = drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+
+  components.wind = WindConditions{shot.wind_speed_mps, wind_direction_rad, 0.0};
+  components.atmosphere = AtmosphericConditions{shot.temperature_c, shot.pressure_hpa,
+                                                shot.humidity_percent, shot.altitude_m};
+  return components;
+}
+
+Result<std::vector<TrajectorySample>, OrvaneError> run_sampled_trajectory(
+    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
+    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad) {
+  TrajectoryComponents components =
+      build_trajectory_components(drag_model, std::move(bc_segments), std::move(drag_table), shot);
+  components.inputs.muzzle_angle = launch_angle_rad;
+  auto solver = TrajectorySolver::new_with_station_atmosphere_resolution(
+      std::move(components.inputs), components.wind, components.atmosphere, false);
+  solver.max_range = shot.distance_m;
+  solver.time_step = 0.001;
+  auto solved = solver.solve();
+  if (!solved) return Err(std::move(solved).error());
+  if (!solved->sampled_points) return std::vector<TrajectorySample>{};
+  return std::move(*solved->sampled_points);
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,58 @@
+// The sampled solve shared by the table commands (point-blank range,
+// come-ups, range tables, wind cards, lead tables).
+//
+// build_trajectory_components turns a drag model, optional velocity-band
+// BCs, an optional custom drag curve and plain SI numbers into the engine's
+// input record, constant wind and station atmosphere: no effects, 12 in/turn
+// right-hand twist, adaptive integration, sampling on, ground at -100 m.
+// run_sampled_trajectory solves that shot once at a given launch angle out
+// to the given distance and returns its fixed-interval samples.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "base/result.h"
+#include "base/value_enums.h"
+#include "engine/cli_api.h"
+#include "engine/drag.h"
+#include "engine/trajectory_result.h"
+
+namespace orvane::cli {
+
+// The plain numbers of a sampled shot, SI units.
+struct SampledShot {
+  double muzzle_velocity_mps = 0.0;
+  double bc = 0.0;
+  double mass_kg = 0.0;
+  double diameter_m = 0.0;
+  double sight_height_m = 0.0;
+  double temperature_c = 15.0;
+  double pressure_hpa = 1013.25;
+  double humidity_percent = 50.0;
+  double altitude_m = 0.0;
+  double wind_speed_mps = 0.0;
+  double wind_direction_deg = 0.0;  // where the wind comes from: 0 headwind, 90 from the right
+  double distance_m = 0.0;          // target distance and maximum range of the solve
+  double sample_interval_m = 0.0;
+};
+
+struct TrajectoryComponents {
+  BallisticInputs inputs;
+  WindConditions wind;
+  AtmosphericConditions atmosphere;
+};
+
+// Never fails; the solver's checks judge the numbers.
+TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
+                                                 std::optional<std::vector<BcSegment>> bc_segments,
+                                                 std::optional<DragTable> drag_table,
+                                                 const SampledShot& shot);
+
+// The samples in ascending distance (empty when the solve made none), or
+// the engine's error unchanged.
+Result<std::vector<TrajectorySample>, OrvaneError> run_sampled_trajectory(
+    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
+    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad);
+
+}  // namespace orvane::cli

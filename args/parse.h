@@ -1,0 +1,67 @@
+// Parsing a command line against a command tree, and the texts the parser
+// prints instead of returning matches.
+//
+// parse() returns the Matches, or an Exit: the text to print, the stream and
+// the status. The caller prints it (Exit::emit) and ends the process.
+//   help (-h/--help, `help ...`)        -> standard output, status 0
+//   version (-V/--version)              -> standard output, status 0
+//   nothing after a command that has arg_required_else_help
+//                                       -> its help on standard error, status 2
+//   every usage error                   -> "error: ..." on standard error, status 2
+// Error texts end with "For more information, try '--help'."; a near name
+// is suggested with "tip:". Colour is used only when the target stream is a
+// terminal and NO_COLOR is unset or empty (ColorChoice::Auto).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "args/command.h"
+#include "args/matches.h"
+#include "base/result.h"
+
+namespace orvane::args {
+
+enum class ColorChoice { Auto, Always, Never };
+
+struct ParseSettings {
+  ColorChoice color = ColorChoice::Auto;
+};
+
+enum class ExitKind { Help, Version, HelpOnError, Error };
+
+struct Exit {
+  ExitKind kind = ExitKind::Error;
+  std::string text;
+  bool to_stderr = true;
+  int status = 2;
+
+  // Writes the text to its stream and returns the status.
+  int emit() const;
+};
+
+// Parses the words after the program name.
+Result<Matches, Exit> parse(const Command& root, const std::vector<std::string>& args,
+                            const ParseSettings& settings = {});
+// Parses argv; argv[0] (the program path) is skipped.
+Result<Matches, Exit> parse(const Command& root, int argc, const char* const* argv,
+                            const ParseSettings& settings = {});
+
+// The help of the command at `path` below the root ({} for the root itself).
+// `long_form`: the --help variant (long about and long help texts).
+std::string help_text(const Command& root, const std::vector<std::string>& path = {},
+                      bool long_form = false, bool color = false);
+// "Usage: ..." line (without the "Usage: " prefix) of the command at `path`.
+std::string usage_line(const Command& root, const std::vector<std::string>& path = {});
+
+// A usage error of the caller's own (for example a failed extraction of the
+// parse result), rendered like the parser's: "error: MESSAGE", the usage of
+// the command at `path`, and the closing hint; standard error, status 2.
+Exit error_exit(const Command& root, std::string_view message,
+                const std::vector<std::string>& path = {}, const ParseSettings& settings = {});
+
+// Whether colour applies to standard output / standard error.
+bool use_color(ColorChoice choice, bool to_stderr);
+
+}  // namespace orvane::args

@@ -1,0 +1,237 @@
+#include "base/std_streams.h"
+#include "commands/drag_helpers.h"
+
+#include <algorithm>
+#include <compare>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "base/decimal_reader.h"
+#include "base/text_format.h"
+#include "engine/bc_estimation.h"
+
+namespace orvane::cli {
+namespace {
+
+// Length of the UTF-8 sequence that starts with `byte`, 0 when invalid.
+std::size_t utf8_length(unsigned char byte) {
+  if (byte < 0x80) return 1;
+  if (byte >= 0xC2 && byte <= 0xDF) return 2;
+  if (byte >= 0xE0 && byte <= 0xEF) return 3;
+  if (byte >= 0xF0 && byte <= 0xF4) return 4;
+  return 0;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = utf8_length(lead);
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    }
+    if (length >= 3) {
+      const auto second = static_cast<unsigned char>(text[i + 1]);
+      if (lead == 0xE0 && second < 0xA0) return false;  // overlong
+      if (lead == 0xED && second > 0x9F) return false;  // surrogate
+      if (lead == 0xF0 && second < 0x90) return false;  // overlong
+      if (lead == 0xF4 && second > 0x8F) return false;  // beyond U+10FFFF
+    }
+    i += length;
+  }
+  return true;
+}
+
+// Decodes the code point at `text[i]` (valid UTF-8 assumed) and its length.
+std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  std::size_t length = utf8_length(lead);
+  if (length == 0 || i + length > text.size()) return {lead, 1};
+  char32_t value = length == 1 ? lead : lead & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  }
+  return {value, length};
+}
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+std::optional<double> parse_number_text(std::string_view text) {
+  return read_decimal(text);
+}
+
+std::string_view trim_unicode_space(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size()) {
+    const auto [c, length] = code_point_at(text, begin);
+    if (!is_unicode_space(c)) break;
+    begin += length;
+  }
+  std::size_t end = text.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    const auto [c, length] = code_point_at(text, start);
+    if (!is_unicode_space(c)) break;
+    end = start;
+  }
+  return text.substr(begin, end - begin);
+}
+
+DragModelArg parse_drag_model_arg(std::string_view text) {
+  // Only "g7"/"G7" upper-cases to "G7": no other character's upper case is
+  // an ASCII 'G' or '7'.
+  if (text.size() == 2 && (text[0] == 'g' || text[0] == 'G') && text[1] == '7') {
+    return DragModelArg::G7;
+  }
+  return DragModelArg::G1;
+}
+
+DragModel engine_drag_model(DragModelArg model) {
+  return model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+}
+
+Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
+  const std::string shown_path = path.string();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    const int error = errno;
+    return Err("could not read drag table " + shown_path + ": " +
+               std::string(error != 0 ? std::strerror(error) : "cannot open file"));
+  }
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) {
+    const int error = errno;
+    return Err("could not read drag table " + shown_path + ": " +
+               std::string(error != 0 ? std::strerror(error) : "read failed"));
+  }
+  if (!is_valid_utf8(text)) {
+    return Err("could not read drag table " + shown_path + ": stream did not contain valid UTF-8");
+  }
+
+  std::vector<double> mach;
+  std::vector<double> cd;
+  bool header_skipped = false;
+  std::size_t line_number = 0;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+    if (end == std::string::npos) end = text.size();
+    std::string_view line(text.data() + start, end - start);
+    if (end < text.size() && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = next;
+    ++line_number;
+
+    const std::string_view trimmed = trim_unicode_space(line);
+    if (trimmed.empty() || trimmed.front() == '#') continue;
+
+    const std::size_t comma = trimmed.find(',');
+    const std::string_view first = trim_unicode_space(trimmed.substr(0, comma));
+    std::optional<double> mach_value = parse_number_text(first);
+    std::optional<double> cd_value;
+    if (comma != std::string_view::npos) {
+      std::string_view rest = trimmed.substr(comma + 1);
+      rest = rest.substr(0, rest.find(','));
+      cd_value = parse_number_text(trim_unicode_space(rest));
+    }
+    if (mach_value && cd_value) {
+      mach.push_back(*mach_value);
+      cd.push_back(*cd_value);
+      continue;
+    }
+    if (!header_skipped && mach.empty() && !mach_value) {
+      header_skipped = true;
+      continue;
+    }
+    return Err("drag table CSV: could not parse two numbers from line " +
+               std::to_string(line_number) + ": " + debug_quote(line));
+  }
+  if (mach.empty()) return Err("drag table CSV contained no data rows");
+  return DragTable::try_new(std::move(mach), std::move(cd));
+}
+
+DragTable load_drag_table_or_exit(const std::filesystem::path& path) {
+  Result<DragTable> table = read_drag_deck(path);
+  if (!table) {
+    standard_output().flush();
+    standard_error() << "Error: " << table.error() << '\n';
+    standard_error().flush();
+    std::exit(1);
+  }
+  return std::move(table).value();
+}
+
+Result<DragTable> drag_table_from_points(std::span<const MachCdPoint> points) {
+  std::vector<double> mach;
+  std::vector<double> cd;
+  mach.reserve(points.size());
+  cd.reserve(points.size());
+  for (const MachCdPoint& point : points) {
+    mach.push_back(point.mach);
+    cd.push_back(point.cd);
+  }
+  return DragTable::try_new(std::move(mach), std::move(cd));
+}
+
+std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> bands) {
+  std::vector<BcSegment> segments;
+  if (bands.empty()) return segments;
+  struct Band {
+    double velocity_fps;
+    double bc;
+  };
+  std::vector<Band> sorted;
+  sorted.reserve(bands.size());
+  for (const VelocityBcBand& band : bands) {
+    sorted.push_back({band.velocity_mps * kFeetPerMetre, band.bc});
+  }
+  // Fastest first; a total order so that NaN has a place (NaN above +inf,
+  // -NaN below -inf, like IEEE totalOrder).
+  std::stable_sort(sorted.begin(), sorted.end(), [](const Band& a, const Band& b) {
+    return std::strong_order(a.velocity_fps, b.velocity_fps) > 0;
+  });
+  const std::size_t n = sorted.size();
+  segments.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    BcSegment segment;
+    segment.bc = sorted[k].bc;
+    if (k == 0) {
+      const double fastest = sorted[0].velocity_fps;
+      segment.velocity_max_fps = (fastest > 5000.0 ? fastest : 5000.0) + 1.0;
+      segment.velocity_min_fps = n > 1 ? fastest : 0.0;
+    } else if (k < n - 1) {
+      segment.velocity_min_fps = sorted[k].velocity_fps;
+      segment.velocity_max_fps = sorted[k - 1].velocity_fps;
+    } else {
+      segment.velocity_min_fps = 0.0;
+      segment.velocity_max_fps = sorted[k - 1].velocity_fps;
+    }
+    segments.push_back(segment);
+  }
+  return segments;
+}
+
+std::optional<std::vector<BcSegment>> resolve_velocity_bc_segments(
+    const std::optional<std::vector<BcSegment>>& explicit_segments, bool use_bc_segments,
+    bool is_g7, double bc, double diameter_m, double mass_kg) {
+  if (explicit_segments) return *explicit_segments;
+  if (!use_bc_segments) return std::nullopt;
+  return bc_estimation::BCSegmentEstimator::estimate_bc_segments(
+      "", bc, diameter_m / 0.0254, mass_kg / 6.479891e-5, is_g7 ? "G7" : "G1");
+}
+
+}  // namespace orvane::cli

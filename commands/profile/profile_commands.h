@@ -1,0 +1,34 @@
+// The `profile` command: save, list, show and delete saved profiles.
+//
+// `save` checks --temperature and --pressure for the global unit system,
+// builds a record with the numbers as typed (no conversion), stores it and
+// confirms on standard error; `list` prints a table of every profile;
+// `show` prints one profile in a framed box with the unit labels of its own
+// unit system; `delete` removes one and confirms on standard error. Store
+// errors become the error of the run. `import` of .a7p files is not built
+// yet: it stops with status 1 and says so.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "commands/command_handlers.h"
+#include "commands/command_records.h"
+#include "profiles/profile_data.h"
+
+namespace orvane::cli {
+
+CommandOutcome run_profile(Profile&& command, UnitSystem units);
+
+// The record `profile save` stores for its options (the temperature and
+// pressure already resolved); `created` is the given stamp.
+ProfileData profile_from_save(const ProfileSave& save, UnitSystem units, double temperature, double pressure,
+                              std::string created);
+
+// The text `profile list` prints for these profiles.
+std::string render_profile_list(const std::vector<ProfileData>& profiles);
+
+// The text `profile show` prints for one profile.
+std::string render_profile_show(const ProfileData& profile);
+
+}  // namespace orvane::cli

@@ -1,0 +1,143 @@
+#include "commands/trajectory/dope_card_assembly.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "base/std_streams.h"
+#include "commands/trajectory/dope_card_rows.h"
+
+namespace orvane::cli {
+namespace {
+
+constexpr double kHpaPerInhgPrinted = 33.8639;
+constexpr double kHpaPerInhgDensityAltitude = 33.863886666667;
+
+std::string os_error_text(int code) {
+  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
+
+}  // namespace
+
+double dope_card_density_altitude_ft(double pressure_inhg, double temperature_f) {
+  const double pressure_altitude_ft =
+      (1.0 - std::pow(pressure_inhg * kHpaPerInhgDensityAltitude / 1013.25, 0.190284)) * 145366.45;
+  return (temperature_f - (pressure_altitude_ft / -1000.0 * 3.57 + 59.0)) * 66.66666666666667 +
+         pressure_altitude_ft;
+}
+
+pdf_dope_card::DopeCardConfig dope_card_config(const PdfMetadata& metadata,
+                                               const TrajectoryConfig& config) {
+  pdf_dope_card::DopeCardConfig card;
+  card.rifle_name = metadata.rifle_name;
+  card.location_name = metadata.location_name;
+  card.solver = "online";
+  card.powder = metadata.powder;
+  card.bullet_name = metadata.bullet_name;
+  card.drag_model = config.drag_model == DragModelArg::G7 ? "G7" : "G1";
+  card.adjustment_unit = metadata.adjustment_unit == AdjustmentUnit::Moa ? "MOA" : "MIL";
+  card.density_altitude_ft =
+      dope_card_density_altitude_ft(metadata.pressure_inhg, metadata.temperature_f);
+  card.pressure_inhg = metadata.pressure_inhg;
+  card.pressure_hpa = metadata.pressure_inhg * kHpaPerInhgPrinted;
+  card.temperature_f = metadata.temperature_f;
+  card.altitude_ft = metadata.altitude_ft;
+  card.wind_speed_mph = metadata.wind_speed_mph;
+  card.target_speed_mph = metadata.target_speed_mph;
+  card.weight_gr = metadata.weight_gr;
+  card.bc = config.bc;
+  card.velocity_fps = metadata.velocity_fps;
+  card.font_scale = metadata.font_scale;
+  card.bold_data = metadata.bold_data;
+  return card;
+}
+
+Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
+                                                         const std::optional<std::string>& preset) {
+  // A scale that is not a finite number would pass the layout's clamp and
+  // divide the page into no lines at all.
+  if (!std::isfinite(font_scale))
+    return Err(ProgramError("--font-scale must be a finite number, got " +
+                            format_number(static_cast<double>(font_scale))));
+  if (font_scale != 1.0f || !preset) return font_scale;
+  if (auto known = pdf_dope_card::font_size_preset_from_str(*preset))
+    return pdf_dope_card::font_size_preset_scale(*known);
+  standard_error() << "Warning: Unknown font preset '" << *preset << "', using medium\n";
+  return 1.0f;
+}
+
+Result<std::monostate, ProgramError> write_file_atomically(const std::filesystem::path& path,
+                                                           const std::vector<unsigned char>& bytes) {
+  std::filesystem::path directory = path.parent_path();
+  if (directory.empty()) directory = ".";
+  std::string temp = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+  int fd = ::mkstemp(temp.data());
+  if (fd < 0) return Err(ProgramError(os_error_text(errno)));
+  auto fail = [&](int code) -> Result<std::monostate, ProgramError> {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return Err(ProgramError(os_error_text(code)));
+  };
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  // mkstemp creates the file readable by its owner only; a card is an
+  // ordinary document.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    int code = errno;
+    ::unlink(temp.c_str());
+    return Err(ProgramError(os_error_text(code)));
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    int code = errno;
+    ::unlink(temp.c_str());
+    return Err(ProgramError(os_error_text(code)));
+  }
+  return std::monostate{};
+}
+
+Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& config,
+                                                     const cli_api::TrajectoryResult& result) {
+  if (!config.pdf_metadata)
+    return Err(ProgramError(
+        "PDF output requires metadata (use --target-speed, --powder, --bullet-name, etc.)"));
+  const PdfMetadata& metadata = *config.pdf_metadata;
+  if (!metadata.output_file) return Err(ProgramError("PDF output requires --output-file"));
+  if (!result.sampled_points)
+    return Err(ProgramError("PDF output requires --sample-trajectory flag for trajectory data"));
+
+  const pdf_dope_card::DopeCardConfig card = dope_card_config(metadata, config);
+  const std::vector<DopeCardRow> rows =
+      build_dope_card_rows(*result.sampled_points, metadata.target_speed_mph,
+                           metadata.adjustment_unit == AdjustmentUnit::Moa);
+  if (rows.empty())
+    return Err(ProgramError(
+        "No trajectory data available for PDF output. Ensure --sample-trajectory is enabled and "
+        "range > 100 yards."));
+
+  auto pdf = pdf_dope_card::generate_dope_card_pdf(card, rows);
+  if (!pdf) return Err(ProgramError(pdf.error()));
+  auto written = write_file_atomically(*metadata.output_file, *pdf);
+  if (!written) return written;
+
+  standard_error() << "PDF dope card written to: " << metadata.output_file->string() << "\n"
+            << "  " << rows.size() << " ranges from " << rows.front().range_yards << " to "
+            << rows.back().range_yards << " yards\n";
+  return std::monostate{};
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,47 @@
+// `trajectory --output pdf`: checks that a card can be made, assembles the
+// card's header from the command's PDF metadata and configuration, builds the
+// rows from the solve's samples, renders the PDF and writes it to the
+// --output-file path. Success is reported on standard error; nothing goes to
+// standard output.
+//
+// The card is written to a temporary file beside the target and renamed over
+// it, so a failed write never leaves half a card or destroys an earlier one.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "base/result.h"
+#include "commands/command_handlers.h"
+#include "commands/trajectory/pdf_dope_card.h"
+#include "commands/trajectory/trajectory_run.h"
+#include "engine/trajectory_result.h"
+
+namespace orvane::cli {
+
+// Density altitude in feet from the station pressure (inHg) and temperature (°F).
+double dope_card_density_altitude_ft(double pressure_inhg, double temperature_f);
+
+// The card's header record for a local solve.
+pdf_dope_card::DopeCardConfig dope_card_config(const PdfMetadata& metadata,
+                                               const TrajectoryConfig& config);
+
+// The one font scale of the card from --font-scale and --font-preset: a
+// scale other than 1.0 wins; else a known preset gives its scale; an unknown
+// preset warns on standard error and gives 1.0. A scale that is not a finite
+// number is refused.
+Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
+                                                         const std::optional<std::string>& preset);
+
+// Writes `bytes` to `path` whole: a temporary file in the same directory,
+// then a rename over the target.
+Result<std::monostate, ProgramError> write_file_atomically(const std::filesystem::path& path,
+                                                           const std::vector<unsigned char>& bytes);
+
+// The PDF step of the local trajectory run.
+Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& config,
+                                                     const cli_api::TrajectoryResult& result);
+
+}  // namespace orvane::cli

@@ -1,0 +1,40 @@
+#include "commands/trajectory/dope_card_rows.h"
+
+#include <cmath>
+
+namespace orvane {
+namespace {
+
+constexpr double kMetresPerYard = 0.9144;
+constexpr double kMpsPerMph = 0.44704;
+constexpr double kMilPerRadian = 1000.0;
+constexpr double kMoaPerRadian = 3438.0;
+constexpr double kRangeFloor_m = 91.44;
+
+std::uint32_t whole_yards(double yards) {
+  double rounded = std::round(yards);  // halves away from zero
+  if (!(rounded > 0.0)) return 0;
+  if (rounded >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(rounded);
+}
+
+}  // namespace
+
+std::vector<DopeCardRow> build_dope_card_rows(std::span<const TrajectorySample> samples,
+                                              double target_speed_mph, bool moa) {
+  std::vector<DopeCardRow> rows;
+  const double k = moa ? kMoaPerRadian : kMilPerRadian;
+  for (const TrajectorySample& s : samples) {
+    if (!(s.distance_m >= kRangeFloor_m)) continue;  // NaN is skipped too
+    const double yards = s.distance_m / kMetresPerYard;
+    DopeCardRow row;
+    row.drop = s.drop_m / kMetresPerYard / yards * k;
+    row.wind = s.wind_drift_m / kMetresPerYard / yards * k;
+    row.lead = target_speed_mph * kMpsPerMph * s.time_s / kMetresPerYard / yards * k;
+    row.range_yards = whole_yards(yards);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+}  // namespace orvane

@@ -1,0 +1,230 @@
+#include "base/std_streams.h"
+#include "commands/trajectory/trajectory_run.h"
+
+#include <cmath>
+#include <tuple>
+
+#include "base/text_format.h"
+#include "commands/trajectory/dope_card_assembly.h"
+#include "commands/trajectory/trajectory_output.h"
+#include "commands/trajectory/trajectory_table.h"
+#include "engine/atmosphere.h"
+#include "engine/stability.h"
+
+namespace orvane::cli {
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kCelsiusPerFahrenheitDegree = 0.5555555555555556;
+constexpr double kMetresPerSecondPerMph = 0.44704;
+constexpr double kTimeCapS = 99.95;
+
+ProgramError engine_error(const OrvaneError& error) {
+  return ProgramError::with_debug_form(error.debug());
+}
+
+double display_distance(double metres, UnitSystem units) {
+  return units == UnitSystem::Imperial ? metres / 0.9144 : metres;
+}
+
+const char* distance_label(UnitSystem units) { return units == UnitSystem::Imperial ? "yd" : "m"; }
+
+// Notes and checks of downrange wind segments; an error ends the run.
+Result<std::monostate, ProgramError> check_wind_segments(const TrajectoryConfig& config) {
+  if (config.enable_wind_shear) {
+    return Err(ProgramError(
+        "--wind-segment cannot be combined with --enable-wind-shear (downrange segments + "
+        "altitude shear is not yet a defined model)"));
+  }
+  if (!(config.wind_speed == 0.0) || !(config.wind_vertical == 0.0)) {
+    standard_error() << "note: --wind-segment overrides --wind-speed/--wind-direction/--wind-vertical "
+                 "(scalar wind ignored)\n";
+  }
+  double covered = 0.0;
+  for (const WindSegment& segment : config.wind_segments) {
+    covered = std::fmax(covered, segment.until_distance_m);
+  }
+  if (config.max_range - 1.0 > covered) {
+    const char* label = distance_label(config.units);
+    const std::string covered_text = format_fixed(display_distance(covered, config.units), 0);
+    standard_error() << "warning: wind segments cover only " << covered_text << ' ' << label << " of the "
+              << format_fixed(display_distance(config.max_range, config.units), 0) << ' ' << label
+              << " trajectory; wind is treated as zero beyond " << covered_text << ' ' << label
+              << '\n';
+  }
+  return std::monostate{};
+}
+
+void warn_outside_drag_table(const TrajectoryConfig& config,
+                             const cli_api::TrajectoryResult& result) {
+  const DragTable& table = *config.drag_table;
+  const double speed_of_sound =
+      atmosphere::calculate_atmosphere(config.temperature, config.pressure, config.humidity).second;
+  if (!(std::isfinite(speed_of_sound) && speed_of_sound > 0.0) || table.mach().empty()) return;
+  const double low = result.impact_velocity / speed_of_sound;
+  const double high = config.velocity / speed_of_sound;
+  const double first = table.mach().front();
+  const double last = table.mach().back();
+  if (first > low || high > last) {
+    standard_error() << "Warning: shot Mach range [" << format_fixed(low, 2) << ", "
+              << format_fixed(high, 2) << "] extends beyond the drag table domain ["
+              << format_fixed(first, 2) << ", " << format_fixed(last, 2)
+              << "]; the nearest tabulated Cd is held outside that range (approximate).\n";
+  }
+}
+
+}  // namespace
+
+double estimate_twist_inches(const TrajectoryConfig& config) {
+  if (config.twist_rate) return *config.twist_rate;
+  return stability::default_twist_inches(config.diameter, config.mass, config.velocity);
+}
+
+BallisticInputs trajectory_inputs_from_config(const TrajectoryConfig& config, double twist_inches) {
+  BallisticInputs inputs;
+  const bool imperial = config.units == UnitSystem::Imperial;
+  inputs.latitude = config.latitude;
+  inputs.powder_temp = config.powder_temp;
+  inputs.wind_shear_model =
+      config.enable_wind_shear ? std::string(value_name(config.wind_shear_model)) : "none";
+  inputs.powder_temp_curve = config.powder_temp_curve;
+  inputs.bc_segments = config.bc_segments;
+  if (config.drag_table) inputs.custom_drag_table = config.drag_table->clone();
+  inputs.bc_value = config.bc;
+  inputs.bullet_mass = config.mass;
+  inputs.muzzle_velocity = config.velocity;
+  inputs.bullet_diameter = config.diameter;
+  inputs.bullet_length = config.bullet_length;
+  inputs.muzzle_angle = config.angle * kRadiansPerDegree;
+  inputs.target_distance = config.max_range;
+  inputs.azimuth_angle = 0.0;
+  inputs.shot_azimuth = config.shot_direction ? *config.shot_direction * kRadiansPerDegree : 0.0;
+  inputs.shooting_angle = config.shooting_angle * kRadiansPerDegree;
+  inputs.cant_angle = config.cant * kRadiansPerDegree;
+  inputs.sight_height = config.sight_height;
+  inputs.muzzle_height = config.bore_height;
+  inputs.target_height = 0.0;
+  inputs.ground_threshold = config.ignore_ground_impact ? -INFINITY : 0.0;
+  inputs.altitude = config.altitude;
+  inputs.temperature = config.temperature;
+  inputs.pressure = config.pressure;
+  inputs.wind_speed = config.wind_speed;
+  inputs.wind_angle = config.wind_direction * kRadiansPerDegree;
+  inputs.twist_rate = twist_inches;
+  inputs.caliber_inches = config.diameter / cli_api::kMetresPerInch;
+  inputs.weight_grains = config.mass / cli_api::kKgPerGrain;
+  inputs.powder_temp_sensitivity =
+      !config.use_powder_sensitivity ? 0.0
+      : imperial ? config.powder_temp_sensitivity * kMetresPerFoot / kCelsiusPerFahrenheitDegree
+                 : config.powder_temp_sensitivity;
+  inputs.powder_reference_temp =
+      imperial ? (config.powder_reference_temp - 32.0) * 5.0 / 9.0 : config.powder_reference_temp;
+  inputs.sample_interval = config.sample_interval;
+  inputs.twist_right = config.twist_right;
+  inputs.use_rk4 = config.use_rk4;
+  inputs.use_adaptive_rk45 = config.use_adaptive_rk45;
+  inputs.enable_magnus = config.enable_magnus;
+  inputs.enable_coriolis = config.enable_coriolis;
+  inputs.use_powder_sensitivity = config.use_powder_sensitivity;
+  inputs.use_bc_segments = config.use_bc_segments;
+  inputs.enable_spin_drift = config.enable_spin_drift;
+  inputs.enable_wind_shear = config.enable_wind_shear;
+  inputs.sample_trajectory = config.sample_trajectory;
+  inputs.enable_pitch_damping = config.enable_pitch_damping;
+  inputs.enable_precession = config.enable_precession;
+  inputs.enable_aerodynamic_jump = config.enable_aerodynamic_jump;
+  inputs.use_cluster_bc = config.use_cluster_bc;
+  inputs.drag_model = config.drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  return inputs;
+}
+
+double miller_stability_estimate(const BallisticInputs& inputs, double station_temperature_c,
+                                 double station_pressure_hpa) {
+  if (!(inputs.twist_rate > 0.0)) return 0.0;
+  const double length_calibers = inputs.bullet_length / inputs.bullet_diameter;
+  const double twist_calibers = inputs.twist_rate * 0.0254 / inputs.bullet_diameter;
+  const double diameter_in = inputs.bullet_diameter / 0.0254;
+  const double denominator = twist_calibers * twist_calibers * diameter_in * diameter_in *
+                             diameter_in * length_calibers * (1.0 + length_calibers * length_calibers);
+  if (inputs.bullet_length == 0.0 || inputs.bullet_diameter == 0.0 || denominator == 0.0) {
+    return 0.0;
+  }
+  const double velocity_factor =
+      std::pow(inputs.muzzle_velocity * 3.28084 / 2800.0, 0.3333333333333333);
+  const double atmosphere_factor =
+      (1013.25 / station_pressure_hpa) * ((station_temperature_c + 273.15) / 288.15);
+  return (velocity_factor * ((inputs.bullet_mass / cli_api::kKgPerGrain * 30.0) / denominator)) *
+         atmosphere_factor;
+}
+
+double spin_drift_estimate_m(double stability, double time_of_flight_s, bool twist_right,
+                             bool enabled) {
+  if (!enabled || !(stability > 0.0)) return 0.0;
+  double inches = ((1.2 + stability) * 1.25) * std::pow(time_of_flight_s, 1.83);
+  if (!twist_right) inches = -inches;
+  return inches * 0.0254;
+}
+
+bool stopped_by_time_cap(const cli_api::TrajectoryResult& result, double max_range_m) {
+  if (result.points.empty() || !(result.points.back().time >= kTimeCapS)) return false;
+  const double margin = std::fmax(std::fabs(max_range_m) * 0.001, 1e-06);
+  return !(result.max_range >= max_range_m - margin);
+}
+
+Result<std::monostate, ProgramError> run_trajectory(const TrajectoryConfig& config) {
+  const double twist = estimate_twist_inches(config);
+  const BallisticInputs inputs = trajectory_inputs_from_config(config, twist);
+  const cli_api::WindConditions wind{config.wind_speed, config.wind_direction * kRadiansPerDegree,
+                                     config.wind_vertical};
+  const cli_api::AtmosphericConditions atmosphere{config.temperature, config.pressure,
+                                                  config.humidity, config.altitude};
+  auto solver = TrajectorySolver::new_with_station_atmosphere_resolution(
+      inputs.clone(), wind, atmosphere, config.station_conditions_resolved);
+  solver.max_range = config.max_range;
+  solver.time_step = config.time_step;
+
+  if (!config.wind_segments.empty()) {
+    if (auto checked = check_wind_segments(config); !checked) return checked;
+    solver.set_wind_segments(config.wind_segments);
+  }
+
+  auto solved = solver.solve();
+  if (!solved) return Err(engine_error(solved.error()));
+  const cli_api::TrajectoryResult& result = *solved;
+
+  if (config.drag_table) warn_outside_drag_table(config, result);
+
+  TrajectoryEstimates estimates;
+  estimates.twist_inches = twist;
+  estimates.twist_supplied = config.twist_rate.has_value();
+  double station_temperature = config.temperature;
+  double station_pressure = config.pressure;
+  if (!config.station_conditions_resolved) {
+    std::tie(station_temperature, station_pressure) =
+        atmosphere::resolve_station_conditions(config.temperature, config.pressure, config.altitude);
+  }
+  estimates.stability = miller_stability_estimate(inputs, station_temperature, station_pressure);
+  estimates.spin_drift_m = spin_drift_estimate_m(estimates.stability, result.time_of_flight,
+                                                 config.twist_right, config.enable_spin_drift);
+  estimates.target_speed_mps = config.units == UnitSystem::Imperial
+                                   ? config.target_speed * kMetresPerSecondPerMph
+                                   : config.target_speed;
+  estimates.stopped_by_time_cap = stopped_by_time_cap(result, config.max_range);
+
+  switch (config.output) {
+    case OutputFormat::Json:
+      return write_trajectory_json(standard_output(), config, result, estimates);
+    case OutputFormat::Csv:
+      write_trajectory_csv(standard_output(), config, result, estimates);
+      return std::monostate{};
+    case OutputFormat::Table:
+      write_trajectory_table(standard_output(), config, result, estimates);
+      return std::monostate{};
+    case OutputFormat::Pdf:
+      return write_dope_card(config, result);
+  }
+  return std::monostate{};
+}
+
+}  // namespace orvane::cli

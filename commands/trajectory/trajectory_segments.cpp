@@ -1,0 +1,106 @@
+#include "base/std_streams.h"
+#include "commands/trajectory/trajectory_segments.h"
+
+#include <cmath>
+
+#include "commands/drag_helpers.h"
+
+namespace orvane::cli {
+
+Result<BcSegment> parse_bc_segment(std::string_view text, UnitSystem units) {
+  const std::string quoted = "'" + std::string(text) + "'";
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t colon = text.find(':', start);
+    fields.push_back(text.substr(start, colon == std::string_view::npos ? colon : colon - start));
+    if (colon == std::string_view::npos) break;
+    start = colon + 1;
+  }
+  if (fields.size() != 3) {
+    return Err("--bc-segment expects VMIN:VMAX:BC (e.g. 1500:1800:0.243), got " + quoted);
+  }
+  // A number that is not finite is refused like a malformed one: NaN or
+  // infinite bands have no meaning and would break the band ordering.
+  constexpr std::string_view kNames[3] = {"VMIN", "VMAX", "BC"};
+  double values[3] = {};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto value = parse_number_text(trim_unicode_space(fields[i]));
+    if (!value || !std::isfinite(*value)) {
+      return Err("--bc-segment: invalid " + std::string(kNames[i]) + " in " + quoted);
+    }
+    values[i] = *value;
+  }
+  const auto [vmin, vmax, bc] = values;
+  if (!(vmax > vmin)) return Err("--bc-segment: VMIN must be < VMAX in " + quoted);
+  if (bc <= 0.0) return Err("--bc-segment: BC must be > 0 in " + quoted);
+  const double to_fps = units == UnitSystem::Imperial ? 1.0 : kFeetPerMetre;
+  return BcSegment{vmin * to_fps, vmax * to_fps, bc};
+}
+
+Result<ResolvedBcSegments> resolve_trajectory_bc_segments(
+    const std::vector<std::string>& bc_segment_texts, const std::optional<ProfileData>& saved,
+    bool use_bc_segments, DragModelArg drag_model, double bc, double diameter_m, double mass_kg,
+    UnitSystem units) {
+  std::optional<std::vector<BcSegment>> chosen;
+  if (!bc_segment_texts.empty()) {
+    std::vector<BcSegment> parsed;
+    for (const std::string& text : bc_segment_texts) {
+      auto segment = parse_bc_segment(text, units);
+      if (!segment) return Err(segment.error());
+      parsed.push_back(*segment);
+    }
+    chosen = std::move(parsed);
+  } else if (saved && saved->bc_segments) {
+    std::vector<VelocityBcBand> bands;
+    for (const auto& band : *saved->bc_segments) bands.push_back({band.bc, band.velocity_mps});
+    chosen = bc_segments_from_bands(bands);
+  }
+  ResolvedBcSegments resolved;
+  resolved.segments = resolve_velocity_bc_segments(chosen, use_bc_segments,
+                                                   drag_model == DragModelArg::G7, bc, diameter_m,
+                                                   mass_kg);
+  resolved.use_bc_segments = use_bc_segments || resolved.segments.has_value();
+  return resolved;
+}
+
+Result<std::optional<DragTable>, std::monostate> resolve_trajectory_drag_table(
+    const std::optional<std::filesystem::path>& drag_table_path,
+    const std::optional<ProfileData>& saved, bool use_bc_segments) {
+  std::optional<DragTable> table;
+  if (drag_table_path) {
+    auto deck = read_drag_deck(*drag_table_path);
+    if (!deck) {
+      standard_error() << "Error: " << deck.error() << '\n';
+      return Err(std::monostate{});
+    }
+    table = std::move(deck).value();
+  } else if (saved && saved->drag_curve) {
+    std::vector<MachCdPoint> points;
+    for (const auto& point : *saved->drag_curve) points.push_back({point.mach, point.cd});
+    auto curve = drag_table_from_points(points);
+    if (!curve) {
+      standard_error() << "Error: saved profile's drag curve is invalid: " << curve.error() << '\n';
+      return Err(std::monostate{});
+    }
+    table = std::move(curve).value();
+  }
+  if (table && use_bc_segments) {
+    standard_error() << "Warning: --drag-table and BC segments were both provided; the drag table takes "
+                 "precedence and BC segments are ignored.\n";
+  }
+  return table;
+}
+
+Result<std::vector<WindSegment>> parse_wind_segments(const std::vector<std::string>& texts,
+                                                     UnitSystem units) {
+  std::vector<WindSegment> segments;
+  for (const std::string& text : texts) {
+    auto segment = wind::parse_wind_segment_str(text, units == UnitSystem::Imperial);
+    if (!segment) return Err(segment.error());
+    segments.push_back(*segment);
+  }
+  return segments;
+}
+
+}  // namespace orvane::cli

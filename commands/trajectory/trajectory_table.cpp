@@ -1,0 +1,257 @@
+#include "commands/trajectory/trajectory_table.h"
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/text_format.h"
+#include "commands/trajectory/terminal_plot.h"
+#include "commands/trajectory/trajectory_display.h"
+
+namespace orvane::cli {
+namespace {
+
+constexpr std::string_view kTop = "╔════════════════════════════════════════╗\n";
+constexpr std::string_view kSeparator = "╠════════════════════════════════════════╣\n";
+constexpr std::string_view kBottom = "╚════════════════════════════════════════╝\n";
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+// "{:>W.N}"
+std::string cell(double value, std::size_t width, int decimals) {
+  return pad_left(format_fixed(value, decimals), width);
+}
+
+std::string column_label(std::string_view plain) { return "(" + std::string(plain) + ")"; }
+
+std::string stability_status(double stability, bool twist_supplied) {
+  if (!twist_supplied) return "assumed";
+  if (stability < 1.0) return "UNSTABLE";
+  if (stability < 1.5) return "MARGINAL";
+  return "STABLE  ";
+}
+
+std::string transonic_status(double min_pitch_damping) {
+  if (min_pitch_damping > 0.0) return "UNSTABLE";
+  if (min_pitch_damping > -2.0) return "MARGINAL";
+  return "STABLE  ";
+}
+
+void write_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
+                   const TrajectoryEstimates& estimates, const TrajectoryDisplayUnits& units) {
+  const std::string distance = pad_right(units.distance_label(), 3);
+  const std::string velocity = pad_right(units.velocity_label(), 3);
+  out << kTop << "║         TRAJECTORY RESULTS             ║\n" << kSeparator;
+  out << "║ Max Range:         " << cell(units.distance(result.max_range), 8, 2) << ' ' << distance
+      << "       ║\n";
+  out << "║ Max Height:        " << cell(units.distance(result.max_height), 8, 2) << ' '
+      << distance << "       ║\n";
+  if (estimates.stopped_by_time_cap) {
+    out << "║ Final Velocity:    " << cell(units.velocity(result.impact_velocity), 8, 2) << ' '
+        << velocity << "       ║\n";
+    out << "║ Time at Cap:       " << cell(result.time_of_flight, 8, 3) << " s          ║\n";
+    out << "║ Impact:            No impact (cap)     ║\n";
+  } else {
+    out << "║ Time of Flight:    " << cell(result.time_of_flight, 8, 3) << " s          ║\n";
+    out << "║ Impact Velocity:   " << cell(units.velocity(result.impact_velocity), 8, 2) << ' '
+        << velocity << "       ║\n";
+    out << "║ Impact Energy:     " << cell(units.energy(result.impact_energy), 8, 2) << ' '
+        << pad_right(units.energy_label(), 5) << "     ║\n";
+  }
+  if (estimates.stability > 0.0) {
+    out << kSeparator;
+    out << "║ Stability (SG):    " << cell(estimates.stability, 8, 2) << "            ║\n";
+    out << "║ Status:            "
+        << pad_left(stability_status(estimates.stability, estimates.twist_supplied), 8)
+        << "            ║\n";
+  }
+  if (std::fabs(estimates.spin_drift_m) > 0.0001) {
+    out << kSeparator;
+    out << "║ Spin Drift:        " << cell(units.distance(std::fabs(estimates.spin_drift_m)), 8, 2)
+        << ' ' << distance << "       ║\n";
+    out << "║ Direction:         " << pad_left(estimates.spin_drift_m > 0.0 ? "Right" : "Left", 8)
+        << "            ║\n";
+  }
+  if (result.min_pitch_damping) {
+    out << kSeparator;
+    out << "║ Min Pitch Damping: " << cell(*result.min_pitch_damping, 8, 3) << "            ║\n";
+    out << "║ Transonic Status:  " << pad_left(transonic_status(*result.min_pitch_damping), 8)
+        << "            ║\n";
+    if (result.transonic_mach) {
+      out << "║ Entered at Mach:   " << cell(*result.transonic_mach, 8, 2) << "            ║\n";
+    }
+  }
+  if (result.angular_state) {
+    const auto& angular = *result.angular_state;
+    out << kSeparator << "║       Angular Motion Analysis          ║\n" << kSeparator;
+    out << "║ Final Pitch Angle: " << cell(angular.pitch_angle, 8, 4) << " rad        ║\n";
+    out << "║ Final Yaw Angle:   " << cell(angular.yaw_angle, 8, 4) << " rad        ║\n";
+    if (result.max_yaw_angle) {
+      out << "║ Max Yaw Angle:     " << cell(*result.max_yaw_angle, 8, 4) << " rad        ║\n";
+      out << "║                   (" << cell(*result.max_yaw_angle * kDegreesPerRadian, 8, 2)
+          << "°)          ║\n";
+    }
+    if (result.max_precession_angle) {
+      out << "║ Max Precession:    " << cell(*result.max_precession_angle, 8, 4)
+          << " rad        ║\n";
+    }
+    out << "║ Nutation Phase:    " << cell(angular.nutation_phase, 8, 2) << " rad        ║\n";
+  }
+  out << kBottom;
+}
+
+void write_twist_note(std::ostream& out, const TrajectoryConfig& config,
+                      const TrajectoryEstimates& estimates) {
+  if (estimates.twist_supplied || !(estimates.stability > 0.0)) return;
+  const std::string twist = config.units == UnitSystem::Imperial
+                                ? "1:" + format_fixed(estimates.twist_inches, 1) + "\""
+                                : "1:" + format_fixed(estimates.twist_inches * 25.4, 1) + "mm";
+  out << "note: twist rate not supplied; assumed " << twist
+      << " for the stability/spin-drift estimate — Sg shown is not an evaluated stability "
+         "verdict.\n";
+}
+
+void write_end_of_flight(std::ostream& out, const cli_api::TrajectoryResult& result,
+                         const TrajectoryEstimates& estimates, const TrajectoryDisplayUnits& units) {
+  if (estimates.stopped_by_time_cap) {
+    out << "\nNo impact: integration reached the " << format_fixed(100.0, 0)
+        << " s time cap (use a shorter --max-range or remove --ignore-ground-impact).\n";
+    return;
+  }
+  // Only a flight that ended on the ground struck it: a flight that reached
+  // the maximum range below the station height (--ignore-ground-impact)
+  // did not.
+  if (!result.points.empty() && result.termination == TerminationReason::GroundThreshold) {
+    out << "\nBullet struck ground at "
+        << format_fixed(units.distance(result.points.back().position.x), 0) << ' '
+        << units.distance_label() << '\n';
+  }
+}
+
+void write_points(std::ostream& out, const TrajectoryConfig& config,
+                  const cli_api::TrajectoryResult& result, const TrajectoryEstimates& estimates,
+                  const TrajectoryDisplayUnits& units) {
+  if (!config.full || result.points.empty()) return;
+  const bool mover = estimates.target_speed_mps > 0.0;
+  const bool moa = config.adjustment_unit == AdjustmentUnit::Moa;
+  const double ring_factor = moa ? 3.438 : 1.0;
+  const std::string distance = pad_right(column_label(units.distance_label()), 5);
+  const std::string velocity = pad_right(column_label(units.velocity_label()), 5);
+  const std::string energy = pad_right(column_label(units.energy_label()), 5);
+
+  out << "\nTrajectory Points:\n";
+  if (mover) {
+    out << "┌──────────┬──────────┬──────────┬──────────┬──────────┬──────────┐\n";
+    out << "│ Time (s) │  X " << distance << " │  Y " << distance << " │ Vel" << velocity
+        << " │Energy" << energy << "│ " << (moa ? "Ring(moa)" : "Ring(mil)") << "│\n";
+    out << "├──────────┼──────────┼──────────┼──────────┼──────────┼──────────┤\n";
+  } else {
+    out << "┌──────────┬──────────┬──────────┬──────────┬──────────┐\n";
+    out << "│ Time (s) │  X " << distance << " │  Y " << distance << " │ Vel" << velocity
+        << " │Energy" << energy << "│\n";
+    out << "├──────────┼──────────┼──────────┼──────────┼──────────┤\n";
+  }
+  const std::size_t count = result.points.size();
+  const std::size_t stride = count < 21 ? 1 : count / 20;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i % stride != 0 && i != count - 1) continue;
+    const TrajectoryPoint& point = result.points[i];
+    out << "│ " << cell(point.time, 8, 3) << " │ " << cell(units.distance(point.position.x), 8, 2)
+        << " │ " << cell(units.distance(point.position.y), 8, 2) << " │ "
+        << cell(units.velocity(point.velocity_magnitude), 8, 2) << " │ "
+        << cell(units.energy(point.kinetic_energy), 8, 2) << " │";
+    if (mover) {
+      const std::string ring =
+          point.position.x > 0.0
+              ? cell(estimates.target_speed_mps * point.time / point.position.x * 1000.0 *
+                         ring_factor,
+                     8, 2)
+              : pad_left("-", 8);
+      out << ' ' << ring << " │";
+    }
+    out << '\n';
+  }
+  if (mover) {
+    out << "└──────────┴──────────┴──────────┴──────────┴──────────┴──────────┘\n";
+  } else {
+    out << "└──────────┴──────────┴──────────┴──────────┴──────────┘\n";
+  }
+}
+
+std::string flag_names(const std::vector<SampleFlag>& flags) {
+  if (flags.empty()) return "-";
+  std::string names;
+  for (SampleFlag flag : flags) {
+    if (!names.empty()) names += ',';
+    switch (flag) {
+      case SampleFlag::ZeroCrossing: names += "Zero"; break;
+      case SampleFlag::MachTransition: names += "Mach"; break;
+      case SampleFlag::Apex: names += "Apex"; break;
+    }
+  }
+  return names;
+}
+
+void write_samples(std::ostream& out, const TrajectoryConfig& config,
+                   const cli_api::TrajectoryResult& result, const TrajectoryDisplayUnits& units) {
+  if (!result.sampled_points || result.sampled_points->empty()) return;
+  const std::string distance = pad_right(column_label(units.distance_label()), 4);
+  const std::string drop = pad_right(column_label(units.drop_label()), 4);
+  const std::string velocity = pad_right(column_label(units.velocity_label()), 5);
+  out << "\nSampled Trajectory (every " << format_fixed(units.distance(config.sample_interval), 0)
+      << ' ' << units.distance_label() << ")\n";
+  out << "┌──────────┬──────────┬──────────┬──────────┬──────────┐\n";
+  out << "│ Dist" << distance << " │ Drop" << drop << " │Drift" << drop << " │ Vel" << velocity
+      << " │  Flags   │\n";
+  out << "├──────────┼──────────┼──────────┼──────────┼──────────┤\n";
+  for (const TrajectorySample& sample : *result.sampled_points) {
+    out << "│ " << cell(units.distance(sample.distance_m), 8, 1) << " │ "
+        << cell(units.drop(sample.drop_m), 8, 2) << " │ " << cell(units.drop(sample.wind_drift_m), 8, 2)
+        << " │ " << cell(units.velocity(sample.velocity_mps), 8, 1) << " │ "
+        << pad_right(flag_names(sample.flags), 8) << " │\n";
+  }
+  out << "└──────────┴──────────┴──────────┴──────────┴──────────┘\n";
+}
+
+void write_chart(std::ostream& out, std::string_view heading, std::string name,
+                 const std::vector<std::pair<double, double>>& points, PlotStyle style) {
+  const terminal_plot::ChartSeries series{std::move(name), points};
+  const auto canvas = style == PlotStyle::Ascii ? terminal_plot::CanvasStyle::Ascii
+                                                : terminal_plot::CanvasStyle::Braille;
+  out << '\n' << heading << '\n'
+      << terminal_plot::render_chart(std::span<const terminal_plot::ChartSeries>(&series, 1), canvas)
+      << '\n';
+}
+
+void write_charts(std::ostream& out, const TrajectoryConfig& config,
+                  const cli_api::TrajectoryResult& result, const TrajectoryDisplayUnits& units) {
+  if (!config.plot || result.points.empty()) return;
+  std::vector<std::pair<double, double>> drop;
+  std::vector<std::pair<double, double>> drift;
+  drop.reserve(result.points.size());
+  drift.reserve(result.points.size());
+  for (const TrajectoryPoint& point : result.points) {
+    const double range = units.distance(point.position.x);
+    drop.emplace_back(range, units.distance(point.position.y));
+    drift.emplace_back(range, units.distance(point.position.z));
+  }
+  const std::string label(units.distance_label());
+  write_chart(out, "Drop vs Range:", "drop (" + label + ")", drop, *config.plot);
+  write_chart(out, "Lateral Drift vs Range:", "drift (" + label + ")", drift, *config.plot);
+}
+
+}  // namespace
+
+void write_trajectory_table(std::ostream& out, const TrajectoryConfig& config,
+                            const cli_api::TrajectoryResult& result,
+                            const TrajectoryEstimates& estimates) {
+  const TrajectoryDisplayUnits units = display_units_for(config.units);
+  write_summary(out, result, estimates, units);
+  write_twist_note(out, config, estimates);
+  write_end_of_flight(out, result, estimates, units);
+  write_points(out, config, result, estimates, units);
+  write_samples(out, config, result, units);
+  write_charts(out, config, result, units);
+}
+
+}  // namespace orvane::cli

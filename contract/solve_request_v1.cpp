@@ -1,0 +1,353 @@
+#include "contract/solve_request_v1.h"
+
+#include <utility>
+
+#include "base/json_io.h"
+
+namespace orvane::solve_json {
+
+using nlohmann::json;
+
+// ---- Field tables ---------------------------------------------------------
+
+namespace {
+
+constexpr FieldKind kNumber = FieldKind::Number;
+
+const FieldDecl kProjectileFields[] = {
+    {"mass_kg", kNumber, true},
+    {"diameter_m", kNumber, true},
+    {"length_m", kNumber, false},
+    {"drag_model", FieldKind::Enumeration, true, kDragModelNames},
+    {"ballistic_coefficient", kNumber, true},
+};
+const FieldDecl kRifleFields[] = {
+    {"muzzle_velocity_mps", kNumber, true},
+    {"sight_height_m", kNumber, false},
+    {"muzzle_height_m", kNumber, false},
+    {"twist_rate_m_per_turn", kNumber, false},
+    {"twist_direction", FieldKind::Enumeration, false, kTwistDirectionNames},
+};
+const FieldDecl kShotFields[] = {
+    {"max_range_m", kNumber, true},         {"zero_distance_m", kNumber, false},
+    {"muzzle_angle_rad", kNumber, false},   {"aim_azimuth_rad", kNumber, false},
+    {"shot_azimuth_rad", kNumber, false},   {"shooting_angle_rad", kNumber, false},
+    {"cant_angle_rad", kNumber, false},     {"target_height_m", kNumber, false},
+    {"ground_threshold_m", kNumber, false},
+};
+const FieldDecl kAtmosphereFields[] = {
+    {"altitude_m", kNumber, false},        {"temperature_k", kNumber, false},
+    {"pressure_pa", kNumber, false},       {"relative_humidity", kNumber, false},
+    {"latitude_rad", kNumber, false},
+};
+const FieldDecl kWindSegmentFields[] = {
+    {"until_distance_m", kNumber, true},
+    {"speed_mps", kNumber, true},
+    {"direction_from_rad", kNumber, true},
+    {"vertical_speed_mps", kNumber, false},
+};
+const FieldDecl kWindFields[] = {
+    {"speed_mps", kNumber, false},
+    {"direction_from_rad", kNumber, false},
+    {"vertical_speed_mps", kNumber, false},
+    {"segments", FieldKind::SegmentList, false, {}, &kWindSegmentSpec},
+};
+const FieldDecl kSolverFields[] = {
+    {"method", FieldKind::Enumeration, false, kSolverMethodNames},
+    {"time_step_s", kNumber, false},
+};
+const FieldDecl kEffectsFields[] = {
+    {"magnus", FieldKind::Boolean, false},
+    {"coriolis", FieldKind::Boolean, false},
+    {"enhanced_spin_drift", FieldKind::Boolean, false},
+};
+const FieldDecl kSamplingFields[] = {
+    {"interval_m", kNumber, false},
+};
+const FieldDecl kSolveRequestFields[] = {
+    {"schema_version", FieldKind::VersionMarker, true},
+    {"projectile", FieldKind::Record, true, {}, &kProjectileSpec},
+    {"rifle", FieldKind::Record, true, {}, &kRifleSpec},
+    {"shot", FieldKind::Record, true, {}, &kShotSpec},
+    {"atmosphere", FieldKind::Record, true, {}, &kAtmosphereSpec},
+    {"wind", FieldKind::Record, true, {}, &kWindSpec},
+    {"solver", FieldKind::Record, true, {}, &kSolverSpec},
+    {"effects", FieldKind::Record, true, {}, &kEffectsSpec},
+    {"sampling", FieldKind::Record, true, {}, &kSamplingSpec},
+};
+
+}  // namespace
+
+const RecordFields kProjectileSpec{"struct ProjectileV1", kProjectileFields};
+const RecordFields kRifleSpec{"struct RifleV1", kRifleFields};
+const RecordFields kShotSpec{"struct ShotV1", kShotFields};
+const RecordFields kAtmosphereSpec{"struct AtmosphereV1", kAtmosphereFields};
+const RecordFields kWindSegmentSpec{"struct WindSegmentV1", kWindSegmentFields};
+const RecordFields kWindSpec{"struct WindV1", kWindFields};
+const RecordFields kSolverSpec{"struct SolverV1", kSolverFields};
+const RecordFields kEffectsSpec{"struct EffectsV1", kEffectsFields};
+const RecordFields kSamplingSpec{"struct SamplingV1", kSamplingFields};
+const RecordFields kSolveRequestSpec{"struct SolveRequestV1", kSolveRequestFields};
+
+std::string_view value_name(DragModelV1 value) { return kDragModelNames[static_cast<std::size_t>(value)]; }
+std::string_view value_name(TwistDirectionV1 value) {
+  return kTwistDirectionNames[static_cast<std::size_t>(value)];
+}
+std::string_view value_name(SolverMethodV1 value) {
+  return kSolverMethodNames[static_cast<std::size_t>(value)];
+}
+
+std::string expected_names_text(std::span<const std::string_view> names) {
+  auto quoted = [](std::string_view name) { return "`" + std::string(name) + "`"; };
+  if (names.empty()) return "nothing";
+  if (names.size() == 1) return quoted(names[0]);
+  if (names.size() == 2) return quoted(names[0]) + " or " + quoted(names[1]);
+  std::string text = "one of ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += ", ";
+    text += quoted(names[i]);
+  }
+  return text;
+}
+
+// ---- Typed decoding -------------------------------------------------------
+
+namespace {
+
+std::string found_text(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case json::value_t::number_float: {
+      return "floating point `" + json_io::format_json_number(value.get<double>()) + "`";
+    }
+    case json::value_t::string: {
+      std::string text = "string \"";
+      for (char c : value.get_ref<const std::string&>()) {
+        if (c == '"' || c == '\\') text.push_back('\\');
+        text.push_back(c);
+      }
+      return text + "\"";
+    }
+    case json::value_t::array: return "sequence";
+    default: return "map";
+  }
+}
+
+std::string invalid_type(const json& value, std::string_view expectation) {
+  return "invalid type: " + found_text(value) + ", expected " + std::string(expectation);
+}
+
+Result<double> number(const json& value) {
+  if (value.is_number_unsigned()) return static_cast<double>(value.get<std::uint64_t>());
+  if (value.is_number_integer()) return static_cast<double>(value.get<std::int64_t>());
+  if (value.is_number_float()) return value.get<double>();
+  return Err(invalid_type(value, "f64"));
+}
+
+Result<bool> boolean(const json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  return Err(invalid_type(value, "a boolean"));
+}
+
+Result<std::size_t> enumeration(const json& value, std::span<const std::string_view> names) {
+  if (!value.is_string()) return Err(invalid_type(value, "variant identifier"));
+  const std::string& text = value.get_ref<const std::string&>();
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == text) return i;
+  return Err("unknown variant `" + text + "`, expected " + expected_names_text(names));
+}
+
+// Visits the members of an object in byte order; `assign(record, index,
+// value)` decodes the member at `index` of the record's field table.
+template <class Record, class Assign>
+Result<Record> decode_object(const json& value, const RecordFields& table, Assign assign) {
+  if (!value.is_object()) return Err(invalid_type(value, table.expectation));
+  Record record{};
+  std::vector<bool> seen(table.fields.size(), false);
+  for (auto it = value.begin(); it != value.end(); ++it) {
+    std::size_t index = table.fields.size();
+    for (std::size_t i = 0; i < table.fields.size(); ++i)
+      if (table.fields[i].name == it.key()) index = i;
+    if (index == table.fields.size()) {
+      std::vector<std::string_view> names;
+      for (const FieldDecl& field : table.fields) names.push_back(field.name);
+      return Err("unknown field `" + it.key() + "`, expected " + expected_names_text(names));
+    }
+    seen[index] = true;
+    Result<void> decoded = assign(record, index, it.value());
+    if (!decoded) return Err(std::move(decoded).error());
+  }
+  for (std::size_t i = 0; i < table.fields.size(); ++i)
+    if (table.fields[i].required && !seen[i])
+      return Err("missing field `" + std::string(table.fields[i].name) + "`");
+  return record;
+}
+
+// Stores a decoded member into its place, or passes the error on.
+template <class T, class Target>
+Result<void> store(Result<T> decoded, Target& target) {
+  if (!decoded) return Err(std::move(decoded).error());
+  target = std::move(*decoded);
+  return {};
+}
+
+template <class Enum>
+Result<Enum> enum_value(const json& value, std::span<const std::string_view> names) {
+  Result<std::size_t> index = enumeration(value, names);
+  if (!index) return Err(std::move(index).error());
+  return static_cast<Enum>(*index);
+}
+
+}  // namespace
+
+Result<DragModelV1> decode_drag_model(const json& value) { return enum_value<DragModelV1>(value, kDragModelNames); }
+Result<TwistDirectionV1> decode_twist_direction(const json& value) {
+  return enum_value<TwistDirectionV1>(value, kTwistDirectionNames);
+}
+Result<SolverMethodV1> decode_solver_method(const json& value) {
+  return enum_value<SolverMethodV1>(value, kSolverMethodNames);
+}
+
+Result<ProjectileV1> decode_projectile(const json& value) {
+  return decode_object<ProjectileV1>(value, kProjectileSpec, [](ProjectileV1& r, std::size_t i, const json& v) -> Result<void> {
+    switch (i) {
+      case 0: return store(number(v), r.mass_kg);
+      case 1: return store(number(v), r.diameter_m);
+      case 2: return store(number(v), r.length_m);
+      case 3: return store(decode_drag_model(v), r.drag_model);
+      default: return store(number(v), r.ballistic_coefficient);
+    }
+  });
+}
+
+Result<RifleV1> decode_rifle(const json& value) {
+  return decode_object<RifleV1>(value, kRifleSpec, [](RifleV1& r, std::size_t i, const json& v) -> Result<void> {
+    switch (i) {
+      case 0: return store(number(v), r.muzzle_velocity_mps);
+      case 1: return store(number(v), r.sight_height_m);
+      case 2: return store(number(v), r.muzzle_height_m);
+      case 3: return store(number(v), r.twist_rate_m_per_turn);
+      default: return store(decode_twist_direction(v), r.twist_direction);
+    }
+  });
+}
+
+Result<ShotV1> decode_shot(const json& value) {
+  return decode_object<ShotV1>(value, kShotSpec, [](ShotV1& r, std::size_t i, const json& v) -> Result<void> {
+    switch (i) {
+      case 0: return store(number(v), r.max_range_m);
+      case 1: return store(number(v), r.zero_distance_m);
+      case 2: return store(number(v), r.muzzle_angle_rad);
+      case 3: return store(number(v), r.aim_azimuth_rad);
+      case 4: return store(number(v), r.shot_azimuth_rad);
+      case 5: return store(number(v), r.shooting_angle_rad);
+      case 6: return store(number(v), r.cant_angle_rad);
+      case 7: return store(number(v), r.target_height_m);
+      default: return store(number(v), r.ground_threshold_m);
+    }
+  });
+}
+
+Result<AtmosphereV1> decode_atmosphere(const json& value) {
+  return decode_object<AtmosphereV1>(value, kAtmosphereSpec, [](AtmosphereV1& r, std::size_t i, const json& v) -> Result<void> {
+    switch (i) {
+      case 0: return store(number(v), r.altitude_m);
+      case 1: return store(number(v), r.temperature_k);
+      case 2: return store(number(v), r.pressure_pa);
+      case 3: return store(number(v), r.relative_humidity);
+      default: return store(number(v), r.latitude_rad);
+    }
+  });
+}
+
+Result<WindSegmentV1> decode_wind_segment(const json& value) {
+  return decode_object<WindSegmentV1>(value, kWindSegmentSpec, [](WindSegmentV1& r, std::size_t i, const json& v) -> Result<void> {
+    switch (i) {
+      case 0: return store(number(v), r.until_distance_m);
+      case 1: return store(number(v), r.speed_mps);
+      case 2: return store(number(v), r.direction_from_rad);
+      default: return store(number(v), r.vertical_speed_mps);
+    }
+  });
+}
+
+Result<WindV1> decode_wind(const json& value) {
+  return decode_object<WindV1>(value, kWindSpec, [](WindV1& r, std::size_t i, const json& v) -> Result<void> {
+    switch (i) {
+      case 0: return store(number(v), r.speed_mps);
+      case 1: return store(number(v), r.direction_from_rad);
+      case 2: return store(number(v), r.vertical_speed_mps);
+      default: {
+        if (!v.is_array()) return Err(invalid_type(v, "a sequence"));
+        std::vector<WindSegmentV1> segments;
+        segments.reserve(v.size());
+        for (const json& element : v) {
+          Result<WindSegmentV1> segment = decode_wind_segment(element);
+          if (!segment) return Err(std::move(segment).error());
+          segments.push_back(*segment);
+        }
+        r.segments = std::move(segments);
+        return {};
+      }
+    }
+  });
+}
+
+Result<SolverV1> decode_solver(const json& value) {
+  return decode_object<SolverV1>(value, kSolverSpec, [](SolverV1& r, std::size_t i, const json& v) -> Result<void> {
+    if (i == 0) return store(decode_solver_method(v), r.method);
+    return store(number(v), r.time_step_s);
+  });
+}
+
+Result<EffectsV1> decode_effects(const json& value) {
+  return decode_object<EffectsV1>(value, kEffectsSpec, [](EffectsV1& r, std::size_t i, const json& v) -> Result<void> {
+    switch (i) {
+      case 0: return store(boolean(v), r.magnus);
+      case 1: return store(boolean(v), r.coriolis);
+      default: return store(boolean(v), r.enhanced_spin_drift);
+    }
+  });
+}
+
+Result<SamplingV1> decode_sampling(const json& value) {
+  return decode_object<SamplingV1>(value, kSamplingSpec, [](SamplingV1& r, std::size_t, const json& v) -> Result<void> {
+    return store(number(v), r.interval_m);
+  });
+}
+
+namespace {
+Result<void> decode_version(const json& v) {
+  if (v.is_number_unsigned()) {
+    std::uint64_t n = v.get<std::uint64_t>();
+    if (n == 1) return {};
+    return Err("unsupported schema_version " + std::to_string(n) + "; expected 1");
+  }
+  if (v.is_number_integer()) {
+    return Err("unsupported schema_version " + std::to_string(v.get<std::int64_t>()) + "; expected 1");
+  }
+  return Err(invalid_type(v, "the integer 1"));
+}
+}  // namespace
+
+Result<SolveRequestV1> decode_request_record(json tree) {
+  const json document = std::move(tree);
+  return decode_object<SolveRequestV1>(document, kSolveRequestSpec, [](SolveRequestV1& r, std::size_t i, const json& v) -> Result<void> {
+    switch (i) {
+      case 0: return decode_version(v);
+      case 1: return store(decode_projectile(v), r.projectile);
+      case 2: return store(decode_rifle(v), r.rifle);
+      case 3: return store(decode_shot(v), r.shot);
+      case 4: return store(decode_atmosphere(v), r.atmosphere);
+      case 5: return store(decode_wind(v), r.wind);
+      case 6: return store(decode_solver(v), r.solver);
+      case 7: return store(decode_effects(v), r.effects);
+      default: return store(decode_sampling(v), r.sampling);
+    }
+  });
+}
+
+}  // namespace orvane::solve_json

@@ -1,0 +1,274 @@
+#include "profiles/profile_store.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "base/json_io.h"
+#include "base/text_format.h"
+#include "base/unicode_text.h"
+
+namespace orvane::cli {
+namespace fs = std::filesystem;
+namespace {
+
+constexpr std::string_view kProfileExtension = ".json";
+
+// Conversion factors between the two unit systems of a profile.
+constexpr double kMetresPerFoot = 0.3048;
+constexpr double kKilogramsPerGrain = 6.479891e-5;
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kMetresPerYard = 0.9144;
+constexpr double kHectopascalsPerInHg = 33.8639;
+constexpr double kMetresPerSecondPerMph = 0.44704;
+constexpr double kGramsPerKilogram = 1000.0;
+constexpr double kKilogramsPerGram = 0.001;
+constexpr double kMillimetresPerMetre = 1000.0;
+constexpr double kMetresPerMillimetre = 0.001;
+
+std::string os_error(const std::error_code& ec) {
+  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
+}
+std::string os_error(int error_number) { return os_error(std::error_code(error_number, std::generic_category())); }
+
+std::optional<fs::path> home_directory() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return fs::path(home);
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+      found->pw_dir != nullptr && *found->pw_dir != '\0') {
+    return fs::path(found->pw_dir);
+  }
+  return std::nullopt;
+}
+
+fs::path profile_path(const fs::path& dir, std::string_view name) {
+  return dir / (std::string(name) + std::string(kProfileExtension));
+}
+
+Result<std::string> read_text_file(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Err(os_error(errno));
+  std::string text;
+  char buffer[8192];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error_number = errno;
+      ::close(fd);
+      return Err(os_error(error_number));
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (json_io::find_invalid_utf8(text)) return Err("stream did not contain valid UTF-8");
+  return text;
+}
+
+Result<ProfileData> read_profile_file(const fs::path& path) {
+  auto text = read_text_file(path);
+  if (!text) return Err(text.error());
+  return profile_from_json(*text);
+}
+
+// Writes `content` to a new file beside `path` and renames it over `path`.
+Result<void> write_file_replacing(const fs::path& path, std::string_view content) {
+  static unsigned counter = 0;
+  const fs::path temporary =
+      path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
+                            std::to_string(++counter));
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return Err(os_error(errno));
+  const auto fail = [&](int error_number) -> Result<void> {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return Err(os_error(error_number));
+  };
+  std::size_t written = 0;
+  while (written < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    written += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    const int error_number = errno;
+    ::unlink(temporary.c_str());
+    return Err(os_error(error_number));
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int error_number = errno;
+    ::unlink(temporary.c_str());
+    return Err(os_error(error_number));
+  }
+  return {};
+}
+
+std::optional<UnitSystem> unit_system_named(std::string_view normalised) {
+  if (normalised == "metric") return UnitSystem::Metric;
+  if (normalised == "imperial") return UnitSystem::Imperial;
+  return std::nullopt;
+}
+
+void convert_optional(std::optional<double>& value, double (*convert)(double)) {
+  if (value) *value = convert(*value);
+}
+
+// Each step is one rounding of 64-bit floating point, in this order.
+double mass_to_metric(double grains) { return grains * kKilogramsPerGrain * kGramsPerKilogram; }
+double mass_to_imperial(double grams) { return grams * kKilogramsPerGram / kKilogramsPerGrain; }
+double length_to_metric(double inches) { return inches * kMetresPerInch * kMillimetresPerMetre; }
+double length_to_imperial(double mm) { return mm * kMetresPerMillimetre / kMetresPerInch; }
+double feet_to_metres(double feet) { return feet * kMetresPerFoot; }
+double metres_to_feet(double metres) { return metres / kMetresPerFoot; }
+double yards_to_metres(double yards) { return yards * kMetresPerYard; }
+double metres_to_yards(double metres) { return metres / kMetresPerYard; }
+double fahrenheit_to_celsius(double f) { return (f - 32.0) * 5.0 / 9.0; }
+double celsius_to_fahrenheit(double c) { return c * 9.0 / 5.0 + 32.0; }
+double inhg_to_hpa(double inhg) { return inhg * kHectopascalsPerInHg; }
+double hpa_to_inhg(double hpa) { return hpa / kHectopascalsPerInHg; }
+double mph_to_mps(double mph) { return mph * kMetresPerSecondPerMph; }
+double mps_to_mph(double mps) { return mps / kMetresPerSecondPerMph; }
+
+}  // namespace
+
+Result<fs::path> get_profiles_dir() {
+  const std::optional<fs::path> home = home_directory();
+  if (!home) return Err("Could not determine home directory");
+  fs::path dir = *home / ".orvane" / "profiles";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return Err(os_error(ec));
+  return dir;
+}
+
+Result<void> check_profile_name(std::string_view name) {
+  const std::string shown = debug_quote(name);
+  if (name.empty()) return Err("Invalid profile name " + shown + ": a profile name must not be empty");
+  if (name == "." || name == "..") return Err("Invalid profile name " + shown + ": \".\" and \"..\" are not names");
+  for (char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\') {
+      return Err("Invalid profile name " + shown + ": a profile name must not contain '/' or '\\'");
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      return Err("Invalid profile name " + shown + ": a profile name must not contain control characters");
+    }
+  }
+  return {};
+}
+
+Result<fs::path> save_profile(const ProfileData& profile) {
+  if (auto ok = check_profile_name(profile.name); !ok) return Err(ok.error());
+  if (auto bad = first_non_finite_field(profile)) {
+    return Err("Profile '" + profile.name + "' cannot be saved: " + *bad +
+               " is not a finite number, and the saved file could not be read back");
+  }
+  auto dir = get_profiles_dir();
+  if (!dir) return Err(dir.error());
+  fs::path path = profile_path(*dir, profile.name);
+  if (auto written = write_file_replacing(path, profile_to_json(profile)); !written) return Err(written.error());
+  return path;
+}
+
+Result<ProfileData> load_profile(std::string_view name) {
+  if (auto ok = check_profile_name(name); !ok) return Err(ok.error());
+  auto dir = get_profiles_dir();
+  if (!dir) return Err(dir.error());
+  const fs::path path = profile_path(*dir, name);
+  std::error_code ec;
+  if (!fs::exists(path, ec) || ec) {
+    return Err("Profile '" + std::string(name) + "' not found. Use 'orvane profile list' to see available profiles.");
+  }
+  return read_profile_file(path);
+}
+
+Result<ProfileData> convert_profile_units(ProfileData profile, UnitSystem units) {
+  const std::string normalised = ascii_lowercase(trim_white_space(profile.units));
+  const std::optional<UnitSystem> stored = unit_system_named(normalised);
+  if (!stored) {
+    return Err("Profile '" + profile.name + "' has unsupported units '" + normalised +
+               "'; expected 'imperial' or 'metric'");
+  }
+  if (*stored == units) return profile;
+  const bool to_metric = units == UnitSystem::Metric;
+  const auto pick = [to_metric](double (*metric)(double), double (*imperial)(double)) {
+    return to_metric ? metric : imperial;
+  };
+  const auto velocity = pick(feet_to_metres, metres_to_feet);
+  const auto mass = pick(mass_to_metric, mass_to_imperial);
+  const auto length = pick(length_to_metric, length_to_imperial);
+  const auto distance = pick(yards_to_metres, metres_to_yards);
+  const auto temperature = pick(fahrenheit_to_celsius, celsius_to_fahrenheit);
+  const auto pressure = pick(inhg_to_hpa, hpa_to_inhg);
+  const auto altitude = pick(feet_to_metres, metres_to_feet);
+  const auto wind = pick(mph_to_mps, mps_to_mph);
+
+  profile.velocity = velocity(profile.velocity);
+  profile.mass = mass(profile.mass);
+  profile.diameter = length(profile.diameter);
+  convert_optional(profile.twist_rate, length);
+  convert_optional(profile.sight_height, length);
+  convert_optional(profile.bullet_length, length);
+  convert_optional(profile.zero_distance, distance);
+  convert_optional(profile.auto_zero, distance);
+  profile.temperature = temperature(profile.temperature);
+  profile.pressure = pressure(profile.pressure);
+  profile.altitude = altitude(profile.altitude);
+  convert_optional(profile.wind_speed, wind);
+  profile.units = to_metric ? "metric" : "imperial";
+  return profile;
+}
+
+Result<ProfileData> load_profile_for_units(std::string_view name, UnitSystem units) {
+  auto profile = load_profile(name);
+  if (!profile) return Err(profile.error());
+  return convert_profile_units(std::move(*profile), units);
+}
+
+Result<std::vector<ProfileData>> list_profiles() {
+  auto dir = get_profiles_dir();
+  if (!dir) return Err(dir.error());
+  std::error_code ec;
+  fs::directory_iterator it(*dir, ec);
+  if (ec) return Err(os_error(ec));
+  std::vector<ProfileData> profiles;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return Err(os_error(ec));
+    const fs::path& path = it->path();
+    // ".json" alone has no extension: a file name's leading dot is not one.
+    if (path.extension() != kProfileExtension) continue;
+    auto profile = read_profile_file(path);
+    if (profile) profiles.push_back(std::move(*profile));
+  }
+  if (ec) return Err(os_error(ec));
+  std::stable_sort(profiles.begin(), profiles.end(),
+                   [](const ProfileData& a, const ProfileData& b) { return a.name < b.name; });
+  return profiles;
+}
+
+Result<void> delete_profile(std::string_view name) {
+  if (auto ok = check_profile_name(name); !ok) return Err(ok.error());
+  auto dir = get_profiles_dir();
+  if (!dir) return Err(dir.error());
+  const fs::path path = profile_path(*dir, name);
+  std::error_code ec;
+  if (!fs::exists(path, ec) || ec) return Err("Profile '" + std::string(name) + "' not found.");
+  if (::unlink(path.c_str()) != 0) return Err(os_error(errno));
+  return {};
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,52 @@
+// The store of saved profiles: one JSON file per profile, named after the
+// profile ("<name>.json"), in ~/.orvane/profiles/ (created, with its parents,
+// by every operation that finds it).
+//
+// Names become file names, so every operation first refuses a name that could
+// reach outside the store: the empty name, "." and "..", and names holding
+// "/", "\" or a control character (NUL included).
+//
+// Saving writes a temporary file beside the target and renames it over the
+// old one, so a failed save leaves the previous profile intact; a record with
+// a number that is not finite is refused before anything is written.
+// Errors are message texts: the store's own ("Profile 'x' not found. ..."),
+// the JSON reader's (with line and column) or the operating system's.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "base/value_enums.h"
+#include "profiles/profile_data.h"
+
+namespace orvane::cli {
+
+// ~/.orvane/profiles, made to exist.
+Result<std::filesystem::path> get_profiles_dir();
+
+// Ok when `name` may be used as a profile name, else the reason.
+Result<void> check_profile_name(std::string_view name);
+
+// Writes the record to the file named after its `name`; gives that path.
+Result<std::filesystem::path> save_profile(const ProfileData& profile);
+
+// The record stored under `name`, unchanged.
+Result<ProfileData> load_profile(std::string_view name);
+
+// The record stored under `name` with its numbers in `units` and `units`
+// naming that system.
+Result<ProfileData> load_profile_for_units(std::string_view name, UnitSystem units);
+
+// The conversion step of load_profile_for_units on a record in memory.
+Result<ProfileData> convert_profile_units(ProfileData profile, UnitSystem units);
+
+// Every readable record of the store, ordered by name (byte order, stable);
+// files that cannot be read or parsed are left out silently.
+Result<std::vector<ProfileData>> list_profiles();
+
+// Removes the file of the profile stored under `name`.
+Result<void> delete_profile(std::string_view name);
+
+}  // namespace orvane::cli

@@ -1,0 +1,105 @@
+#include "profiles/unit_converter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "base/decimal_reader.h"
+#include "base/text_format.h"
+#include "base/unicode_text.h"
+#include "engine/drag.h"
+
+namespace orvane::cli {
+namespace {
+
+// One range check: the accepted bounds, the default and the message parts.
+struct RangeRule {
+  double lowest;
+  double highest;
+  double fallback;
+  const char* option;  // "--temperature"
+  const char* unit;    // "F"
+  const char* range;   // "-148..392"
+  const char* system;  // "imperial"
+};
+
+constexpr RangeRule kTemperatureImperial{-148.0, 392.0, 59.0, "--temperature", "F", "-148..392", "imperial"};
+constexpr RangeRule kTemperatureMetric{-100.0, 200.0, 15.0, "--temperature", "C", "-100..200", "metric"};
+constexpr RangeRule kPressureImperial{8.0, 33.0, 29.92, "--pressure", "inHg", "8..33", "imperial"};
+constexpr RangeRule kPressureMetric{250.0, 1100.0, 1013.25, "--pressure", "hPa", "250..1100", "metric"};
+
+Result<double> apply(const RangeRule& rule, std::optional<double> value) {
+  if (!value) return rule.fallback;
+  if (*value >= rule.lowest && *value <= rule.highest) return *value;
+  return Err(std::string(rule.option) + " " + format_number(*value) + " " + rule.unit +
+             " is out of range (expected ~" + rule.range + " " + rule.unit + " for " + rule.system + " units)");
+}
+
+constexpr double kFeetToMetres = 0.3048;
+
+}  // namespace
+
+Result<double> UnitConverter::resolve_temperature(std::optional<double> value, UnitSystem units) {
+  return apply(units == UnitSystem::Metric ? kTemperatureMetric : kTemperatureImperial, value);
+}
+
+Result<double> UnitConverter::resolve_pressure(std::optional<double> value, UnitSystem units) {
+  return apply(units == UnitSystem::Metric ? kPressureMetric : kPressureImperial, value);
+}
+
+Result<std::vector<PowderCurvePoint>> parse_powder_temp_curve(std::string_view text, UnitSystem units) {
+  std::vector<PowderCurvePoint> points;
+  std::size_t piece_number = 0;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t comma = std::min(text.find(',', start), text.size());
+    const std::string_view piece = trim_white_space(text.substr(start, comma - start));
+    start = comma + 1;
+    ++piece_number;
+    if (piece.empty()) continue;
+    const std::size_t colon = piece.find(':');
+    if (colon == std::string_view::npos) {
+      return Err("--powder-temp-curve point " + std::to_string(piece_number) + " '" + std::string(piece) +
+                 "' must be TEMP:VELOCITY");
+    }
+    const std::string_view temperature_text = trim_white_space(piece.substr(0, colon));
+    const std::string_view velocity_text = trim_white_space(piece.substr(colon + 1));
+    const std::optional<double> temperature = read_decimal(temperature_text);
+    // A NaN temperature cannot be ordered among the others.
+    if (!temperature || std::isnan(*temperature)) {
+      return Err("invalid temperature '" + std::string(temperature_text) + "' in --powder-temp-curve");
+    }
+    const std::optional<double> velocity = read_decimal(velocity_text);
+    if (!velocity) return Err("invalid velocity '" + std::string(velocity_text) + "' in --powder-temp-curve");
+    if (!(*velocity > 0.0)) {
+      return Err("--powder-temp-curve velocity must be positive (got " + format_number(*velocity) + ")");
+    }
+    if (units == UnitSystem::Imperial) {
+      points.push_back({(*temperature - 32.0) * 5.0 / 9.0, *velocity * kFeetToMetres});
+    } else {
+      points.push_back({*temperature, *velocity});
+    }
+  }
+  if (points.size() < 2) {
+    return Err("--powder-temp-curve needs at least 2 TEMP:VELOCITY points (got " + std::to_string(points.size()) +
+               ")");
+  }
+  std::stable_sort(points.begin(), points.end(), [](const PowderCurvePoint& a, const PowderCurvePoint& b) {
+    return a.temperature_c < b.temperature_c;
+  });
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    if (std::fabs(points[i].temperature_c - points[i - 1].temperature_c) < std::numeric_limits<double>::epsilon()) {
+      return Err("--powder-temp-curve has duplicate temperatures");
+    }
+  }
+  return points;
+}
+
+std::string timestamp_string() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+  return seconds < 0 ? "0" : std::to_string(seconds);
+}
+
+}  // namespace orvane::cli

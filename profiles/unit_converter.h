@@ -1,0 +1,44 @@
+// Atmosphere, powder and time helpers of the commands.
+//
+// UnitConverter groups the range checks of --temperature and --pressure that
+// every command applies the same way: an absent value gives the unit system's
+// default, a present one must lie within the bounds (inclusive; NaN fails),
+// else the error text names the value, its unit and the accepted range.
+//
+//   quantity     imperial             metric
+//   temperature  -148..392 F, 59      -100..200 C, 15
+//   pressure     8..33 inHg, 29.92    250..1100 hPa, 1013.25
+//
+// parse_powder_temp_curve reads --powder-temp-curve ("TEMP:VELOCITY,..." in
+// °F and ft/s or °C and m/s) into points in °C and m/s, sorted by
+// temperature. timestamp_string gives the `created` stamp of a saved profile.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "base/value_enums.h"
+#include "engine/cli_api.h"
+
+namespace orvane::cli {
+
+struct UnitConverter {
+  // The station temperature in the command line's unit (°F or °C).
+  static Result<double> resolve_temperature(std::optional<double> value, UnitSystem units);
+  // The station pressure in the command line's unit (inHg or hPa).
+  static Result<double> resolve_pressure(std::optional<double> value, UnitSystem units);
+};
+
+// The measured powder-temperature curve: at least two points in °C and m/s,
+// in ascending temperature order, no two temperatures closer than the double
+// precision machine epsilon.
+Result<std::vector<PowderCurvePoint>> parse_powder_temp_curve(std::string_view text, UnitSystem units);
+
+// Whole seconds since 1970-01-01 00:00:00 UTC in decimal digits; "0" when the
+// clock reads earlier than that.
+std::string timestamp_string();
+
+}  // namespace orvane::cli

@@ -1,0 +1,69 @@
+#include "analysis/sampled_trajectory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/stability.h"
+
+namespace orvane::cli {
+namespace {
+
+SampledShot shot_308() {
+  SampledShot shot;
+  shot.muzzle_velocity_mps = 800.0;
+  shot.bc = 0.243;
+  shot.mass_kg = 175 * 6.479891e-05;
+  shot.diameter_m = 0.308 * 0.0254;
+  shot.sight_height_m = 0.0381;
+  shot.temperature_c = 20.0;
+  shot.pressure_hpa = 1000.0;
+  shot.humidity_percent = 30.0;
+  shot.altitude_m = 250.0;
+  shot.wind_speed_mps = 4.0;
+  shot.wind_direction_deg = 90.0;
+  shot.distance_m = 500.0;
+  shot.sample_interval_m = 50.0;
+  return shot;
+}
+
+TEST(SampledTrajectoryComponents, FillsTheRecordWindAndAtmosphere) {
+  const SampledShot shot = shot_308();
+  const auto c = build_trajectory_components(DragModelArg::G7, std::nullopt, std::nullopt, shot);
+  EXPECT_EQ(c.inputs.drag_model, DragModel::G7);
+  EXPECT_EQ(c.inputs.bc_value, 0.243);
+  EXPECT_EQ(c.inputs.target_distance, 500.0);
+  EXPECT_EQ(c.inputs.sample_interval, 50.0);
+  EXPECT_TRUE(c.inputs.sample_trajectory);
+  EXPECT_FALSE(c.inputs.use_bc_segments);
+  EXPECT_EQ(c.inputs.ground_threshold, -100.0);
+  EXPECT_EQ(c.inputs.twist_rate, 12.0);
+  EXPECT_EQ(c.inputs.powder_reference_temp, 15.0);
+  EXPECT_EQ(c.inputs.wind_angle, 1.5707963267948966);
+  EXPECT_EQ(c.wind.direction, 1.5707963267948966);
+  EXPECT_EQ(c.wind.speed, 4.0);
+  EXPECT_EQ(c.wind.vertical_speed, 0.0);
+  EXPECT_EQ(c.atmosphere.humidity, 30.0);
+  EXPECT_EQ(c.atmosphere.altitude, 250.0);
+  EXPECT_EQ(c.inputs.humidity, BallisticInputs{}.humidity);
+  EXPECT_EQ(c.inputs.bullet_length,
+            stability::estimate_bullet_length_m(shot.diameter_m, shot.mass_kg));
+}
+
+TEST(SampledTrajectoryComponents, EmptySegmentListStillSwitchesSegmentsOnAndBadSizesFallBack) {
+  SampledShot shot = shot_308();
+  shot.mass_kg = 0.0;
+  const auto c =
+      build_trajectory_components(DragModelArg::G1, std::vector<BcSegment>{}, std::nullopt, shot);
+  EXPECT_TRUE(c.inputs.use_bc_segments);
+  ASSERT_TRUE(c.inputs.bc_segments);
+  EXPECT_TRUE(c.inputs.bc_segments->empty());
+  EXPECT_EQ(c.inputs.bullet_length, 4.5 * shot.diameter_m);
+  shot.diameter_m = -0.01;
+  EXPECT_EQ(build_trajectory_components(DragModelArg::G1, std::nullopt, std::nullopt, shot)
+                .inputs.bullet_length,
+            -0.045);
+}
+
+}  // namespace
+}  // namespace orvane::cli

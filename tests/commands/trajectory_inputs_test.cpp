@@ -1,0 +1,304 @@
+// Input resolution of the trajectory command: sources, priorities and the
+// rule that a typed option always counts as given.
+#include "commands/trajectory/trajectory_inputs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "commands/trajectory/trajectory_auto_zero.h"
+#include "commands/trajectory/trajectory_segments.h"
+
+namespace orvane::cli {
+namespace {
+
+// A record as the parser leaves it when nothing is typed but mass and
+// diameter.
+Trajectory defaults() {
+  Trajectory args;
+  args.velocity_adjustment = 0.0;
+  args.bc_adjustment = 1.0;
+  args.drag_model = DragModelArg::G1;
+  args.max_range = 1000.0;
+  args.time_step = 0.001;
+  args.humidity = 50.0;
+  args.twist_right = true;
+  args.sample_interval = 10.0;
+  args.wind_shear_model = WindShearModelArg::PowerLaw;
+  args.output = OutputFormat::Table;
+  args.mass = 175.0;
+  args.diameter = 0.308;
+  return args;
+}
+
+void type(Trajectory& args, std::string id) { args.typed.add(std::move(id)); }
+
+CsvRow row(std::map<std::string, std::string> values) {
+  CsvRow r;
+  r.values = std::move(values);
+  return r;
+}
+
+ProfileData saved_g7() {
+  ProfileData profile;
+  profile.name = "g7rifle";
+  profile.velocity = 2650.0;
+  profile.bc = 0.25;
+  profile.mass = 180.0;
+  profile.diameter = 0.308;
+  profile.drag_model = "G7";
+  profile.twist_right = false;
+  profile.wind_speed = 10.0;
+  profile.wind_direction = 90.0;
+  return profile;
+}
+
+ResolvedTrajectoryInputs resolve(const Trajectory& args, const TrajectorySources& sources,
+                                 UnitSystem units = UnitSystem::Imperial) {
+  auto resolved = resolve_trajectory_inputs(args, sources, units);
+  EXPECT_TRUE(resolved) << (resolved ? "" : resolved.error().text);
+  return resolved ? *resolved : ResolvedTrajectoryInputs{};
+}
+
+TEST(TrajectoryInputs, TypedValuesBeatRowsAndSavedProfileWhateverTheirValue) {
+  TrajectorySources sources;
+  sources.location_row = row({{"HUMIDITY", "80"}, {"ALTITUDE", "1200"}});
+  sources.saved_profile = saved_g7();
+  Trajectory args = defaults();
+  // Untyped: the location row and the saved profile apply.
+  ResolvedTrajectoryInputs in = resolve(args, sources);
+  EXPECT_EQ(in.humidity, 80.0);
+  EXPECT_EQ(in.altitude, 1200.0);
+  EXPECT_EQ(in.drag_model, DragModelArg::G7);
+  EXPECT_FALSE(in.twist_right);
+  // Typed with the default values: the command line wins.
+  type(args, "humidity");
+  type(args, "altitude");
+  type(args, "drag_model");
+  type(args, "twist_right");
+  in = resolve(args, sources);
+  EXPECT_EQ(in.humidity, 50.0);
+  EXPECT_EQ(in.altitude, 0.0);
+  EXPECT_EQ(in.drag_model, DragModelArg::G1);
+  EXPECT_TRUE(in.twist_right);
+}
+
+TEST(TrajectoryInputs, SavedDragModelOnlyWithoutTypedVelocityOrBc) {
+  TrajectorySources sources;
+  sources.saved_profile = saved_g7();
+  Trajectory args = defaults();
+  args.bc = 0.3;
+  EXPECT_EQ(resolve(args, sources).drag_model, DragModelArg::G1);
+  EXPECT_EQ(resolve(args, sources).bc, 0.3);
+  args.bc.reset();
+  const auto in = resolve(args, sources);
+  EXPECT_EQ(in.drag_model, DragModelArg::G7);
+  EXPECT_EQ(in.velocity, 2650.0);
+  EXPECT_EQ(in.bc, 0.25);
+}
+
+TEST(TrajectoryInputs, DefaultVelocityIs2800FeetPerSecondInBothSystems) {
+  Trajectory args = defaults();
+  EXPECT_EQ(resolve(args, {}).velocity, 2800.0);
+  EXPECT_EQ(resolve(args, {}, UnitSystem::Metric).velocity, 853.44);
+  EXPECT_EQ(resolve(args, {}).bc, 0.5);
+  // A profile row velocity of 0 or not a number falls through.
+  TrajectorySources sources;
+  sources.profile_row = row({{"VELOCITY", "0"}, {"MV", "fast"}});
+  EXPECT_EQ(resolve(args, sources).velocity, 2800.0);
+  sources.saved_profile = saved_g7();
+  EXPECT_EQ(resolve(args, sources).velocity, 2650.0);
+  sources.profile_row = row({{"MUZZLE_VELOCITY", "2710"}, {"VEL_ADJ", "-15"}, {"BC_ADJ", "0.98"}});
+  const auto in = resolve(args, sources);
+  EXPECT_EQ(in.velocity, 2710.0);
+  EXPECT_EQ(in.velocity_adjustment, -15.0);
+  EXPECT_EQ(in.bc_adjustment, 0.98);
+}
+
+TEST(TrajectoryInputs, SavedWindSpeedKeepsItsDirection) {
+  TrajectorySources sources;
+  sources.saved_profile = saved_g7();
+  sources.location_row = row({{"WIND_DIR", "45"}});
+  Trajectory args = defaults();
+  auto in = resolve(args, sources);
+  EXPECT_EQ(in.wind_speed, 10.0);
+  EXPECT_EQ(in.wind_direction, 90.0);
+  args.wind_direction = 0.0;
+  type(args, "wind_direction");
+  EXPECT_EQ(resolve(args, sources).wind_direction, 0.0);
+  // Without a saved wind speed the location row's direction applies.
+  sources.saved_profile->wind_speed.reset();
+  args = defaults();
+  in = resolve(args, sources);
+  EXPECT_EQ(in.wind_speed, 0.0);
+  EXPECT_EQ(in.wind_direction, 45.0);
+}
+
+TEST(TrajectoryInputs, StationValuesRememberWhetherTheyWereSupplied) {
+  Trajectory args = defaults();
+  auto in = resolve(args, {});
+  EXPECT_EQ(in.temperature, 59.0);
+  EXPECT_FALSE(in.temperature_supplied);
+  EXPECT_EQ(in.pressure, 29.92);
+  EXPECT_FALSE(in.pressure_supplied);
+
+  TrajectorySources sources;
+  sources.profile_row = row({{"ZERO_TEMP", "40"}, {"ZERO_ALT", "300"}});
+  sources.location_row = row({{"PRESSURE", "25.5"}});
+  in = resolve(args, sources);
+  EXPECT_EQ(in.temperature, 40.0);
+  EXPECT_TRUE(in.temperature_supplied);
+  EXPECT_EQ(in.pressure, 25.5);
+  EXPECT_TRUE(in.pressure_supplied);
+  EXPECT_EQ(in.altitude, 300.0);
+
+  // A location row value passes the same range check as --temperature.
+  sources.location_row = row({{"TEMPERATURE", "400"}});
+  auto refused = resolve_trajectory_inputs(args, sources, UnitSystem::Imperial);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().text.find("--temperature"), std::string::npos) << refused.error().text;
+  args.temperature = 59.0;
+  in = resolve(args, {});
+  EXPECT_TRUE(in.temperature_supplied);
+}
+
+TEST(TrajectoryInputs, StopsInTheOrderOfTheRules) {
+  Trajectory args = defaults();
+  args.mass.reset();
+  args.temperature = 400.0;
+  auto stopped = resolve_trajectory_inputs(args, {}, UnitSystem::Imperial);
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().kind, TrajectoryStop::Kind::OwnMessage);
+  EXPECT_EQ(stopped.error().text, "Error: --mass is required (or use --saved-profile)");
+
+  args = defaults();
+  args.diameter.reset();
+  EXPECT_EQ(resolve_trajectory_inputs(args, {}, UnitSystem::Imperial).error().text,
+            "Error: --diameter is required (or use --saved-profile)");
+
+  args = defaults();
+  args.temperature = 400.0;
+  args.pressure = 1013.0;
+  stopped = resolve_trajectory_inputs(args, {}, UnitSystem::Imperial);
+  EXPECT_EQ(stopped.error().kind, TrajectoryStop::Kind::Error);
+  EXPECT_EQ(stopped.error().text,
+            "--temperature 400 F is out of range (expected ~-148..392 F for imperial units)");
+  args.temperature.reset();
+  EXPECT_EQ(resolve_trajectory_inputs(args, {}, UnitSystem::Imperial).error().text,
+            "--pressure 1013 inHg is out of range (expected ~8..33 inHg for imperial units)");
+}
+
+TEST(TrajectoryInputs, SavedProfileFillsMassDiameterLengthSightAndTwist) {
+  TrajectorySources sources;
+  sources.saved_profile = saved_g7();
+  sources.saved_profile->bullet_length = 33.0;
+  sources.saved_profile->sight_height = 40.0;
+  sources.saved_profile->twist_rate = 254.0;
+  sources.saved_profile->shooting_angle = 5.0;
+  sources.saved_profile->auto_zero = 100.0;
+  Trajectory args = defaults();
+  args.mass.reset();
+  args.diameter.reset();
+  const auto in = resolve(args, sources, UnitSystem::Metric);
+  EXPECT_EQ(in.mass, 180.0);
+  EXPECT_EQ(in.bullet_length, 33.0);
+  EXPECT_EQ(in.sight_height, 40.0);
+  EXPECT_EQ(in.twist_rate_inches, 10.0);
+  EXPECT_EQ(in.shooting_angle, 5.0);
+  EXPECT_EQ(in.zero_distance, 100.0);
+  EXPECT_EQ(in.powder_reference_temp, 21.11111111111111);
+  EXPECT_EQ(in.powder_temp_sensitivity, 0.54864);
+}
+
+TEST(TrajectoryInputs, PowderCurveRefusesNonFiniteNumbers) {
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"40:2750,inf:2800", "invalid temperature 'inf' in --powder-temp-curve"},
+      {"40:2750,nan:2800", "invalid temperature 'nan' in --powder-temp-curve"},
+      {"40:2750, 70 : Infinity", "invalid velocity 'Infinity' in --powder-temp-curve"},
+      {"40:-inf,70:2800", "invalid velocity '-inf' in --powder-temp-curve"},
+      // Earlier faults are still reported first.
+      {"70-2800,nan:1", "--powder-temp-curve point 1 '70-2800' must be TEMP:VELOCITY"},
+      {"40:0,inf:1", "--powder-temp-curve velocity must be positive (got 0)"},
+  };
+  for (const auto& c : cases) {
+    const auto curve = parse_finite_powder_temp_curve(c.text, UnitSystem::Imperial);
+    ASSERT_FALSE(curve) << c.text;
+    EXPECT_EQ(curve.error(), c.message) << c.text;
+  }
+  const auto curve = parse_finite_powder_temp_curve("70:2800,40:2750", UnitSystem::Imperial);
+  ASSERT_TRUE(curve);
+  EXPECT_EQ(curve->size(), 2u);
+}
+
+TEST(BcSegmentText, ParsesAndRefusesWithTheOptionText) {
+  const auto metric = parse_bc_segment("450:550:0.25", UnitSystem::Metric);
+  ASSERT_TRUE(metric);
+  EXPECT_DOUBLE_EQ(metric->velocity_min_fps, 1476.37795275);
+  EXPECT_DOUBLE_EQ(metric->velocity_max_fps, 1804.46194225);
+  const auto spaced = parse_bc_segment(" 1500 : 1800 : 0.25 ", UnitSystem::Imperial);
+  ASSERT_TRUE(spaced);
+  EXPECT_EQ(*spaced, (BcSegment{1500, 1800, 0.25}));
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"1500:1800", "--bc-segment expects VMIN:VMAX:BC (e.g. 1500:1800:0.243), got '1500:1800'"},
+      {"1:2:3:4", "--bc-segment expects VMIN:VMAX:BC (e.g. 1500:1800:0.243), got '1:2:3:4'"},
+      {"a:1800:0.2", "--bc-segment: invalid VMIN in 'a:1800:0.2'"},
+      {"1500::0.2", "--bc-segment: invalid VMAX in '1500::0.2'"},
+      {"1500:1800:x", "--bc-segment: invalid BC in '1500:1800:x'"},
+      {"nan:1800:0.2", "--bc-segment: invalid VMIN in 'nan:1800:0.2'"},
+      {"1500:inf:0.2", "--bc-segment: invalid VMAX in '1500:inf:0.2'"},
+      {"1500:1800:NaN", "--bc-segment: invalid BC in '1500:1800:NaN'"},
+      {"1800:1500:0.25", "--bc-segment: VMIN must be < VMAX in '1800:1500:0.25'"},
+      {"1500:1500:0.25", "--bc-segment: VMIN must be < VMAX in '1500:1500:0.25'"},
+      {"1500:1800:0", "--bc-segment: BC must be > 0 in '1500:1800:0'"},
+  };
+  for (const auto& c : cases) {
+    const auto segment = parse_bc_segment(c.text, UnitSystem::Imperial);
+    ASSERT_FALSE(segment) << c.text;
+    EXPECT_EQ(segment.error(), c.message);
+  }
+}
+
+TEST(BcSegmentChoice, ExplicitThenSavedBandsThenEstimate) {
+  std::optional<ProfileData> saved = saved_g7();
+  saved->bc_segments = std::vector<ProfileBcSegment>{{0.5, 800.0}};
+  auto chosen = resolve_trajectory_bc_segments({"1500:1800:0.2"}, saved, false, DragModelArg::G1,
+                                               0.5, 0.00782, 0.011, UnitSystem::Imperial);
+  ASSERT_TRUE(chosen);
+  EXPECT_TRUE(chosen->use_bc_segments);
+  EXPECT_EQ(*chosen->segments, (std::vector<BcSegment>{{1500, 1800, 0.2}}));
+  chosen = resolve_trajectory_bc_segments({}, saved, false, DragModelArg::G1, 0.5, 0.00782, 0.011,
+                                          UnitSystem::Imperial);
+  EXPECT_TRUE(chosen->use_bc_segments);
+  EXPECT_EQ(chosen->segments->front().velocity_max_fps, 5001.0);
+  chosen = resolve_trajectory_bc_segments({}, std::nullopt, false, DragModelArg::G1, 0.5, 0.00782,
+                                          0.011, UnitSystem::Imperial);
+  EXPECT_FALSE(chosen->use_bc_segments);
+  EXPECT_FALSE(chosen->segments);
+  EXPECT_FALSE(resolve_trajectory_bc_segments({"1:2"}, std::nullopt, false, DragModelArg::G1, 0.5,
+                                              0.00782, 0.011, UnitSystem::Imperial));
+}
+
+TEST(StationConditions, SuppliedValuesAreNeverReplacedByTheStandardAtmosphere) {
+  // 59 °F typed at 5000 ft stays 15 °C; the untyped default pressure is
+  // resolved at the station altitude.
+  SuppliedStation station;
+  station.temperature_c = 15.0;
+  station.temperature_supplied = true;
+  station.pressure_hpa = 29.92 * 33.8639;
+  const auto [temperature, pressure] = final_station_conditions(station, 1524.0);
+  EXPECT_EQ(temperature, 15.0);
+  EXPECT_NEAR(pressure, 843.0, 1.0);
+  station.temperature_supplied = false;
+  EXPECT_NEAR(final_station_conditions(station, 1524.0).first, 5.094, 0.01);
+  // At sea level nothing is substituted.
+  EXPECT_EQ(final_station_conditions(station, 0.0).first, 15.0);
+}
+
+}  // namespace
+}  // namespace orvane::cli
