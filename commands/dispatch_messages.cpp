@@ -1,0 +1,29 @@
+#include "commands/dispatch_messages.h"
+
+#include "base/std_streams.h"
+#include "profiles/profile_store.h"
+
+namespace orvane::cli {
+
+std::string api_request_error_text(std::string_view error) {
+  return "Failed to build API request: " + std::string(error);
+}
+
+std::string target_size_error_text(std::string_view error) { return "--target-size: " + std::string(error); }
+
+std::string read_error_text(const std::filesystem::path& path, std::string_view error) {
+  return "cannot read " + path.string() + ": " + std::string(error);
+}
+
+std::optional<ProfileData> load_profile_or_exit(UnitSystem units, std::string_view name) {
+  Result<ProfileData> profile = load_profile_for_units(name, units);
+  if (profile) return std::move(*profile);
+  standard_error() << "Error: " << profile.error() << '\n';
+  return std::nullopt;
+}
+
+void exit_invalid_drag_curve(std::string_view error) {
+  standard_error() << "Error: saved profile's drag curve is invalid: " << error << '\n';
+}
+
+}  // namespace orvane::cli

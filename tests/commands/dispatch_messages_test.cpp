@@ -1,0 +1,35 @@
+#include "commands/dispatch_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace orvane::cli {
+namespace {
+
+TEST(DispatchMessages, TextsWrapTheStepsError) {
+  EXPECT_EQ(api_request_error_text("velocity is required"), "Failed to build API request: velocity is required");
+  EXPECT_EQ(target_size_error_text("bad size"), "--target-size: bad size");
+  EXPECT_EQ(read_error_text("/tmp/a b.a7p", "No such file or directory"),
+            "cannot read /tmp/a b.a7p: No such file or directory");
+}
+
+TEST(DispatchMessages, MissingProfileIsReportedAndGivesNothing) {
+  const std::filesystem::path home = std::filesystem::temp_directory_path() / "orvane_dispatch_messages_home";
+  std::filesystem::create_directories(home);
+  const char* old_home = std::getenv("HOME");
+  const std::string saved = old_home ? old_home : "";
+  setenv("HOME", home.c_str(), 1);
+  testing::internal::CaptureStderr();
+  const std::optional<ProfileData> profile = load_profile_or_exit(UnitSystem::Imperial, "nosuch");
+  const std::string err = testing::internal::GetCapturedStderr();
+  if (old_home) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
+  std::filesystem::remove_all(home);
+  EXPECT_FALSE(profile.has_value());
+  EXPECT_EQ(err.rfind("Error: Profile 'nosuch' not found", 0), 0u) << err;
+  EXPECT_EQ(err.back(), '\n');
+}
+
+}  // namespace
+}  // namespace orvane::cli
