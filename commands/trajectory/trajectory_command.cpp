@@ -7,6 +7,7 @@
 #include "commands/trajectory/dope_card_assembly.h"
 #include "commands/trajectory/trajectory_auto_zero.h"
 #include "commands/trajectory/trajectory_inputs.h"
+#include "commands/trajectory/trajectory_online.h"
 #include "commands/trajectory/trajectory_run.h"
 #include "commands/trajectory/trajectory_segments.h"
 #include "engine/stability.h"
@@ -29,8 +30,6 @@ constexpr UnavailableOption kUnavailableOptions[] = {
     {"bc_table_url", kNoBcTables},
     {"bc_table_refresh", kNoBcTables},
     {"print_bc_segments", kNoBcTables},
-    {"online", "the online calculation service is not available in this build yet"},
-    {"compare", "the online calculation service is not available in this build yet"},
 };
 
 // "Error: --bc-table: ..." for the first option that this build cannot
@@ -225,6 +224,13 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   auto wind_segments = parse_wind_segments(args.wind_segment, units);
   if (!wind_segments) return Err(ProgramError(wind_segments.error()));
   config.wind_segments = std::move(wind_segments).value();
+
+  // 11. The online service, when asked.
+  if (args.online || args.compare) {
+    std::optional<double> zero_distance_m;
+    if (in.zero_distance) zero_distance_m = imperial ? *in.zero_distance * 0.9144 : *in.zero_distance;
+    return run_online_trajectory(args, config, zero_distance_m);
+  }
 
   // 10-11. The local solve and report.
   auto run = run_trajectory(config);

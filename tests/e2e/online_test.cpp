@@ -1,0 +1,277 @@
+// The online roads of the program end to end, against the local stub
+// service: `trajectory --online` and `--compare` with their reports, the
+// consent as it behaves when the terms cannot be fetched, the fall-backs,
+// and what a misbehaving service can and cannot do to the output.
+//
+// The terms address is a fixed https address that the tests cannot reach:
+// every run sends https through a proxy at a closed local port, so fetching
+// the terms fails at once, while the stub on 127.0.0.1 is reached directly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/golden.h"
+#include "support/run_orvane.h"
+#include "support/stub_service.h"
+
+namespace orvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kRifle = {"-v", "2600", "-b", "0.243", "--drag-model", "g7",
+                                         "-m", "175", "-d", "0.308"};
+
+std::vector<std::string> trajectory(const std::string& api_url, std::vector<std::string> extra) {
+  std::vector<std::string> args = {"trajectory"};
+  args.insert(args.end(), kRifle.begin(), kRifle.end());
+  args.insert(args.end(), {"--api-url", api_url});
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+RunOptions offline_terms() {
+  RunOptions options;
+  const std::string nowhere = "http://127.0.0.1:" + std::to_string(closed_local_port());
+  options.extra_env = {{"HTTPS_PROXY", nowhere}, {"https_proxy", nowhere}, {"ALL_PROXY", ""},
+                       {"all_proxy", ""},        {"http_proxy", ""},       {"HTTP_PROXY", ""},
+                       {"NO_PROXY", "127.0.0.1"}, {"no_proxy", "127.0.0.1"}};
+  return options;
+}
+
+void accept_terms(const TempHome& home) {
+  fs::create_directories(home.path() / ".orvane");
+  std::ofstream(home.path() / ".orvane" / "tos.json")
+      << R"({"accepted": true, "accepted_version": "2026-01-26", "accepted_at": "1", "terms_hash": "1"})";
+}
+
+// An answer of `count` points every 50 yd, with summary values.
+std::string calculate_answer(int count, const std::string& corrections = R"(["drag_curve", "spin_model"])") {
+  std::string points;
+  for (int i = 0; i < count; ++i) {
+    const double yards = 50.0 * i;
+    if (!points.empty()) points += ",";
+    points += R"({"distance": )" + std::to_string(yards) + R"(, "drop": )" + std::to_string(-0.01 * yards * yards / 50) +
+              R"(, "wind_drift": )" + std::to_string(0.002 * yards) + R"(, "velocity": )" +
+              std::to_string(2600 - 1.5 * yards) + R"(, "energy": )" + std::to_string(2600 - 2 * yards) +
+              R"(, "time": )" + std::to_string(yards / 800.0) + "}";
+  }
+  return R"({"trajectory": [)" + points +
+         R"(], "results": {"barrel_angle": 0.0612, "time_of_flight": 1.234, "max_height": 4.5,
+             "final_velocity": 1850, "final_energy": 1330}, "bc_confidence": 0.873,
+             "ml_corrections_applied": )" + corrections + "}";
+}
+
+class OnlineTrajectory : public ::testing::Test {
+ protected:
+  TempHome home;
+  StubService stub;
+  RunOptions options = offline_terms();
+
+  void SetUp() override {
+    accept_terms(home);
+    StubResponse answer;
+    answer.body = calculate_answer(25);
+    stub.on("/v1/calculate", answer);
+  }
+  RunResult run(std::vector<std::string> extra) { return run_orvane(home, trajectory(stub.url(), extra), options); }
+};
+
+TEST_F(OnlineTrajectory, RequestCarriesTheShot) {
+  const RunResult r = run({"--online", "--auto-zero", "200", "--twist-rate", "10", "--latitude", "45.5",
+                           "--longitude", "-122.25", "--wind-speed", "10", "--wind-direction", "90",
+                           "--enable-3d-weather", "--weather-zone-interpolation", "cubic spline"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto requests = stub.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].path(), "/v1/calculate");
+  EXPECT_EQ(requests[0].query(),
+            "bc_value=0.243&bc_type=G7&bullet_mass=175.0&muzzle_velocity=2600.0&target_distance=1000.0"
+            "&zero_distance=200.0&wind_speed=10.0&wind_angle=90.0&temperature=59.0&pressure=29.92"
+            "&humidity=50.0&altitude=0.0&shooting_angle=0.0&latitude=45.50&longitude=-122.25"
+            "&twist_rate=10.0&bullet_diameter=0.308&ground_threshold=0.0&enable_weather_zones=false"
+            "&enable_3d_weather=true&wind_shear_model=power_law&weather_zone_interpolation=cubic+spline"
+            "&trajectory_step=10.9361");
+  EXPECT_EQ(requests[0].header("User-Agent"), "orvane-cli/0.25.0");
+  EXPECT_EQ(r.err, "") << "a recorded consent asks nothing";
+}
+
+TEST_F(OnlineTrajectory, DefaultZeroNoGroundAndMetric) {
+  RunResult r = run({"--online", "--ignore-ground-impact"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string query = stub.requests().back().query();
+  EXPECT_NE(query.find("&zero_distance=100.0&"), std::string::npos) << query;
+  EXPECT_NE(query.find("&ground_threshold=-1000000000.0&"), std::string::npos) << query;
+  EXPECT_EQ(query.find("twist_rate"), std::string::npos) << "no assumed twist is sent";
+
+  r = run_orvane(home, {"-u", "metric", "trajectory", "-m", "11.34", "-d", "7.82", "--online", "--api-url",
+                        stub.url(), "--max-range", "500"}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  query = stub.requests().back().query();
+  EXPECT_NE(query.find("&target_distance=546.8&zero_distance=109.4&"), std::string::npos) << query;
+}
+
+TEST_F(OnlineTrajectory, GoldenReports) {
+  const struct {
+    const char* file;
+    std::vector<std::string> args;
+  } goldens[] = {
+      {"online_table.txt", {"--online", "--full"}},
+      {"online_metric_table.txt", {"--online", "--full", "-u", "metric"}},
+      {"online_summary.csv", {"--online", "-o", "csv"}},
+      {"online_points.csv", {"--online", "-o", "csv", "--full"}},
+      {"online_points.json", {"--online", "-o", "json", "--full"}},
+      {"online_compare.txt", {"--compare"}},
+  };
+  for (const auto& golden : goldens) {
+    SCOPED_TRACE(golden.file);
+    const RunResult r = run(golden.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_golden(golden.file, r.out);
+  }
+}
+
+TEST_F(OnlineTrajectory, ThinnedPointsAndTheComparisonsRows) {
+  struct Case {
+    int points;
+    std::size_t table_rows;
+  };
+  for (const Case c : {Case{20, 20}, Case{21, 21}, Case{45, 23}, Case{100, 21}, Case{3, 3}}) {
+    SCOPED_TRACE(c.points);
+    StubResponse answer;
+    answer.body = calculate_answer(c.points);
+    stub.on("/v1/calculate", answer);
+    RunResult r = run({"--online", "--full"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::size_t rows = 0;
+    for (std::size_t at = r.out.find("\n│ "); at != std::string::npos; at = r.out.find("\n│ ", at + 1)) ++rows;
+    EXPECT_EQ(rows, c.table_rows);
+    r = run({"--compare"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    rows = 0;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("║ ", 0) == 0 && line.find("│") != std::string::npos && line.find("API Drop") == std::string::npos) {
+        ++rows;
+      }
+    }
+    EXPECT_EQ(rows, std::min<std::size_t>(c.points, 10)) << r.out;
+  }
+}
+
+TEST_F(OnlineTrajectory, PdfIsRefusedForOnlineResults) {
+  const RunResult r = run({"--online", "-o", "pdf", "--output-file", "card.pdf", "--sample-trajectory"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: PDF output is not supported for API trajectory results.\n"
+                   "Hint: Use local calculation (without --online) for PDF dope card generation.\n");
+  EXPECT_FALSE(fs::exists(home.path() / "card.pdf"));
+}
+
+TEST_F(OnlineTrajectory, FailuresAndFallbacks) {
+  const std::string closed = "http://127.0.0.1:" + std::to_string(closed_local_port());
+  RunResult r = run_orvane(home, trajectory(closed, {"--online"}), options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: API request failed: Network error: Connection refused\n"
+                   "Hint: Use --offline-fallback to use local calculation on API failure\n");
+
+  // With the fall-back the local report is printed, also under --compare.
+  r = run_orvane(home, trajectory(closed, {"--compare", "--offline-fallback"}), options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Warning: API request failed: Network error: Connection refused\n"
+                   "Falling back to local calculation...\n\n");
+  EXPECT_NE(r.out.find("TRAJECTORY RESULTS"), std::string::npos);
+  EXPECT_EQ(r.out.find("COMPARISON"), std::string::npos);
+
+  // A time-out of 0 runs out at once.
+  r = run({"--online", "--api-timeout", "0"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Error: API request failed: Request timed out\n"), std::string::npos) << r.err;
+  r = run({"--online", "--api-timeout", "0", "--offline-fallback"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("TRAJECTORY RESULTS"), std::string::npos);
+  EXPECT_EQ(stub.request_count("/v1/calculate"), 0u);
+
+  StubResponse slow;
+  slow.delay = std::chrono::milliseconds(5000);
+  stub.on("/v1/calculate", slow);
+  r = run({"--online", "--api-timeout", "1"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Request timed out"), std::string::npos) << r.err;
+}
+
+TEST_F(OnlineTrajectory, HostileServiceTextIsMadePrintable) {
+  StubResponse failure;
+  failure.status = 502;
+  failure.body = "bad gateway\n\x1b[2J\x1b]0;owned\x07" + std::string(4000, 'x');
+  stub.on("/v1/calculate", failure);
+  RunResult r = run({"--online"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos);
+  EXPECT_NE(r.err.find("Error: API request failed: Server error 502: bad gateway\xEF\xBF\xBD"), std::string::npos);
+  EXPECT_LT(r.err.size(), 1300u);
+
+  StubResponse sneaky;
+  sneaky.body = calculate_answer(3, R"(["a,b", "line\nbreak\u001b[31m", "say \"hi\""])");
+  stub.on("/v1/calculate", sneaky);
+  r = run({"--online", "-o", "csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\nml_corrections,\"a,b;line\xEF\xBF\xBD" "break\xEF\xBF\xBD[31m;say \"\"hi\"\"\",\n"),
+            std::string::npos)
+      << r.out;
+  r = run({"--online"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(r.out.find("║   • line\xEF\xBF\xBD" "break\xEF\xBF\xBD[31m"), std::string::npos) << r.out;
+  r = run({"--online", "-o", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find(R"("line\nbreak\u001b[31m")"), std::string::npos) << "JSON keeps the text, escaped";
+}
+
+TEST(OnlineConsent, UnreachableTermsWarnAndSendAnyway) {
+  TempHome home;
+  StubService stub;
+  StubResponse answer;
+  answer.body = calculate_answer(2);
+  stub.on("/v1/calculate", answer);
+  const RunResult r = run_orvane(home, trajectory(stub.url(), {"--online"}), offline_terms());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("TERMS OF SERVICE ACCEPTANCE REQUIRED"), std::string::npos);
+  EXPECT_NE(r.err.find("\nWarning: Could not verify TOS acceptance: Failed to fetch Terms of Service: "),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("\nProceeding with online mode...\n"), std::string::npos);
+  EXPECT_EQ(r.err.find("Do you accept"), std::string::npos);
+  EXPECT_EQ(stub.request_count("/v1/calculate"), 1u);
+  EXPECT_NE(r.out.find("TRAJECTORY RESULTS (API/ML)"), std::string::npos);
+  EXPECT_FALSE(fs::exists(home.path() / ".orvane" / "tos.json")) << "nothing was asked, nothing recorded";
+}
+
+TEST(OnlineConsent, RecordedRefusalAsksAgain) {
+  TempHome home;
+  fs::create_directories(home.path() / ".orvane");
+  std::ofstream(home.path() / ".orvane" / "tos.json")
+      << R"({"accepted": false, "accepted_version": "2026-01-26", "accepted_at": "1", "terms_hash": "1"})";
+  StubService stub;
+  const RunResult r = run_orvane(home, trajectory(stub.url(), {"--compare"}), offline_terms());
+  EXPECT_NE(r.err.find("TERMS OF SERVICE ACCEPTANCE REQUIRED"), std::string::npos) << r.err;
+}
+
+TEST(OnlineAddress, PlainHttpToAnotherHostIsWarnedAbout) {
+  TempHome home;
+  accept_terms(home);
+  RunOptions options = offline_terms();
+  options.extra_env["HTTP_PROXY"] = "http://127.0.0.1:" + std::to_string(closed_local_port());
+  const RunResult r = run_orvane(home, trajectory("http://service.example.invalid", {"--online"}), options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("Warning: http://service.example.invalid is a plain http:// address", 0), 0u) << r.err;
+}
+
+}  // namespace
+}  // namespace orvane::testing
