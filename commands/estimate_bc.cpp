@@ -12,15 +12,11 @@
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "commands/dispatch_messages.h"
+#include "commands/unit_factors.h"
 
 namespace orvane::cli {
 namespace {
 
-constexpr double kMetresPerYard = 0.9144;
-constexpr double kMetresPerInch = 0.0254;
-constexpr double kMetresPerFoot = 0.3048;
-constexpr double kKgPerGrain = 6.479891e-05;
-constexpr double kHpaPerInHg = 33.8639;
 constexpr double kDefaultSightHeightM = 0.05;
 constexpr double kDefaultTemperatureC = 15.0;
 constexpr double kDefaultPressureHpa = 1013.25;

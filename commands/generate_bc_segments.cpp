@@ -10,13 +10,11 @@
 #include "base/text_format.h"
 #include "commands/dispatch_messages.h"
 #include "commands/report_frame.h"
+#include "commands/unit_factors.h"
 #include "engine/bc_estimation.h"
 
 namespace orvane::cli {
 namespace {
-
-constexpr double kKgPerGrain = 6.479891e-05;
-constexpr double kMetresPerInch = 0.0254;
 
 struct SegmentReport {
   double base_bc = 0.0;
@@ -87,7 +85,8 @@ CommandOutcome run_generate_bc_segments(GenerateBCSegments&& args, UnitSystem un
   SegmentReport report;
   report.base_bc = args.bc;
   report.weight_gr = args.mass * (imperial ? kKgPerGrain : 0.001) / kKgPerGrain;
-  report.caliber_in = args.diameter * (imperial ? kMetresPerInch : 0.001) / kMetresPerInch;
+  report.caliber_in =
+      args.diameter * (imperial ? kMetresPerInch : 0.001) / kMetresPerInch;
   report.model = args.model;
   report.drag_model = args.drag_model;
   report.segments = bc_estimation::BCSegmentEstimator::estimate_bc_segments(

@@ -11,18 +11,17 @@
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
 #include "commands/report_frame.h"
+#include "commands/unit_factors.h"
 #include "engine/cli_api.h"
 #include "profiles/unit_converter.h"
 
 namespace orvane::cli {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kMoaPerDegree = 60.0;
 constexpr double kMradPerRadian = 1000.0;
 // MOA per radian in the sight adjustment's slope term.
 constexpr double kSightAdjustmentMoaPerRadian = 3437.75;
-constexpr double kMetresPerYard = 0.9144;
 
 // The zero and what the report shows of it, SI units and angles.
 struct ZeroSolution {
@@ -113,18 +112,18 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
   ZeroSolution zero;
   zero.target_distance_m = imperial ? args.target_distance * kMetresPerYard : args.target_distance;
   zero.target_height_m = imperial ? args.target_height * kMetresPerYard : args.target_height;
-  zero.sight_height_m = imperial ? args.sight_height.value_or(2.0) * 0.0254
+  zero.sight_height_m = imperial ? args.sight_height.value_or(2.0) * kMetresPerInch
                                  : args.sight_height.value_or(50.0) * 0.001;
 
   BallisticInputs inputs;
   inputs.bc_value = args.bc;
-  inputs.bullet_mass = imperial ? args.mass * 6.479891e-05 : args.mass * 0.001;
-  inputs.muzzle_velocity = imperial ? args.velocity * 0.3048 : args.velocity;
-  inputs.bullet_diameter = imperial ? args.diameter * 0.0254 : args.diameter * 0.001;
+  inputs.bullet_mass = imperial ? args.mass * kKgPerGrain : args.mass * 0.001;
+  inputs.muzzle_velocity = imperial ? args.velocity * kMetresPerFoot : args.velocity;
+  inputs.bullet_diameter = imperial ? args.diameter * kMetresPerInch : args.diameter * 0.001;
   inputs.sight_height = zero.sight_height_m;
-  inputs.altitude = imperial ? args.altitude * 0.3048 : args.altitude;
+  inputs.altitude = imperial ? args.altitude * kMetresPerFoot : args.altitude;
   inputs.temperature = imperial ? (*temperature + (-32.0)) * 5.0 / 9.0 : *temperature;
-  inputs.pressure = imperial ? *pressure * 33.8639 : *pressure;
+  inputs.pressure = imperial ? *pressure * kHpaPerInHg : *pressure;
   // Neither zeroing nor the solve reads this copy; it keeps the percentage.
   inputs.humidity = args.humidity;
   if (args.drag_table) {

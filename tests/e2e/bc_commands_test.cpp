@@ -193,10 +193,7 @@ TEST(EstimateBcCommand, DataBeatsTheLegacyPairsAndSightHeightDefaultsTo50mm) {
 
 TEST(BcCommands, GoldenOutputs) {
   TempHome home;
-  const struct {
-    const char* file;
-    std::vector<std::string> args;
-  } goldens[] = {
+  expect_golden_runs(home, {
       {"zero_table.txt", with(kZero, {"--target-height", "0.05"})},
       {"zero.json", with(kZero, {"-o", "json"})},
       {"zero.csv", with(kZero, {"-o", "csv"})},
@@ -206,13 +203,7 @@ TEST(BcCommands, GoldenOutputs) {
       {"estimate_bc_table.txt", with(kEstimate, with(kDopeCard, kSpeeds))},
       {"estimate_bc.json", with(kEstimate, with(kDopeCard, {"--zero-range", "100", "-o", "json"}))},
       {"estimate_bc.csv", with(kEstimate, with(kDopeCard, with(kSpeeds, {"--zero-range", "100", "-o", "csv"})))},
-  };
-  for (const auto& golden : goldens) {
-    SCOPED_TRACE(golden.file);
-    const RunResult r = run_orvane(home, golden.args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    expect_golden(golden.file, r.out);
-  }
+  });
 }
 
 }  // namespace

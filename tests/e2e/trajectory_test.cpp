@@ -331,10 +331,7 @@ TEST(TrajectoryCommand, AccuracyAgainstIndependentSolvers) {
 
 TEST(TrajectoryCommand, GoldenOutputs) {
   TempHome home;
-  const struct {
-    const char* file;
-    std::vector<std::string> args;
-  } goldens[] = {
+  expect_golden_runs(home, {
       {"table.txt", trajectory({"--auto-zero", "100", "--max-range", "500", "--sample-trajectory",
                                 "--sample-interval", "91.44", "--wind-speed", "10",
                                 "--wind-direction", "90", "--twist-rate", "10",
@@ -347,13 +344,7 @@ TEST(TrajectoryCommand, GoldenOutputs) {
       {"samples.csv",
        trajectory({"--auto-zero", "100", "--max-range", "500", "--full", "--sample-trajectory",
                    "--sample-interval", "91.44", "-o", "csv"})},
-  };
-  for (const auto& golden : goldens) {
-    SCOPED_TRACE(golden.file);
-    const RunResult r = run_orvane(home, golden.args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    expect_golden(golden.file, r.out);
-  }
+  });
 }
 
 }  // namespace
