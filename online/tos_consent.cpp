@@ -41,11 +41,9 @@ Result<std::string> read_answer_line(int fd) {
 }
 
 // The answer is yes for "y" or "yes" after trimming Unicode white space and
-// lower-casing. No character outside ASCII lower-cases to an ASCII letter
-// other than the Kelvin sign's "k", so folding ASCII gives the same verdict
-// as full Unicode lower-casing.
+// lower-casing.
 bool is_yes(std::string_view line) {
-  const std::string answer = cli::ascii_lowercase(cli::trim_white_space(line));
+  const std::string answer = cli::to_lower(cli::trim_white_space(line));
   return answer == "y" || answer == "yes";
 }
 

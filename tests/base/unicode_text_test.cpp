@@ -1,11 +1,31 @@
-// Text from outside the program made printable.
-#include <gtest/gtest.h>
-
 #include "base/unicode_text.h"
+
+#include <gtest/gtest.h>
 
 namespace orvane::cli {
 namespace {
 
+TEST(UnicodeText, LowerCaseOverTheLettersUpperCaseKnows) {
+  const struct {
+    const char* text;
+    const char* lower;
+  } cases[] = {
+      {"G1,G7 Both", "g1,g7 both"},
+      {"ÀÉÎØÞ×", "àéîøþ×"},          // the multiplication sign is no letter
+      {"ŸĀĂĹŽ", "ÿāăĺž"},
+      {"ΑΣΩΆΈΌΏ", "ασωάέόώ"},
+      {"ДЁЯЂ", "дёяђ"},
+      {"İ", "i\xCC\x87"},
+      {"A\xFF" "B", "a\xFF" "b"},  // a byte that starts no character stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(to_lower(c.text), c.lower);
+    EXPECT_EQ(to_lower(to_upper(c.lower)), to_lower(c.lower));
+  }
+}
+
+// Text from outside the program made printable.
 TEST(PrintableText, ReplacesControlsAndBrokenBytes) {
   const std::string replacement = "\xEF\xBF\xBD";
   EXPECT_EQ(printable_text("caf\xC3\xA9 \xE2\x9C\x93"), "caf\xC3\xA9 \xE2\x9C\x93");

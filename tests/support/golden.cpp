@@ -28,7 +28,8 @@ std::string with_short_numbers(const std::string& json) {
 }
 
 void expect_golden(const std::string& name, const std::string& actual) {
-  const std::filesystem::path path = std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/e2e/golden" / name;
+  const std::filesystem::path path =
+      std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/e2e/golden" / name;
   if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
     std::ofstream(path, std::ios::binary) << actual;
     return;
@@ -41,6 +42,15 @@ void expect_golden(const std::string& name, const std::string& actual) {
     EXPECT_EQ(with_short_numbers(actual), with_short_numbers(expected.str())) << "golden " << path;
   } else {
     EXPECT_EQ(actual, expected.str()) << "golden file " << path;
+  }
+}
+
+void expect_golden_runs(const TempHome& home, const std::vector<GoldenRun>& runs) {
+  for (const GoldenRun& run : runs) {
+    SCOPED_TRACE(run.file);
+    const RunResult r = run_orvane(home, run.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_golden(run.file, r.out);
   }
 }
 
