@@ -7,6 +7,7 @@
 #include "base/json_io.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "engine/cli_api.h"
 #include "online/http_exchange.h"
 
 namespace orvane::online {
@@ -17,7 +18,7 @@ namespace {
 constexpr double kGramsPerGrain = 0.06479891;
 constexpr double kMetresPerFoot = 0.3048;
 constexpr double kMetresPerYard = 0.9144;
-constexpr double kMetresPerInch = 0.0254;
+using cli_api::kMetresPerInch;
 constexpr double kMphPerMetrePerSecond = 2.23694;
 constexpr double kHpaPerInHg = 33.8639;
 constexpr double kJoulesPerFootPound = 1.35582;

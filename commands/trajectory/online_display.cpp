@@ -7,11 +7,11 @@
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "commands/trajectory/trajectory_display.h"
+#include "commands/unit_factors.h"
 
 namespace orvane::cli {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr std::size_t kShownCorrections = 3;
 constexpr std::size_t kCorrectionWidth = 32;
 constexpr std::size_t kPointRowsWanted = 20;

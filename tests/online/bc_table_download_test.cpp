@@ -18,15 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 using orvane::testing::StubResponse;
 using orvane::testing::StubService;
+using testing_support::read_file;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string entry(const std::string& file, const std::string& crc, const std::string& size = "10") {
   return R"({"file": ")" + file + R"(", "size": )" + size + R"(, "crc32": ")" + crc + R"("})";

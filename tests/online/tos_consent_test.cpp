@@ -15,15 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::InputPipe;
+using testing_support::read_file;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void write_file(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
