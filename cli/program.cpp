@@ -18,9 +18,15 @@
 #include "cli/binding.h"
 #include "cli/completions_command.h"
 #include "cli/grammar.h"
+#include "commands/come_ups_command.h"
+#include "commands/lead_command.h"
 #include "commands/machine_interfaces.h"
+#include "commands/mpbr_command.h"
 #include "commands/profile/profile_commands.h"
+#include "commands/range_table_command.h"
+#include "commands/stability_command.h"
 #include "commands/trajectory/trajectory_command.h"
+#include "commands/wind_card_command.h"
 
 namespace orvane::cli {
 namespace {
@@ -44,12 +50,12 @@ const std::tuple kRoutes{
     Route<EstimateBC>{"estimate-bc", nullptr},
     Route<GenerateBCSegments>{"generate-bc-segments", nullptr},
     Route<TrueVelocity>{"true-velocity", nullptr},
-    Route<Mpbr>{"mpbr", nullptr},
-    Route<ComeUps>{"come-ups", nullptr},
-    Route<Lead>{"lead", nullptr},
-    Route<WindCard>{"wind-card", nullptr},
-    Route<Stability>{"stability", nullptr},
-    Route<RangeTable>{"range-table", nullptr},
+    Route<Mpbr>{"mpbr", run_mpbr},
+    Route<ComeUps>{"come-ups", run_come_ups},
+    Route<Lead>{"lead", run_lead},
+    Route<WindCard>{"wind-card", run_wind_card},
+    Route<Stability>{"stability", run_stability},
+    Route<RangeTable>{"range-table", run_range_table},
     Route<Profile>{"profile", run_profile},
     Route<Completions>{"completions", run_completions},
 };
