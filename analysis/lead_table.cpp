@@ -12,7 +12,6 @@
 #include "analysis/table_shot.h"
 #include "analysis/table_text.h"
 #include "base/json_io.h"
-#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "profiles/command_units.h"
 
@@ -260,10 +259,7 @@ Result<void> handle_lead(LeadTableRequest rq) {
   const CommandUnits units(rq.units);
 
   // The base record, wind and air every row starts from.
-  SampledShot shot = sampled_shot_in_si(
-      TableShotInputs{rq.velocity, rq.bc, rq.mass, rq.diameter, rq.sight_height, rq.temperature,
-                      rq.pressure, rq.humidity, rq.altitude},
-      rq.units);
+  SampledShot shot = sampled_shot_in_si(rq.shot, rq.units);
   shot.wind_speed_mps = units.speed_mps(rq.wind_speed);
   shot.wind_direction_deg = rq.wind_direction;
   shot.distance_m = units.distance_m(rq.end);
@@ -293,18 +289,9 @@ Result<void> handle_lead(LeadTableRequest rq) {
     report.rows[i] = LeadRow{(*ranges)[i], solve_row(sweep, (*ranges)[i])};
   });
 
-  switch (rq.output) {
-    case OutputFormat::Json:
-      standard_output() << lead_json(report);
-      break;
-    case OutputFormat::Csv:
-      standard_output() << lead_csv(report);
-      break;
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:
-      standard_output() << lead_text(report);
-      break;
-  }
+  print_report(
+      rq.output, [&] { return lead_json(report); }, [&] { return lead_csv(report); },
+      [&] { return lead_text(report); });
   return {};
 }
 

@@ -27,6 +27,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/table_shot.h"
 #include "base/result.h"
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
@@ -54,15 +55,7 @@ struct LeadTableRequest {
   double powder_reference_temp = 0.0;    // °F or °C
   double powder_temp_sensitivity = 0.0;  // ft/s per °F or m/s per °C
 
-  double velocity = 0.0;
-  double bc = 0.0;
-  double mass = 0.0;
-  double diameter = 0.0;
-  double sight_height = 0.0;
-  double temperature = 0.0;
-  double pressure = 0.0;
-  double humidity = 0.0;  // percent
-  double altitude = 0.0;
+  TableShotInputs shot;
   double wind_speed = 0.0;
   double wind_direction = 0.0;  // degrees, where the wind comes from
 

@@ -8,14 +8,36 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/value_enums.h"
 
 namespace orvane::cli {
+
+// Prints one report on standard output in the chosen form; the field
+// tables print their text table for pdf as for table and write no file.
+inline void print_report(OutputFormat output, const std::function<std::string()>& json,
+                         const std::function<std::string()>& csv,
+                         const std::function<std::string()>& text) {
+  switch (output) {
+    case OutputFormat::Json:
+      standard_output() << json();
+      return;
+    case OutputFormat::Csv:
+      standard_output() << csv();
+      return;
+    case OutputFormat::Table:
+    case OutputFormat::Pdf:
+      standard_output() << text();
+      return;
+  }
+}
 
 // "{:>W.N}" of a number ("NaN", "inf", "-inf" when not finite).
 inline std::string fixed_cell(double value, std::size_t width, int decimals) {

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
+#include "engine/stability.h"
 #include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
 
 constexpr double kMillerConstant = 30.0;
-constexpr double kFeetPerMetreMiller = 3.28084;
 constexpr double kReferenceVelocityFps = 2800.0;
 constexpr double kStandardPressureHpa = 1013.25;
 constexpr double kStandardTemperatureK = 288.15;
@@ -27,7 +27,7 @@ double miller_stability_factor(const StabilityConditions& c, double twist_in_per
   if (denominator == 0.0) return 0.0;
   const double mass_grains = c.mass_kg / kKilogramsPerGrain;
   const double velocity_factor =
-      std::pow(c.velocity_mps * kFeetPerMetreMiller / kReferenceVelocityFps, 1.0 / 3.0);
+      std::pow(c.velocity_mps * stability::kFeetPerMetre / kReferenceVelocityFps, 1.0 / 3.0);
   const double density_factor = (kStandardPressureHpa / c.pressure_hpa) *
                                 ((c.temperature_c + kCelsiusToKelvin) / kStandardTemperatureK);
   return (velocity_factor * (kMillerConstant * mass_grains / denominator)) * density_factor;

@@ -157,10 +157,7 @@ Result<void, WindCardError> handle_wind_card(const WindCardRequest& rq) {
   if (!ranges) return Err(WindCardError(std::move(ranges).error()));
   WindCardPlan plan{rq, CommandUnits(rq.units), std::move(*ranges), {}, 0.0};
 
-  plan.shot = sampled_shot_in_si(TableShotInputs{rq.velocity, rq.bc, rq.mass, rq.diameter,
-                                                 rq.sight_height, rq.temperature, rq.pressure,
-                                                 rq.humidity, rq.altitude},
-                                 rq.units);
+  plan.shot = sampled_shot_in_si(rq.shot, rq.units);
   auto zero = line_of_sight_zero_angle(rq.drag_model, std::nullopt, std::nullopt, plan.shot,
                                        plan.units.distance_m(rq.zero_distance));
   if (!zero) return Err(WindCardError(std::move(zero).error()));

@@ -28,6 +28,7 @@
 #include <variant>
 #include <vector>
 
+#include "analysis/table_shot.h"
 #include "base/result.h"
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
@@ -44,20 +45,12 @@ struct WindCardRequest {
   std::vector<double> wind_speeds;  // mph or m/s, at least one
   std::vector<double> wind_angles;  // degrees, where the wind comes from; one card each
   bool default_angle = false;       // no angle option given: one full-value crosswind card
-  double velocity = 0.0;
-  double bc = 0.0;
-  double mass = 0.0;
-  double diameter = 0.0;
+  TableShotInputs shot;
   double zero_distance = 0.0;
   double start = 0.0;
   double end = 0.0;
   double step = 0.0;
   AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
-  double sight_height = 0.0;
-  double temperature = 0.0;
-  double pressure = 0.0;
-  double humidity = 0.0;  // percent
-  double altitude = 0.0;
   UnitSystem units = UnitSystem::Imperial;
   OutputFormat output = OutputFormat::Table;
 };

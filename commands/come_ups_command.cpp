@@ -10,7 +10,6 @@
 #include "analysis/table_shot.h"
 #include "analysis/table_text.h"
 #include "base/json_io.h"
-#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
@@ -106,9 +105,7 @@ CommandOutcome run_come_ups(ComeUps&& args, UnitSystem system) {
   const CommandUnits units(system);
 
   SampledShot shot = sampled_shot_in_si(
-      TableShotInputs{in.velocity, in.bc, in.mass, in.diameter, in.sight_height, in.temperature,
-                      in.pressure, args.humidity, args.altitude},
-      system);
+in.shot(args.humidity, args.altitude), system);
   auto zero = line_of_sight_zero_angle(in.drag_model, in.bc_segments, in.drag_table, shot,
                                        units.distance_m(args.zero_distance));
   if (!zero) return Err(engine_failure(zero.error()));
@@ -141,18 +138,9 @@ CommandOutcome run_come_ups(ComeUps&& args, UnitSystem system) {
     report.rows.push_back(row);
   }
 
-  switch (args.output) {
-    case OutputFormat::Json:
-      standard_output() << come_ups_json(report);
-      break;
-    case OutputFormat::Csv:
-      standard_output() << come_ups_csv(report);
-      break;
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:
-      standard_output() << come_ups_text(report);
-      break;
-  }
+  print_report(
+      args.output, [&] { return come_ups_json(report); }, [&] { return come_ups_csv(report); },
+      [&] { return come_ups_text(report); });
   return 0;
 }
 

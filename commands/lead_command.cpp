@@ -33,15 +33,7 @@ CommandOutcome run_lead(Lead&& args, UnitSystem system) {
   request.units = system;
   request.adjustment_unit = args.adjustment_unit;
   request.output = args.output;
-  request.velocity = in.velocity;
-  request.bc = in.bc;
-  request.mass = in.mass;
-  request.diameter = in.diameter;
-  request.sight_height = in.sight_height;
-  request.temperature = in.temperature;
-  request.pressure = in.pressure;
-  request.humidity = args.humidity;
-  request.altitude = args.altitude;
+  request.shot = in.shot(args.humidity, args.altitude);
   request.wind_speed = args.wind_speed;
   request.wind_direction = args.wind_direction;
   request.target_speed = args.target_speed;

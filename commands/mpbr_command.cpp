@@ -9,8 +9,8 @@
 
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
+#include "analysis/table_text.h"
 #include "base/json_io.h"
-#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
@@ -174,9 +174,7 @@ CommandOutcome run_mpbr(Mpbr&& args, UnitSystem system) {
   const CommandUnits units(system);
 
   SampledShot shot = sampled_shot_in_si(
-      TableShotInputs{in.velocity, in.bc, in.mass, in.diameter, in.sight_height, in.temperature,
-                      in.pressure, args.humidity, args.altitude},
-      system);
+in.shot(args.humidity, args.altitude), system);
   shot.sample_interval_m = kMpbrSampleIntervalM;
   const double half_zone_m =
       (units.imperial ? args.vital_zone * kMetresPerInch : args.vital_zone * kMetresPerCentimetre) * 0.5;
@@ -215,18 +213,9 @@ CommandOutcome run_mpbr(Mpbr&& args, UnitSystem system) {
   if (!final_samples) return Err(engine_failure(final_samples.error()));
   report.crossings = find_crossings(*final_samples, half_zone_m);
 
-  switch (args.output) {
-    case OutputFormat::Json:
-      standard_output() << mpbr_json(report);
-      break;
-    case OutputFormat::Csv:
-      standard_output() << mpbr_csv(report);
-      break;
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:
-      standard_output() << mpbr_text(report);
-      break;
-  }
+  print_report(
+      args.output, [&] { return mpbr_json(report); }, [&] { return mpbr_csv(report); },
+      [&] { return mpbr_text(report); });
   return 0;
 }
 

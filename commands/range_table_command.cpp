@@ -11,7 +11,6 @@
 #include "analysis/table_shot.h"
 #include "analysis/table_text.h"
 #include "base/json_io.h"
-#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
@@ -124,9 +123,7 @@ CommandOutcome run_range_table(RangeTable&& args, UnitSystem system) {
   const CommandUnits units(system);
 
   SampledShot calm = sampled_shot_in_si(
-      TableShotInputs{in.velocity, in.bc, in.mass, in.diameter, in.sight_height, in.temperature,
-                      in.pressure, args.humidity, args.altitude},
-      system);
+in.shot(args.humidity, args.altitude), system);
   auto zero = line_of_sight_zero_angle(in.drag_model, std::nullopt, std::nullopt, calm,
                                        units.distance_m(args.zero_distance));
   if (!zero) return Err(engine_failure(zero.error()));
@@ -166,18 +163,9 @@ CommandOutcome run_range_table(RangeTable&& args, UnitSystem system) {
     report.rows.push_back(row);
   }
 
-  switch (args.output) {
-    case OutputFormat::Json:
-      standard_output() << range_table_json(report);
-      break;
-    case OutputFormat::Csv:
-      standard_output() << range_table_csv(report);
-      break;
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:
-      standard_output() << range_table_text(report);
-      break;
-  }
+  print_report(
+      args.output, [&] { return range_table_json(report); }, [&] { return range_table_csv(report); },
+      [&] { return range_table_text(report); });
   return 0;
 }
 

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/twist_search.h"
+#include "analysis/table_text.h"
 #include "base/json_io.h"
-#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
@@ -127,18 +127,9 @@ CommandOutcome run_stability(Stability&& args, UnitSystem system) {
   report.twist_for_marginal =
       twist_for_target_stability(conditions, kMarginallyStableFactor) * shown_per_inch;
 
-  switch (args.output) {
-    case OutputFormat::Json:
-      standard_output() << stability_json(report);
-      break;
-    case OutputFormat::Csv:
-      standard_output() << stability_csv(report);
-      break;
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:
-      standard_output() << stability_text(report);
-      break;
-  }
+  print_report(
+      args.output, [&] { return stability_json(report); }, [&] { return stability_csv(report); },
+      [&] { return stability_text(report); });
   return 0;
 }
 

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "analysis/table_shot.h"
 #include "base/value_enums.h"
 #include "commands/command_handlers.h"
 #include "engine/cli_api.h"
@@ -75,6 +76,12 @@ struct TableInputs {
   DragModelArg drag_model = DragModelArg::G1;
   std::optional<std::vector<BcSegment>> bc_segments;  // come-ups and lead, see below
   std::optional<DragTable> drag_table;                // come-ups and lead, see below
+
+  // The projectile, sight and station of the shot, with the command's own
+  // humidity and altitude.
+  TableShotInputs shot(double humidity, double altitude) const {
+    return {velocity, bc, mass, diameter, sight_height, temperature, pressure, humidity, altitude};
+  }
 };
 
 // The rule's values, or the outcome the command ends with (status 1 after

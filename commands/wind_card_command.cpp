@@ -76,20 +76,12 @@ CommandOutcome run_wind_card(WindCard&& args, UnitSystem system) {
   }
 
   request.drag_model = in.drag_model;
-  request.velocity = in.velocity;
-  request.bc = in.bc;
-  request.mass = in.mass;
-  request.diameter = in.diameter;
+  request.shot = in.shot(args.humidity, args.altitude);
   request.zero_distance = args.zero_distance;
   request.start = args.start;
   request.end = args.end;
   request.step = args.step;
   request.adjustment_unit = args.adjustment_unit;
-  request.sight_height = in.sight_height;
-  request.temperature = in.temperature;
-  request.pressure = in.pressure;
-  request.humidity = args.humidity;
-  request.altitude = args.altitude;
   request.units = system;
   request.output = args.output;
 

@@ -109,15 +109,9 @@ std::string printed_lead(const LeadTableRequest& request, unsigned threads) {
 
 TEST(HandleLead, PrintsWhatOneThreadPrints) {
   LeadTableRequest request;
-  request.velocity = 2600;
-  request.bc = 0.243;
   request.drag_model = DragModelArg::G7;
-  request.mass = 175;
-  request.diameter = 0.308;
-  request.sight_height = 2;
-  request.temperature = 59;
-  request.pressure = 29.92;
-  request.humidity = 50;
+  request.shot = {.velocity = 2600, .bc = 0.243, .mass = 175, .diameter = 0.308, .sight_height = 2,
+                  .temperature = 59, .pressure = 29.92, .humidity = 50};
   request.target_speed = 30;
   request.target_angle = 30;  // receding: the far rows fall short of their intercept
   request.target_length = 40;

@@ -54,14 +54,8 @@ TEST(WindDriftAt, ReadsTheDriftAtTheRangeItself) {
 WindCardRequest card_308() {
   WindCardRequest rq;
   rq.drag_model = DragModelArg::G7;
-  rq.velocity = 2600;
-  rq.bc = 0.243;
-  rq.mass = 175;
-  rq.diameter = 0.308;
-  rq.sight_height = 2;
-  rq.temperature = 59;
-  rq.pressure = 29.92;
-  rq.humidity = 50;
+  rq.shot = {.velocity = 2600, .bc = 0.243, .mass = 175, .diameter = 0.308, .sight_height = 2,
+             .temperature = 59, .pressure = 29.92, .humidity = 50};
   rq.zero_distance = 100;
   rq.start = 100;
   rq.end = 1000;

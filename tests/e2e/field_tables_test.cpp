@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/command_cases.h"
 #include "support/golden.h"
 #include "support/run_orvane.h"
 
@@ -40,35 +41,8 @@ std::vector<std::string> metric(std::vector<std::string> args) {
   return args;
 }
 
-struct Case {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::vector<std::string> out_has;
-  std::vector<std::string> err_has;
-  std::vector<std::string> out_lacks = {};
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempHome home;
-    const RunResult r = run_orvane(home, c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
-    for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
-    for (const auto& text : c.out_lacks) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
-    if (c.status != 0) {
-      EXPECT_EQ(r.out, "");
-    }
-    if (c.err_has.empty()) {
-      EXPECT_EQ(r.err, "");
-    }
-  }
-}
-
 TEST(FieldTables, SharedInputRule) {
-  run_cases({
+  expect_command_cases({
       {"velocity is asked for first", {"mpbr"}, 1, {},
        {"Error: --velocity is required (or use --profile)\n"}},
       {"then the BC", {"come-ups", "-v", "2600", "--zero-distance", "100"}, 1, {},
@@ -97,7 +71,7 @@ TEST(FieldTables, SharedInputRule) {
 }
 
 TEST(FieldTables, KeyLinesAndStatuses) {
-  run_cases({
+  expect_command_cases({
       {"mpbr", with_rifle("mpbr", {}), 0,
        {"MPBR Analysis (vital zone: 8.0 in)\n", "║  MPBR:               295 yd            ║\n",
         "║  Max ordinate:       4.0 in at 142 yd  ║\n"}, {}},
@@ -270,7 +244,7 @@ TEST(FieldTables, GoldenOutputs) {
 // ---- Faults of the tables mended on purpose -----------------------------
 
 TEST(FieldTables, EndlessSweepsAreRefusedOrCapped) {
-  run_cases({
+  expect_command_cases({
       {"come-ups from minus infinity",
        with_rifle("come-ups", {"--zero-distance", "100", "--start=-inf"}), 1, {},
        {"Error: \"--start must be finite, got -inf\"\n"}},
