@@ -25,7 +25,7 @@ double miller_stability_factor(const StabilityConditions& c, double twist_in_per
       (length_calibers * length_calibers + 1.0) *
       (diameter_in * diameter_in * diameter_in * twist_calibers * twist_calibers * length_calibers);
   if (denominator == 0.0) return 0.0;
-  const double mass_grains = c.mass_kg / kKilogramsPerGrain;
+  const double mass_grains = c.mass_kg / kKgPerGrain;
   const double velocity_factor =
       std::pow(c.velocity_mps * stability::kFeetPerMetre / kReferenceVelocityFps, 1.0 / 3.0);
   const double density_factor = (kStandardPressureHpa / c.pressure_hpa) *

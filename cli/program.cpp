@@ -18,15 +18,18 @@
 #include "cli/binding.h"
 #include "cli/completions_command.h"
 #include "cli/grammar.h"
-#include "commands/come_ups_command.h"
-#include "commands/lead_command.h"
+#include "commands/come_ups.h"
+#include "commands/estimate_bc.h"
+#include "commands/generate_bc_segments.h"
+#include "commands/lead.h"
 #include "commands/machine_interfaces.h"
-#include "commands/mpbr_command.h"
+#include "commands/mpbr.h"
 #include "commands/profile/profile_commands.h"
-#include "commands/range_table_command.h"
-#include "commands/stability_command.h"
+#include "commands/range_table.h"
+#include "commands/stability.h"
 #include "commands/trajectory/trajectory_command.h"
-#include "commands/wind_card_command.h"
+#include "commands/wind_card.h"
+#include "commands/zero.h"
 
 namespace orvane::cli {
 namespace {
@@ -46,9 +49,9 @@ const std::tuple kRoutes{
     Route<Mcp>{"mcp", run_mcp},
     Route<Trajectory>{"trajectory", run_trajectory_command},
     Route<MonteCarlo>{"monte-carlo", nullptr},
-    Route<Zero>{"zero", nullptr},
-    Route<EstimateBC>{"estimate-bc", nullptr},
-    Route<GenerateBCSegments>{"generate-bc-segments", nullptr},
+    Route<Zero>{"zero", run_zero},
+    Route<EstimateBC>{"estimate-bc", run_estimate_bc},
+    Route<GenerateBCSegments>{"generate-bc-segments", run_generate_bc_segments},
     Route<TrueVelocity>{"true-velocity", nullptr},
     Route<Mpbr>{"mpbr", run_mpbr},
     Route<ComeUps>{"come-ups", run_come_ups},

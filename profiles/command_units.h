@@ -13,16 +13,17 @@
 #include <string_view>
 
 #include "base/value_enums.h"
+#include "engine/cli_api.h"
 
 namespace orvane::cli {
 
-inline constexpr double kMetresPerFoot = 0.3048;
+using cli_api::kKgPerGrain;     // grains
+using cli_api::kMetresPerInch;  // inches
 inline constexpr double kMetresPerYard = 0.9144;
-inline constexpr double kMetresPerInch = 0.0254;
+inline constexpr double kMetresPerFoot = 0.3048;  // feet, and ft/s to m/s
+inline constexpr double kHpaPerInHg = 33.8639;
 inline constexpr double kMetresPerMillimetre = 0.001;
-inline constexpr double kKilogramsPerGrain = 6.479891e-05;
 inline constexpr double kKilogramsPerGram = 0.001;
-inline constexpr double kHectopascalsPerInchOfMercury = 33.8639;
 inline constexpr double kMetresPerSecondPerMph = 0.44704;
 inline constexpr double kFootPoundsPerJoule = 0.737562;
 
@@ -34,7 +35,7 @@ struct CommandUnits {
   // Command line to SI.
   double velocity_mps(double velocity) const { return imperial ? velocity * kMetresPerFoot : velocity; }
   double mass_kg(double mass) const {
-    return imperial ? mass * kKilogramsPerGrain : mass * kKilogramsPerGram;
+    return imperial ? mass * kKgPerGrain : mass * kKilogramsPerGram;
   }
   // Diameter, sight height and bullet length: inches or millimetres.
   double length_m(double length) const {
@@ -46,7 +47,7 @@ struct CommandUnits {
     return imperial ? (temperature - 32.0) * 5.0 / 9.0 : temperature;
   }
   double pressure_hpa(double pressure) const {
-    return imperial ? pressure * kHectopascalsPerInchOfMercury : pressure;
+    return imperial ? pressure * kHpaPerInHg : pressure;
   }
   double altitude_m(double altitude) const { return imperial ? altitude * kMetresPerFoot : altitude; }
   double speed_mps(double speed) const { return imperial ? speed * kMetresPerSecondPerMph : speed; }

@@ -187,10 +187,7 @@ TEST(FieldTables, PdfPrintsTheTextTable) {
 
 TEST(FieldTables, GoldenOutputs) {
   TempHome home;
-  const struct {
-    const char* file;
-    std::vector<std::string> args;
-  } goldens[] = {
+  expect_golden_runs(home, {
       {"mpbr.txt", with_rifle("mpbr", {})},
       {"mpbr.csv", with_rifle("mpbr", {"-o", "csv"})},
       {"mpbr.json", with_rifle("mpbr", {"-o", "json"})},
@@ -231,14 +228,7 @@ TEST(FieldTables, GoldenOutputs) {
                           "-o", "json"}},
       {"stability_metric.txt",
        metric({"stability", "-m", "11.34", "-d", "7.82", "-l", "31.5", "-t", "254", "-v", "792.48"})},
-  };
-  for (const auto& golden : goldens) {
-    SCOPED_TRACE(golden.file);
-    const RunResult r = run_orvane(home, golden.args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    expect_golden(golden.file, r.out);
-  }
+  });
 }
 
 // ---- Faults of the tables mended on purpose -----------------------------

@@ -45,4 +45,13 @@ void expect_golden(const std::string& name, const std::string& actual) {
   }
 }
 
+void expect_golden_runs(const TempHome& home, const std::vector<GoldenRun>& runs) {
+  for (const GoldenRun& run : runs) {
+    SCOPED_TRACE(run.file);
+    const RunResult r = run_orvane(home, run.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_golden(run.file, r.out);
+  }
+}
+
 }  // namespace orvane::testing

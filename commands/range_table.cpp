@@ -1,4 +1,4 @@
-#include "commands/range_table_command.h"
+#include "commands/range_table.h"
 
 #include <array>
 #include <string>

@@ -1,4 +1,4 @@
-#include "commands/come_ups_command.h"
+#include "commands/come_ups.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "commands/stability_command.h"
+#include "commands/stability.h"
 
 #include <cmath>
 #include <string>
@@ -9,6 +9,7 @@
 #include "analysis/table_text.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
+#include "commands/report_frame.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
 
@@ -59,9 +60,9 @@ struct StabilityReport {
 
 std::string stability_text(const StabilityReport& r) {
   std::string text = "\n";
-  text += "╔════════════════════════════════════════╗\n";
+  text += kFrameTop;
   text += "║         Stability Analysis            ║\n";
-  text += "╠════════════════════════════════════════╣\n";
+  text += kFrameSeparator;
   text += "║ Stability Factor (Sg):  " + pad_left(format_fixed(r.factor, 2), 12) + "  ║\n";
   text += "║ Status:              " + pad_left(r.status, 14) + "  ║\n";
   text += "║ Twist Rate:          " + pad_left(r.twist_text(), 14) + "  ║\n";
@@ -73,7 +74,7 @@ std::string stability_text(const StabilityReport& r) {
           pad_left(r.units.imperial ? "\"" : "mm", 4) + "  ║\n";
   text += "║ Muzzle Velocity:     " + pad_left(format_fixed(r.velocity, 0), 10) + " " +
           pad_right(r.units.velocity_label(), 3) + "  ║\n";
-  text += "╚════════════════════════════════════════╝\n";
+  text += kFrameBottom;
   return text;
 }
 

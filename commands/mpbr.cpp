@@ -1,4 +1,4 @@
-#include "commands/mpbr_command.h"
+#include "commands/mpbr.h"
 
 #include <cmath>
 #include <span>
@@ -12,6 +12,7 @@
 #include "analysis/table_text.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
+#include "commands/report_frame.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
 
@@ -111,7 +112,7 @@ std::string mpbr_text(const MpbrReport& r) {
   };
   std::string text = "\nMPBR Analysis (vital zone: " + format_fixed(r.vital_zone, 1) + " " +
                      r.ordinate_label() + ")\n";
-  text += "╔════════════════════════════════════════╗\n";
+  text += kFrameTop;
   text += line("MPBR:            ", u.distance_from_m(r.crossings.point_blank_m), distance);
   text += line("Optimal zero:    ", u.distance_from_m(r.optimal_zero_m), distance);
   text += line("Near zero:       ", u.distance_from_m(r.crossings.near_zero_m), distance);
@@ -123,7 +124,7 @@ std::string mpbr_text(const MpbrReport& r) {
                pad_right(u.velocity_label(), 14));
   text += line("Impact energy:   ", u.energy_from_j(r.crossings.impact_energy_j),
                pad_right(u.energy_label(), 14));
-  text += "╚════════════════════════════════════════╝\n";
+  text += kFrameBottom;
   return text;
 }
 

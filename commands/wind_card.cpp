@@ -1,4 +1,4 @@
-#include "commands/wind_card_command.h"
+#include "commands/wind_card.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "commands/lead_command.h"
+#include "commands/lead.h"
 
 #include <utility>
 
