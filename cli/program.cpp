@@ -21,6 +21,7 @@
 #include "commands/machine_interfaces.h"
 #include "commands/profile/profile_commands.h"
 #include "commands/trajectory/trajectory_command.h"
+#include "commands/true_velocity.h"
 
 namespace orvane::cli {
 namespace {
@@ -43,7 +44,7 @@ const std::tuple kRoutes{
     Route<Zero>{"zero", nullptr},
     Route<EstimateBC>{"estimate-bc", nullptr},
     Route<GenerateBCSegments>{"generate-bc-segments", nullptr},
-    Route<TrueVelocity>{"true-velocity", nullptr},
+    Route<TrueVelocity>{"true-velocity", run_true_velocity},
     Route<Mpbr>{"mpbr", nullptr},
     Route<ComeUps>{"come-ups", nullptr},
     Route<Lead>{"lead", nullptr},
