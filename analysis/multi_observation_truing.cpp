@@ -44,27 +44,13 @@ double velocity_step(double velocity_fps) {
 }
 double bc_step(double bc) { return std::fmax(kRelativeStep * bc, kMinBcStep); }
 
-// One prediction to make: a velocity, a BC and an observation's range.
-struct DropQuery {
-  double velocity_fps = 0.0;
-  double bc = 0.0;
-  double range_yd = 0.0;
-  std::size_t shot = 0;  // index of its (velocity, BC) among the batch's distinct ones
-};
-
-// A distinct (velocity, BC) of a batch and its zero angle.
-struct ZeroedShot {
-  double velocity_fps = 0.0;
-  double bc = 0.0;
-  Result<double, TruingError> zero_angle_rad = 0.0;
-};
-
 // Runs a step's independent predictions on all cores into slots that are
 // reused from step to step. Predictions that share a velocity and BC share
-// one zeroing (it does not depend on the range), so the rifle is zeroed
-// once per distinct pair, then every range is solved. Every prediction is
-// exactly the one the drop model makes on its own, and the first error in
-// query order wins, as it would on one thread.
+// one zeroing and one path out to their farthest range (see
+// TruingDropModel::path_when_zeroed); a path that cannot be solved that far
+// is solved again range by range, so every error is the one the drop model
+// gives for that range alone. The first error in query order wins, as it
+// would on one thread.
 class PredictionBatch {
  public:
   PredictionBatch(const TruingContext& context, std::size_t capacity) : context_(context) {
@@ -84,32 +70,15 @@ class PredictionBatch {
            !(shots_[shot].velocity_fps == velocity_fps && shots_[shot].bc == bc)) {
       ++shot;
     }
-    if (shot == shots_.size()) shots_.push_back({velocity_fps, bc, 0.0});
-    queries_.push_back({velocity_fps, bc, range_yd, shot});
+    if (shot == shots_.size()) shots_.push_back({velocity_fps, bc, range_yd});
+    shots_[shot].farthest_range_yd = std::fmax(shots_[shot].farthest_range_yd, range_yd);
+    queries_.push_back({range_yd, shot});
   }
 
   Result<std::span<const double>, TruingError> run() {
-    const TruingDropModel& model = context_.model();
-    parallel_for(shots_.size(), [this, &model](std::size_t i) {
-      shots_[i].zero_angle_rad = model.zero_angle_rad(shots_[i].velocity_fps, shots_[i].bc);
-    });
     drops_.assign(queries_.size(), 0.0);
     errors_.assign(queries_.size(), std::nullopt);
-    parallel_for(queries_.size(), [this, &model](std::size_t i) {
-      const DropQuery& q = queries_[i];
-      const auto& angle = shots_[q.shot].zero_angle_rad;
-      if (!angle) {
-        errors_[i] = angle.error();
-        return;
-      }
-      auto drop = model.drop_when_zeroed(q.velocity_fps, q.bc, *angle, q.range_yd,
-                                         /*interpolate=*/true);
-      if (drop) {
-        drops_[i] = context_.in_drop_unit(*drop);
-      } else {
-        errors_[i] = std::move(drop).error();
-      }
-    });
+    parallel_for(shots_.size(), [this](std::size_t shot) { predict_shot(shot); });
     for (std::optional<TruingError>& error : errors_) {
       if (error) return Err(std::move(*error));
     }
@@ -117,9 +86,50 @@ class PredictionBatch {
   }
 
  private:
+  // One prediction to make: an observation's range at one of the shots.
+  struct DropQuery {
+    double range_yd = 0.0;
+    std::size_t shot = 0;
+  };
+  // A distinct (velocity, BC) of the batch.
+  struct Shot {
+    double velocity_fps = 0.0;
+    double bc = 0.0;
+    double farthest_range_yd = 0.0;
+  };
+
+  // Fills the slots of every query of one shot; touches no other slot.
+  void predict_shot(std::size_t shot_index) {
+    const TruingDropModel& model = context_.model();
+    const Shot& shot = shots_[shot_index];
+    auto angle = model.zero_angle_rad(shot.velocity_fps, shot.bc);
+    std::optional<Result<std::vector<TrajectoryPoint>, TruingError>> path;
+    if (angle) path = model.path_when_zeroed(shot.velocity_fps, shot.bc, *angle, shot.farthest_range_yd);
+    for (std::size_t i = 0; i < queries_.size(); ++i) {
+      if (queries_[i].shot != shot_index) continue;
+      if (!angle) {
+        errors_[i] = angle.error();
+        continue;
+      }
+      const double range_yd = queries_[i].range_yd;
+      auto drop = [&]() -> Result<DropAtRange, TruingError> {
+        if (*path) return model.drop_on_path(**path, range_yd, /*interpolate=*/true);
+        auto own = model.path_when_zeroed(shot.velocity_fps, shot.bc, *angle, range_yd);
+        if (!own) return Err(std::move(own).error());
+        return model.drop_on_path(*own, range_yd, /*interpolate=*/true);
+      }();
+      if (drop) {
+        drops_[i] = context_.in_drop_unit(*drop);
+      } else {
+        errors_[i] = std::move(drop).error();
+      }
+    }
+  }
+
+ private:
   const TruingContext& context_;
   std::vector<DropQuery> queries_;
-  std::vector<ZeroedShot> shots_;
+  std::vector<Shot> shots_;
   std::vector<double> drops_;
   std::vector<std::optional<TruingError>> errors_;
 };

@@ -28,9 +28,10 @@
 // 5. The report: residuals at the final point, their RMS, a quality line, the
 //    diagnostics; printed by display_multi_truing_result.
 // Every drop-model error ends the operation at once with that error. The
-// independent drop-model calls of each step run on all cores; the result is
-// the same as on one thread, and an error is the one the first failing call
-// in the sequential order would give.
+// predictions of each step run on all cores, those of one velocity and BC
+// sharing one zeroing and one solved path; every prediction is still the
+// drop model's own, the result is the same as on one thread, and an error is
+// the one the first failing call in the sequential order would give.
 #pragma once
 
 #include <cstdint>

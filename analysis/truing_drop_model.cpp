@@ -69,7 +69,9 @@ Result<DropAtRange, TruingError> TruingDropModel::drop_at(double muzzle_velocity
                                                           double range_yd, bool interpolate) const {
   auto angle = zero_angle_rad(muzzle_velocity_fps, bc);
   if (!angle) return Err(std::move(angle).error());
-  return drop_when_zeroed(muzzle_velocity_fps, bc, *angle, range_yd, interpolate);
+  auto path = path_when_zeroed(muzzle_velocity_fps, bc, *angle, range_yd);
+  if (!path) return Err(std::move(path).error());
+  return drop_on_path(*path, range_yd, interpolate);
 }
 
 // A copy of the prepared solver is the record the zeroing and the solve
@@ -86,10 +88,8 @@ Result<double, TruingError> TruingDropModel::zero_angle_rad(double muzzle_veloci
   return *zero;
 }
 
-Result<DropAtRange, TruingError> TruingDropModel::drop_when_zeroed(double muzzle_velocity_fps,
-                                                                   double bc, double zero_angle_rad,
-                                                                   double range_yd,
-                                                                   bool interpolate) const {
+Result<std::vector<TrajectoryPoint>, TruingError> TruingDropModel::path_when_zeroed(
+    double muzzle_velocity_fps, double bc, double zero_angle_rad, double range_yd) const {
   const double range_m = range_yd * kMetresPerYard;
   TrajectorySolver solver = prepared_;
   solver.inputs.muzzle_velocity = muzzle_velocity_fps * kMetresPerFoot;
@@ -100,7 +100,12 @@ Result<DropAtRange, TruingError> TruingDropModel::drop_when_zeroed(double muzzle
   solver.time_step = kTimeStepS;
   auto solved = solver.solve();
   if (!solved) return Err(TruingError(std::move(solved).error()));
-  return drop_from_points(solved->points, range_m, sight_height_m_, interpolate);
+  return std::move(solved->points);
+}
+
+Result<DropAtRange, TruingError> TruingDropModel::drop_on_path(
+    const std::vector<TrajectoryPoint>& points, double range_yd, bool interpolate) const {
+  return drop_from_points(points, range_yd * kMetresPerYard, sight_height_m_, interpolate);
 }
 
 Result<DropAtRange, TruingError> solve_trajectory_drop(

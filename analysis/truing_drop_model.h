@@ -97,13 +97,20 @@ class TruingDropModel {
   Result<DropAtRange, TruingError> drop_at(double muzzle_velocity_fps, double bc, double range_yd,
                                            bool interpolate) const;
 
-  // drop_at in two halves, for callers that take drops at several ranges for
-  // one velocity and BC: the zeroing depends on neither the range nor the
-  // interpolation, so its angle serves every range (the result is the same).
+  // drop_at in parts, for callers that take drops at several ranges for one
+  // velocity and BC. The zeroing depends on neither the range nor the
+  // interpolation, so its angle serves every range. The path out to the
+  // farthest range + 100 m holds, up to any nearer range + 100 m, exactly the
+  // points of the solve for that range (the adaptive steps do not depend on
+  // where the flight stops, and no step spans 100 m), so a drop read from it
+  // is the drop drop_at gives for that range.
   Result<double, TruingError> zero_angle_rad(double muzzle_velocity_fps, double bc) const;
-  Result<DropAtRange, TruingError> drop_when_zeroed(double muzzle_velocity_fps, double bc,
-                                                    double zero_angle_rad, double range_yd,
-                                                    bool interpolate) const;
+  Result<std::vector<TrajectoryPoint>, TruingError> path_when_zeroed(double muzzle_velocity_fps,
+                                                                     double bc,
+                                                                     double zero_angle_rad,
+                                                                     double range_yd) const;
+  Result<DropAtRange, TruingError> drop_on_path(const std::vector<TrajectoryPoint>& points,
+                                                double range_yd, bool interpolate) const;
 
  private:
   TrajectorySolver prepared_;  // velocity, BC and range set per call

@@ -89,6 +89,24 @@ TEST(TruingDropModel, IsTheZeroAndSolveOfTheRecordItDescribes) {
             inputs.sight_height - (a.y + (b.y - a.y) * (range_m - a.x) / (b.x - a.x)));
 }
 
+TEST(TruingDropModel, OnePathServesEveryNearerRange) {
+  const TruingDropModel model(load_308());
+  auto angle = model.zero_angle_rad(kTrueVelocityFps, kTrueBc);
+  ASSERT_TRUE(angle);
+  auto path = model.path_when_zeroed(kTrueVelocityFps, kTrueBc, *angle, 1000.0);
+  ASSERT_TRUE(path);
+  for (double range_yd : {100.0, 333.3, 600.0, 1000.0}) {
+    for (bool interpolate : {false, true}) {
+      SCOPED_TRACE(range_yd);
+      auto own = model.drop_at(kTrueVelocityFps, kTrueBc, range_yd, interpolate);
+      auto shared = model.drop_on_path(*path, range_yd, interpolate);
+      ASSERT_TRUE(own && shared);
+      EXPECT_EQ(shared->drop_m, own->drop_m);
+      EXPECT_EQ(shared->distance_m, own->distance_m);
+    }
+  }
+}
+
 TEST(TruingDropModel, BcSegmentsReplaceTheSingleBc) {
   TruingShot banded = load_308();
   banded.bc_segments = std::vector<BcSegment>{{0.0, 10000.0, 0.3}};
