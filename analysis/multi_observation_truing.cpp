@@ -104,7 +104,9 @@ class PredictionBatch {
     const Shot& shot = shots_[shot_index];
     auto angle = model.zero_angle_rad(shot.velocity_fps, shot.bc);
     std::optional<Result<std::vector<TrajectoryPoint>, TruingError>> path;
-    if (angle) path = model.path_when_zeroed(shot.velocity_fps, shot.bc, *angle, shot.farthest_range_yd);
+    if (angle) {
+      path = model.path_when_zeroed(shot.velocity_fps, shot.bc, *angle, shot.farthest_range_yd);
+    }
     for (std::size_t i = 0; i < queries_.size(); ++i) {
       if (queries_[i].shot != shot_index) continue;
       if (!angle) {
@@ -126,7 +128,6 @@ class PredictionBatch {
     }
   }
 
- private:
   const TruingContext& context_;
   std::vector<DropQuery> queries_;
   std::vector<Shot> shots_;
