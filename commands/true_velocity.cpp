@@ -8,15 +8,13 @@
 #include "analysis/velocity_truing.h"
 #include "analysis/velocity_truing_report.h"
 #include "base/std_streams.h"
+#include "commands/unit_factors.h"
 #include "profiles/unit_converter.h"
 
 namespace orvane::cli {
 namespace {
 
-using truing::kHpaPerInHg;
-using truing::kMetresPerFoot;
-using truing::kMetresPerYard;
-// Command-line metric units per imperial unit, besides the truing's own.
+// Command-line metric units per imperial unit, besides those of unit_factors.h.
 constexpr double kGramsPerGrain = 0.06479891;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kDefaultSightHeightIn = 2.0;
