@@ -28,6 +28,7 @@
 #include "commands/range_table.h"
 #include "commands/stability.h"
 #include "commands/trajectory/trajectory_command.h"
+#include "commands/true_velocity.h"
 #include "commands/wind_card.h"
 #include "commands/zero.h"
 
@@ -52,7 +53,7 @@ const std::tuple kRoutes{
     Route<Zero>{"zero", run_zero},
     Route<EstimateBC>{"estimate-bc", run_estimate_bc},
     Route<GenerateBCSegments>{"generate-bc-segments", run_generate_bc_segments},
-    Route<TrueVelocity>{"true-velocity", nullptr},
+    Route<TrueVelocity>{"true-velocity", run_true_velocity},
     Route<Mpbr>{"mpbr", run_mpbr},
     Route<ComeUps>{"come-ups", run_come_ups},
     Route<Lead>{"lead", run_lead},
