@@ -8,7 +8,10 @@
 #include "analysis/velocity_truing.h"
 #include "analysis/velocity_truing_report.h"
 #include "base/std_streams.h"
+#include "commands/online_support.h"
 #include "commands/unit_factors.h"
+#include "online/api_client.h"
+#include "online/tos_consent.h"
 #include "profiles/unit_converter.h"
 
 namespace orvane::cli {
@@ -96,6 +99,81 @@ VelocityTruingDisplay local_display(const LocalTrueVelocityResult& result,
   return display;
 }
 
+// The service's answer as the velocity truing report shows it: its own
+// adjustment pair, and never a BC table (the service was not given one).
+VelocityTruingDisplay online_display(const online::TrueVelocityResponse& response, const TrueVelocity& args) {
+  const bool imperial = args.units == UnitSystem::Imperial;
+  VelocityTruingDisplay display;
+  display.velocity_unit = imperial ? "fps" : "m/s";
+  display.velocity_adjustment_fps = response.velocity_adjustment_fps;
+  display.adjustment_percent = response.adjustment_percent;
+  display.confidence = response.confidence;
+  display.iterations = response.iterations;
+  display.effective_velocity =
+      imperial ? response.effective_velocity_fps : response.effective_velocity_fps * kMetresPerFoot;
+  display.final_error_mil = response.final_error_mil;
+  display.calculated_drop_mil = response.calculated_drop_mil;
+  display.measured_drop_mil = args.measured_drop;
+  display.imperial = imperial;
+  display.used_bc_table = false;
+  return display;
+}
+
+// The question for the service: the values the local bisection would get.
+online::TrueVelocityRequest online_request(const TrueVelocity& args, const ImperialValues& values) {
+  online::TrueVelocityRequest request;
+  request.measured_drop_mil = args.measured_drop;
+  request.range_yd = values.range_yd;
+  request.bc = args.bc;
+  request.drag_model = args.drag_model == DragModelArg::G7 ? "G7" : "G1";
+  request.weight_gr = values.shot.weight_gr;
+  request.caliber = values.shot.diameter_in;
+  request.zero_range_yd = values.shot.zero_distance_yd;
+  request.chrono_velocity_fps = values.chrono_velocity_fps;
+  request.altitude_ft = values.shot.altitude_ft;
+  request.temperature_f = values.shot.temperature_f;
+  request.pressure_inhg = values.shot.pressure_inhg;
+  request.humidity = values.shot.humidity_percent;
+  request.sight_height_in = values.shot.sight_height_in;
+  request.use_bc_enhancement = true;
+  return request;
+}
+
+// One observation asked of the online service, after the consent; with
+// --offline-fallback a failed request is computed locally instead.
+CommandOutcome true_velocity_online(const TrueVelocity& args, const ImperialValues& values) {
+  if (!online::check_tos_accepted()) {
+    auto accepted = online::prompt_tos_acceptance();
+    if (!accepted) return Err(ProgramError(accepted.error()));
+    if (!*accepted) {
+      standard_error() << "Cannot use online features without accepting Terms of Service.\n";
+      return 1;
+    }
+  }
+  const online::TrueVelocityRequest request = online_request(args, values);
+  warn_if_plain_http(args.api_url);
+  const online::ApiClient client(args.api_url, args.api_timeout);
+  standard_error() << "Calculating effective velocity via API...\n";
+  auto response = client.true_velocity(request);
+  if (response) {
+    display_true_velocity_result(online_display(*response, args), args.output);
+    return 0;
+  }
+  if (!args.offline_fallback) {
+    standard_error() << "API Error: " << response.error().display() << '\n'
+                     << "Hint: Use --offline for local calculation or --offline-fallback for automatic fallback\n";
+    return 1;
+  }
+  warn_api_fallback(response.error());
+  auto result = calculate_true_velocity_local(values.shot, args.measured_drop, values.range_yd, args.bc);
+  if (!result) {
+    standard_error() << "Error: Fallback calculation also failed: " << result.error().message() << '\n';
+    return 1;
+  }
+  display_true_velocity_result(local_display(*result, values, args), args.output);
+  return 0;
+}
+
 }  // namespace
 
 CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.units holds it*/) {
@@ -139,12 +217,7 @@ CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.u
     return 0;
   }
 
-  if (!args.offline) {
-    standard_error() << "Error: true-velocity with a single observation asks the online "
-                        "calculation service, which is not available in this build yet.\n"
-                        "Hint: Use --offline to compute the effective velocity locally.\n";
-    return 1;
-  }
+  if (!args.offline) return true_velocity_online(args, values);
 
   standard_error() << "Calculating effective velocity locally...\n";
   auto result = calculate_true_velocity_local(values.shot, args.measured_drop, values.range_yd,

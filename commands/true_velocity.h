@@ -11,12 +11,15 @@
 //   - one observation with --offline: "Calculating effective velocity
 //     locally..." on standard error, the local bisection and the velocity
 //     truing report (with the chronograph adjustment when --chrono-velocity
-//     is given); a failure prints "Error: Local calculation failed: {}".
+//     is given); a failure prints "Error: Local calculation failed: {}";
+//   - one observation otherwise: the online calculation service, after the
+//     terms-of-service consent (a refusal ends with status 1, and so does a
+//     consent check that fails), with the service's own adjustment pair in
+//     the report; a failed request ends with "API Error: {}" and a hint, or
+//     with --offline-fallback falls back to the local bisection.
 //
-// Not available in this build, each ending with status 1 and a message: a
-// single observation without --offline (the online calculation service,
-// with or without --offline-fallback) and the BC5D tables (--bc-table-dir,
-// --bc-table-auto, --bc-table-url).
+// Not available in this build, each ending with status 1 and a message:
+// the BC5D tables (--bc-table-dir, --bc-table-auto, --bc-table-url).
 #pragma once
 
 #include "commands/command_handlers.h"

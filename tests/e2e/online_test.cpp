@@ -273,5 +273,124 @@ TEST(OnlineAddress, PlainHttpToAnotherHostIsWarnedAbout) {
   EXPECT_EQ(r.err.rfind("Warning: http://service.example.invalid is a plain http:// address", 0), 0u) << r.err;
 }
 
+// ---- true-velocity, one observation ----
+
+std::vector<std::string> true_velocity(const std::string& api_url, std::vector<std::string> extra) {
+  std::vector<std::string> args = {"true-velocity", "-b", "0.243", "--drag-model", "g7", "-m", "175", "-d",
+                                   "0.308", "--measured-drop", "5", "--range", "600", "--api-url", api_url};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return args;
+}
+
+constexpr const char* kTruingAnswer =
+    R"({"effective_velocity_fps": 2580.5, "velocity_adjustment_fps": -19.5, "confidence": "high",
+        "iterations": 9, "final_error_mil": 0.004, "calculated_drop_mil": 4.996, "note": "ok"})";
+
+class OnlineTruing : public ::testing::Test {
+ protected:
+  TempHome home;
+  StubService stub;
+  RunOptions options = offline_terms();
+
+  void SetUp() override {
+    accept_terms(home);
+    StubResponse answer;
+    answer.body = kTruingAnswer;
+    stub.on("/v1/true-velocity", answer);
+  }
+  RunResult run(std::vector<std::string> extra) { return run_orvane(home, true_velocity(stub.url(), extra), options); }
+};
+
+TEST_F(OnlineTruing, AnswerOfTheService) {
+  RunResult r = run({});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Calculating effective velocity via API...\n");
+  EXPECT_NE(r.out.find("║  Effective Muzzle Velocity:   2580.5  fps                 ║\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("║  Adjustment from Chrono:       -19.5  fps                 ║\n"), std::string::npos);
+  EXPECT_EQ(r.out.find("Adjustment Percentage"), std::string::npos);
+  EXPECT_EQ(r.out.find("BC5D Table"), std::string::npos);
+  const auto requests = stub.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].header("Content-Type"), "application/json");
+  EXPECT_EQ(requests[0].body,
+            R"({"measured_drop_mil":5.0,"range_yd":600.0,"bc":0.243,"drag_model":"G7","weight_gr":175.0,)"
+            R"("caliber":0.308,"zero_range_yd":100.0,"altitude_ft":0.0,"temperature_f":59.0,)"
+            R"("pressure_inhg":29.92,"humidity":50.0,"sight_height_in":2.0,"use_bc_enhancement":true})");
+
+  r = run({"--units", "metric", "--chrono-velocity", "800", "-o", "json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string body = stub.requests().back().body;
+  EXPECT_NE(body.find(R"("zero_range_yd":109.36132983377078,"chrono_velocity_fps":2624.6719160104985,)"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find(R"("temperature_f":59.0,)"), std::string::npos) << body;
+  EXPECT_NE(r.out.find(R"("velocity_adjustment": -5.9436)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(R"("used_bc_table": false)"), std::string::npos);
+}
+
+TEST_F(OnlineTruing, FailuresAndFallbacks) {
+  const std::string closed = "http://127.0.0.1:" + std::to_string(closed_local_port());
+  RunResult r = run_orvane(home, true_velocity(closed, {}), options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Calculating effective velocity via API...\nAPI Error: Network error: Connection refused\n"
+                   "Hint: Use --offline for local calculation or --offline-fallback for automatic fallback\n");
+
+  r = run_orvane(home, true_velocity(closed, {"--offline-fallback"}), options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Calculating effective velocity via API...\n"
+                   "Warning: API request failed: Network error: Connection refused\n"
+                   "Falling back to local calculation...\n\n");
+  EXPECT_NE(r.out.find("VELOCITY TRUING RESULTS"), std::string::npos);
+
+  std::vector<std::string> unreachable = true_velocity(closed, {"--offline-fallback"});
+  unreachable[12] = "5000";  // --range 5000: the local drop model cannot reach it
+  r = run_orvane(home, unreachable, options);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Falling back to local calculation...\n\n"
+                       "Error: Fallback calculation also failed: Trajectory didn't reach target range\n"),
+            std::string::npos)
+      << r.err;
+
+  StubResponse malformed;
+  malformed.body = R"({"effective_velocity_fps": 1, "iterations": 2.5})";
+  stub.on("/v1/true-velocity", malformed);
+  r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("API Error: Invalid response: JSON parse error: invalid type: floating point `2.5`, "
+                       "expected i32"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(OnlineTruing, ServiceConfidenceInCsv) {
+  StubResponse answer;
+  answer.body = R"({"effective_velocity_fps": 2580.5, "confidence": "high,\nfake,row", "iterations": 9,
+                    "final_error_mil": 0.004, "calculated_drop_mil": 4.996})";
+  stub.on("/v1/true-velocity", answer);
+  const RunResult r = run({"-o", "csv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "effective_velocity,unit,adjustment,adjustment_pct,confidence,iterations,final_error_mil,"
+                   "calculated_drop_mil,used_bc_table\n"
+                   "2580.5,fps,,,\"high,\xEF\xBF\xBD" "fake,row\",9,0.0040,5.00,false\n");
+}
+
+TEST(OnlineTruingConsent, AFailedCheckEndsTheCommand) {
+  TempHome home;
+  StubService stub;
+  for (const bool fallback : {false, true}) {
+    SCOPED_TRACE(fallback);
+    const RunResult r = run_orvane(
+        home, true_velocity(stub.url(), fallback ? std::vector<std::string>{"--offline-fallback"}
+                                                 : std::vector<std::string>{}),
+        offline_terms());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("\nError: \"Failed to fetch Terms of Service: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(stub.requests().empty());
+}
+
 }  // namespace
 }  // namespace orvane::testing
