@@ -67,13 +67,15 @@ Result<void> replace_regular_file(const fs::path& path, const std::optional<stru
     ::unlink(temporary.c_str());
     return os_failure(error_number);
   };
+  // The owner first, as a change of owner may clear mode bits. Keeping it
+  // needs privileges the process may lack; the file then belongs to this
+  // process's user and is still whole and readable.
+  if (old && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
+    // Not permitted: keep going with this process's ownership.
+  }
   // mkstemp creates the file for its owner only; the new file takes the mode
   // the old one had, or the one any new file gets.
   if (::fchmod(fd, old ? (old->st_mode & 07777) : new_file_mode()) != 0) return fail(errno);
-  // Keeping the owner needs privileges the process may lack; a file that
-  // changes owner is then still a whole, readable file.
-  if (old && ::fchown(fd, old->st_uid, old->st_gid) != 0) {
-  }
   if (!write_all(fd, bytes)) return fail(errno);
   if (::fsync(fd) != 0) return fail(errno);
   if (::close(fd) != 0) {
