@@ -96,4 +96,19 @@ void GenerateBcSegments(benchmark::State& state) {
 }
 BENCHMARK(GenerateBcSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Single-observation truing computed locally: a 175 gr .308 G7 dropping 5 MIL at 600 yd.
+void TrueVelocityOffline(benchmark::State& state) {
+  measure(state, {kProgram, "true-velocity", "--measured-drop", "5", "--range", "600", "-b",
+                  "0.243", "--drag-model", "g7", "-m", "175", "-d", "0.308", "--offline"});
+}
+BENCHMARK(TrueVelocityOffline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same load fitted to three observations (300, 600, 900 yd) from a wrong BC.
+void TrueVelocityThreeObservations(benchmark::State& state) {
+  measure(state, {kProgram, "true-velocity", "--measured-drop", "5", "--range", "600",
+                  "--observed", "300:1.5", "--observed", "900:9.5", "-b", "0.3", "--drag-model",
+                  "g7", "-m", "175", "-d", "0.308"});
+}
+BENCHMARK(TrueVelocityThreeObservations)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "commands/machine_interfaces.h"
 #include "commands/profile/profile_commands.h"
 #include "commands/trajectory/trajectory_command.h"
+#include "commands/true_velocity.h"
 #include "commands/zero.h"
 
 namespace orvane::cli {
@@ -46,7 +47,7 @@ const std::tuple kRoutes{
     Route<Zero>{"zero", run_zero},
     Route<EstimateBC>{"estimate-bc", run_estimate_bc},
     Route<GenerateBCSegments>{"generate-bc-segments", run_generate_bc_segments},
-    Route<TrueVelocity>{"true-velocity", nullptr},
+    Route<TrueVelocity>{"true-velocity", run_true_velocity},
     Route<Mpbr>{"mpbr", nullptr},
     Route<ComeUps>{"come-ups", nullptr},
     Route<Lead>{"lead", nullptr},
