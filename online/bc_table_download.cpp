@@ -11,12 +11,14 @@
 #include <cstring>
 #include <limits>
 
+#include "base/atomic_file.h"
+#include "base/home_directory.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/whole_file.h"
 #include "online/http_exchange.h"
-#include "online/local_files.h"
 
 namespace orvane::online {
 namespace {
@@ -96,7 +98,7 @@ std::optional<std::filesystem::path> cache_root() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
     return std::filesystem::path(xdg);
   }
-  if (const auto home = home_directory()) return *home / ".cache";
+  if (const auto home = io::home_directory()) return *home / ".cache";
   return std::nullopt;
 }
 
@@ -259,7 +261,7 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
   const std::filesystem::path cache_path = cache_dir_ / entry.file;
   std::error_code ignored;
   if (!force_refresh_ && std::filesystem::exists(std::filesystem::symlink_status(cache_path, ignored))) {
-    if (auto cached = read_regular_file(cache_path, kMaxTableBytes)) {
+    if (auto cached = io::read_regular_file(cache_path, kMaxTableBytes)) {
       if (crc32_hex(*cached) == entry.crc32) return cache_path;
       cli::standard_error() << "Warning: Cached table checksum mismatch, re-downloading...\n";
     }
@@ -287,7 +289,7 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
     error.got = got;
     return Err(std::move(error));
   }
-  if (auto written = write_file_atomically(cache_path, response->body); !written) {
+  if (auto written = io::write_file_atomically(cache_path, response->body); !written) {
     return Err(error_of(Bc5dDownloadError::Kind::Io, written.error()));
   }
   cli::standard_error() << "Downloaded " << entry.file << " (" << response->body.size() << " bytes)\n";

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/atomic_file.h"
+#include "base/home_directory.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/unicode_text.h"
+#include "base/whole_file.h"
 #include "online/http_exchange.h"
-#include "online/local_files.h"
 
 namespace orvane::online {
 namespace {
@@ -68,7 +70,7 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
   record.accepted_version = std::string(kTermsVersion);
   record.accepted_at = std::to_string(seconds > 0 ? seconds : 0);
   record.terms_hash = terms_hash;
-  if (auto written = write_file_atomically(path, tos_acceptance_json(record)); !written) {
+  if (auto written = io::write_file_atomically(path, tos_acceptance_json(record)); !written) {
     return Err("Failed to write TOS acceptance file: " + written.error());
   }
   return {};
@@ -77,7 +79,7 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
 }  // namespace
 
 std::optional<std::filesystem::path> get_tos_file_path() {
-  const auto home = home_directory();
+  const auto home = io::home_directory();
   if (!home) return std::nullopt;
   return *home / ".orvane" / "tos.json";
 }
@@ -134,7 +136,7 @@ std::optional<TosAcceptance> tos_acceptance_from_json(std::string_view text) {
 bool check_tos_accepted() {
   const auto path = get_tos_file_path();
   if (!path) return false;
-  auto text = read_regular_file(*path, kConsentRecordLimitBytes);
+  auto text = io::read_regular_file(*path, kConsentRecordLimitBytes);
   if (!text) return false;
   const auto record = tos_acceptance_from_json(*text);
   return record && record->accepted && record->accepted_version == kTermsVersion;

@@ -218,7 +218,9 @@ TEST(TrajectoryCommand, CsvTemperatureAndPressurePassTheOptionRangeChecks) {
   for (const char* site : {"hot", "thin"}) {
     const RunResult r = run_orvane(home, trajectory({"--location", sites.string(), "--site", site}));
     EXPECT_EQ(r.status, 1) << site << r.err;
-    EXPECT_NE(r.err.find(site == std::string("hot") ? "--temperature" : "--pressure"),
+    // The message names the column and the row, not an option never typed.
+    EXPECT_NE(r.err.find(site == std::string("hot") ? "\"TEMPERATURE 900 F from the location row is out of range"
+                                                    : "\"PRESSURE -3 inHg from the location row is out of range"),
               std::string::npos)
         << r.err;
   }
