@@ -53,6 +53,37 @@ void append_utf8(std::string& out, std::uint32_t cp) {
   }
 }
 
+// The number of bytes at `i`, where no valid sequence starts, that make one
+// ill-formed unit: the lead byte with the continuation bytes that could still
+// have completed it (the "maximal subpart" of Unicode's chapter 3), at least 1.
+std::size_t ill_formed_length(std::string_view s, std::size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  // The allowed range of the second byte and the sequence length, by lead byte.
+  unsigned char low = 0x80, high = 0xBF;
+  std::size_t length = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) low = 0xA0;
+    if (b0 == 0xED) high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) low = 0x90;
+    if (b0 == 0xF4) high = 0x8F;
+  } else {
+    return 1;
+  }
+  std::size_t k = 1;
+  while (k < length && i + k < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if (b < low || b > high) break;
+    low = 0x80, high = 0xBF;
+    ++k;
+  }
+  return k;
+}
+
 // The upper-case code point of a letter (one code point in, one out).
 std::uint32_t upper_of(std::uint32_t c) {
   if (c >= 'a' && c <= 'z') return c - 0x20;
@@ -128,6 +159,23 @@ std::string ascii_lowercase(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded d = decode_at(text, i);
+    if (d.length == 0) {
+      append_utf8(out, kReplacementCharacter);
+      i += ill_formed_length(text, i);
+    } else {
+      out.append(text.substr(i, d.length));
+      i += d.length;
+    }
   }
   return out;
 }
