@@ -1,6 +1,5 @@
 #include "base/fd_io.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,30 +39,6 @@ Result<void> read_up_to(int fd, std::string& buffer, std::size_t limit) {
   return {};
 }
 
-std::string os_error_text(int error_number) {
-  return std::generic_category().message(error_number) + " (os error " + std::to_string(error_number) + ")";
-}
-
-Result<std::string> read_file_up_to(const std::filesystem::path& path, std::size_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Err(os_error_text(errno));
-  std::string bytes;
-  char chunk[64 * 1024];
-  while (bytes.size() < limit) {
-    const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, limit - bytes.size()));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      ::close(fd);
-      return Err(os_error_text(error_number));
-    }
-    if (n == 0) break;
-    bytes.append(chunk, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -74,6 +49,11 @@ bool write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+std::string os_error_text(int error_number) {
+  return std::error_code(error_number, std::generic_category()).message() + " (os error " +
+         std::to_string(error_number) + ")";
 }
 
 }  // namespace orvane::io

@@ -35,6 +35,33 @@ Decoded decode_at(std::string_view s, std::size_t i) {
   return {cp, length};
 }
 
+// The length of the ill-formed bytes at `i` (where decode_at failed) that
+// one replacement character stands for: the longest start of a valid
+// sequence there, at least one byte (Unicode's "maximal subpart").
+std::size_t ill_formed_length(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  std::size_t length = 0;
+  unsigned char second_low = 0x80, second_high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) second_low = 0xA0;
+    if (b0 == 0xED) second_high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) second_low = 0x90;
+    if (b0 == 0xF4) second_high = 0x8F;
+  } else {
+    return 1;
+  }
+  if (i + 1 >= s.size() || byte(i + 1) < second_low || byte(i + 1) > second_high) return 1;
+  std::size_t taken = 2;
+  while (taken < length && i + taken < s.size() && (byte(i + taken) & 0xC0) == 0x80) ++taken;
+  return taken;
+}
+
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -51,37 +78,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
-}
-
-// The number of bytes at `i`, where no valid sequence starts, that make one
-// ill-formed unit: the lead byte with the continuation bytes that could still
-// have completed it (the "maximal subpart" of Unicode's chapter 3), at least 1.
-std::size_t ill_formed_length(std::string_view s, std::size_t i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  // The allowed range of the second byte and the sequence length, by lead byte.
-  unsigned char low = 0x80, high = 0xBF;
-  std::size_t length = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return 1;
-  }
-  std::size_t k = 1;
-  while (k < length && i + k < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if (b < low || b > high) break;
-    low = 0x80, high = 0xBF;
-    ++k;
-  }
-  return k;
 }
 
 // The upper-case code point of a letter (one code point in, one out).
@@ -106,6 +102,46 @@ std::uint32_t upper_of(std::uint32_t c) {
   if (c >= 0x430 && c <= 0x44F) return c - 0x20;
   if (c >= 0x450 && c <= 0x45F) return c - 0x50;
   return c;
+}
+
+// The lower-case code point of a letter (one code point in, one out).
+std::uint32_t lower_of(std::uint32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 0x20;
+  if (c < 0x80) return c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  if (c == 0x178) return 0xFF;
+  const bool even_upper = (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+  if (even_upper) return (c % 2 == 0) ? c + 1 : c;
+  const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+  if (odd_upper) return (c % 2 == 1) ? c + 1 : c;
+  if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return c + 0x20;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
+// The text with every valid code point replaced by what `convert` appends;
+// bytes that start no valid sequence are copied as they are.
+template <class Convert>
+std::string map_code_points(std::string_view text, Convert convert) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded d = decode_at(text, i);
+    if (d.length == 0) {
+      out.push_back(text[i]);
+      ++i;
+      continue;
+    }
+    convert(out, d.code_point);
+    i += d.length;
+  }
+  return out;
 }
 
 }  // namespace
@@ -135,47 +171,29 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::string to_upper(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Decoded d = decode_at(text, i);
-    if (d.length == 0) {
-      out.push_back(text[i]);
-      ++i;
-      continue;
-    }
-    if (d.code_point == 0xDF) {
+  return map_code_points(text, [](std::string& out, std::uint32_t c) {
+    if (c == 0xDF) {
       out += "SS";
     } else {
-      append_utf8(out, upper_of(d.code_point));
+      append_utf8(out, upper_of(c));
     }
-    i += d.length;
-  }
-  return out;
+  });
+}
+
+std::string to_lower(std::string_view text) {
+  return map_code_points(text, [](std::string& out, std::uint32_t c) {
+    if (c == 0x130) {
+      out += "i\xCC\x87";  // i and U+0307 COMBINING DOT ABOVE
+    } else {
+      append_utf8(out, lower_of(c));
+    }
+  });
 }
 
 std::string ascii_lowercase(std::string_view text) {
   std::string out(text);
   for (char& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string to_valid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Decoded d = decode_at(text, i);
-    if (d.length == 0) {
-      append_utf8(out, kReplacementCharacter);
-      i += ill_formed_length(text, i);
-    } else {
-      out.append(text.substr(i, d.length));
-      i += d.length;
-    }
   }
   return out;
 }
@@ -190,6 +208,24 @@ std::vector<std::uint32_t> code_points(std::string_view text) {
       ++i;
     } else {
       out.push_back(d.code_point);
+      i += d.length;
+    }
+  }
+  return out;
+}
+
+std::string to_utf8_lossy(std::string_view text) {
+  constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded d = decode_at(text, i);
+    if (d.length == 0) {
+      append_utf8(out, kReplacementCharacter);
+      i += ill_formed_length(text, i);
+    } else {
+      out.append(text.substr(i, d.length));
       i += d.length;
     }
   }

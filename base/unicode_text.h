@@ -1,6 +1,6 @@
 // Small Unicode text helpers for names read from files and the command line:
-// trimming Unicode white space, upper-casing, replacing ill-formed UTF-8, and
-// splitting UTF-8 text into code points. Invalid UTF-8 bytes are carried through as single units.
+// trimming Unicode white space, upper-casing, and splitting UTF-8 text into
+// code points. Invalid UTF-8 bytes are carried through as single units.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +20,18 @@ std::string_view trim_white_space(std::string_view text);
 // Cyrillic letters are mapped (ß becomes SS); other characters stay.
 std::string to_upper(std::string_view text);
 
+// Lower-case form of a text over the same letters as to_upper (İ becomes
+// i followed by a combining dot above; Σ is always σ, never the final ς);
+// other characters stay.
+std::string to_lower(std::string_view text);
+
 // A-Z folded onto a-z; every other byte unchanged.
 std::string ascii_lowercase(std::string_view text);
 
-// U+FFFD, which stands in for bytes that are not valid UTF-8.
-inline constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
-
-// The text with each ill-formed UTF-8 sequence (a lead byte and the
-// continuation bytes that could still have completed it, or a stray byte)
-// replaced by one U+FFFD; valid text comes back unchanged.
-std::string to_valid_utf8(std::string_view text);
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD, one
+// replacement character per maximal ill-formed part ("js\xffon" shows as
+// "js�on"); valid text comes back unchanged.
+std::string to_utf8_lossy(std::string_view text);
 
 // The code points of a UTF-8 text (a byte that starts no valid sequence
 // counts as one unit of its own value).

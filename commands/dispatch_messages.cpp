@@ -1,5 +1,6 @@
 #include "commands/dispatch_messages.h"
 
+#include "base/pdf_refusal.h"
 #include "base/std_streams.h"
 #include "profiles/a7p_import.h"
 #include "profiles/profile_store.h"
@@ -39,5 +40,7 @@ std::optional<ProfileData> load_profile_or_exit(UnitSystem units, std::string_vi
 void exit_invalid_drag_curve(std::string_view error) {
   standard_error() << "Error: saved profile's drag curve is invalid: " << error << '\n';
 }
+
+void refuse_pdf_output(std::string_view what) { refuse_pdf_output(standard_error(), what); }
 
 }  // namespace orvane::cli

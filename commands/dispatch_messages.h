@@ -47,4 +47,7 @@ std::optional<ProfileData> load_profile_or_exit(UnitSystem units, std::string_vi
 // standard error; the handler then ends with status 1.
 void exit_invalid_drag_curve(std::string_view error);
 
+// The PDF refusal of base/pdf_refusal.h, written to standard error.
+void refuse_pdf_output(std::string_view what);
+
 }  // namespace orvane::cli

@@ -8,9 +8,9 @@
 #include <utility>
 #include <variant>
 
-#include "base/fd_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/whole_file.h"
 #include "commands/dispatch_messages.h"
 #include "profiles/a7p/a7p.h"
 #include "profiles/a7p_import.h"
@@ -126,14 +126,10 @@ CommandOutcome run_delete(ProfileDelete&& del) {
 }
 
 CommandOutcome run_import(ProfileImport&& command) {
-  using profile_import::a7p::kMaxFileBytes;
-  // One byte past the limit tells a file that is too large from one that
-  // just fits, whatever size the file claims (a pipe or a device has none).
-  auto bytes = io::read_file_up_to(command.file, kMaxFileBytes + 1);
+  // Only a regular file of at most kMaxFileBytes is read: a device or a
+  // pipe could otherwise block the import or fill the memory.
+  auto bytes = io::read_regular_file(command.file, profile_import::a7p::kMaxFileBytes);
   if (!bytes) return Err(ProgramError(read_error_text(command.file, bytes.error())));
-  if (bytes->size() > kMaxFileBytes) {
-    return Err(ProgramError(read_error_text(command.file, "file is larger than 1 MiB")));
-  }
   auto document = profile_import::a7p::parse_a7p(*bytes);
   if (!document) return Err(ProgramError(a7p_error_text(document.error())));
   const auto* mismatch = std::get_if<profile_import::a7p::Mismatch>(&document->envelope);

@@ -83,7 +83,7 @@ std::int32_t integer_of(const WireField& field) {
 // A text field: UTF-8 of a length-delimited value, empty for any other.
 std::string text_of(const WireField& field) {
   const auto* bytes = std::get_if<Bytes>(&field.value);
-  return bytes ? cli::to_valid_utf8(bytes->view) : std::string();
+  return bytes ? cli::to_utf8_lossy(bytes->view) : std::string();
 }
 
 bool is_ascii_hex_digit(char c) {

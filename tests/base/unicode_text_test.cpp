@@ -5,23 +5,45 @@
 namespace orvane::cli {
 namespace {
 
-TEST(ToValidUtf8, ReplacesEachIllFormedSequenceOnce) {
-  const std::string r = "\xEF\xBF\xBD";
-  const struct {
-    std::string input;
-    std::string output;
-  } cases[] = {
-      {"", ""},
-      {"caf\xC3\xA9 \xF0\x9F\x8E\xAF", "caf\xC3\xA9 \xF0\x9F\x8E\xAF"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xE2\x82" "c", r + "c"},                       // a cut-off three-byte sequence is one unit
-      {"\xF0\x9F\x8E", r},                             // cut off at the end
-      {"\xC0\xAF", r + r},                             // overlong: no lead byte can start it
-      {"\xED\xA0\x80", r + r + r},                     // a surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},             // beyond U+10FFFF
-      {"\x80\x80", r + r},                             // stray continuation bytes
+TEST(Utf8Lossy, OneReplacementPerMaximalIllFormedPart) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string text;
+    std::string shown;
   };
-  for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.input), c.output);
+  const Case cases[] = {
+      {"", ""},
+      {"json", "json"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // valid text unchanged
+      {"js\xFFon", "js" + r + "on"},
+      {"\xC0\xAF", r + r},                    // overlong lead bytes start nothing
+      {"\xE2\x82", r},                        // a truncated sequence is one part
+      {"tr\xF0\x9F\x98ue", "tr" + r + "ue"},  // truncated before an ASCII letter
+      {"\xED\xA0\x80", r + r + r},            // a surrogate is not a start
+      {"\xF4\x90\x80\x80", r + r + r + r},    // beyond U+10FFFF
+      {"\x80\x80", r + r},                    // stray continuation bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_utf8_lossy(c.text), c.shown) << c.text;
+}
+
+TEST(UnicodeText, LowerCaseOverTheLettersUpperCaseKnows) {
+  const struct {
+    const char* text;
+    const char* lower;
+  } cases[] = {
+      {"G1,G7 Both", "g1,g7 both"},
+      {"ÀÉÎØÞ×", "àéîøþ×"},          // the multiplication sign is no letter
+      {"ŸĀĂĹŽ", "ÿāăĺž"},
+      {"ΑΣΩΆΈΌΏ", "ασωάέόώ"},
+      {"ДЁЯЂ", "дёяђ"},
+      {"İ", "i\xCC\x87"},
+      {"A\xFF" "B", "a\xFF" "b"},  // a byte that starts no character stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(to_lower(c.text), c.lower);
+    EXPECT_EQ(to_lower(to_upper(c.lower)), to_lower(c.lower));
+  }
 }
 
 }  // namespace

@@ -186,7 +186,9 @@ TEST_F(ProfileCommands, ImportKeyLinesStatusesAndStoredFiles) {
        "Error: \"unknown bc_type 9 — file newer than this importer\"\n", {}},
       {"exactly 1 MiB is read", one_mib, {"--name", "big"}, 0, {"  Payload field #2  "}, "", {"big.json"}},
       {"one byte more is refused unread", one_mib + "x", {}, 1, {},
-       "Error: \"cannot read " + (home_.path() / "rifle.a7p").string() + ": file is larger than 1 MiB\"\n", {}},
+       "Error: \"cannot read " + (home_.path() / "rifle.a7p").string() + ": '" + (home_.path() / "rifle.a7p").string() +
+           "' is larger than 1048576 bytes\"\n",
+       {}},
       // "." passes sanitizing but not the store: refused before any output,
       // and a dry run agrees with the real import.
       {"a file named \".\"", w::file_of_profile(w::base_profile(".") + w::coef_row(4500, 8000)), {"--dry-run"}, 1,
@@ -217,7 +219,7 @@ TEST_F(ProfileCommands, ImportReadErrorsNameThePath) {
   } cases[] = {
       {(home_.path() / "missing.a7p").string(), "No such file or directory (os error 2)"},
       {home_.path().string(), "Is a directory (os error 21)"},
-      {"/dev/zero", "file is larger than 1 MiB"},
+      {"/dev/zero", "'/dev/zero' is not a regular file"},
   };
   for (const auto& c : cases) {
     const RunResult r = run({"profile", "import", c.path});

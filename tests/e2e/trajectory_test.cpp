@@ -1,18 +1,17 @@
 // The trajectory command end to end: key lines and statuses for a table of
 // command lines, the faults mended on purpose, and golden outputs.
 //
-// Golden files live in tests/e2e/golden/; run the tests with
-// ORVANE_UPDATE_GOLDEN=1 to rewrite them after an intended change.
+// Golden files: see support/golden.h.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/command_cases.h"
+#include "support/golden.h"
 #include "support/run_orvane.h"
 
 namespace orvane::testing {
@@ -33,17 +32,8 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-struct Case {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::vector<std::string> out_has;
-  std::vector<std::string> err_has;
-  std::vector<std::string> out_lacks = {};
-};
-
 TEST(TrajectoryCommand, KeyLinesAndStatuses) {
-  const Case cases[] = {
+  expect_command_cases({
       {"readme example",
        {"trajectory", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308", "--auto-zero", "100"},
        0,
@@ -181,17 +171,7 @@ TEST(TrajectoryCommand, KeyLinesAndStatuses) {
        {"TRAJECTORY RESULTS"},
        {"Solving zero angle under supplied zero-day conditions (velocity/atmosphere may differ "
         "from the shot-day trajectory).\n"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempHome home;
-    const RunResult r = run_orvane(home, c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << text;
-    for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
-    for (const auto& text : c.out_lacks) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
-    if (c.status != 0) EXPECT_EQ(r.out, "");
-  }
+  });
 }
 
 TEST(TrajectoryCommand, ZeroPowderTempAloneWritesNoZeroDayNote) {
@@ -243,7 +223,9 @@ TEST(TrajectoryCommand, CsvTemperatureAndPressurePassTheOptionRangeChecks) {
   for (const char* site : {"hot", "thin"}) {
     const RunResult r = run_orvane(home, trajectory({"--location", sites.string(), "--site", site}));
     EXPECT_EQ(r.status, 1) << site << r.err;
-    EXPECT_NE(r.err.find(site == std::string("hot") ? "--temperature" : "--pressure"),
+    // The message names the column and the row, not an option never typed.
+    EXPECT_NE(r.err.find(site == std::string("hot") ? "\"TEMPERATURE 900 F from the location row is out of range"
+                                                    : "\"PRESSURE -3 inHg from the location row is out of range"),
               std::string::npos)
         << r.err;
   }
@@ -331,49 +313,9 @@ TEST(TrajectoryCommand, AccuracyAgainstIndependentSolvers) {
   EXPECT_NEAR(std::stod(velocity), 1088.0, 1088.0 * 0.005);
 }
 
-// JSON numbers carry all 17 digits, so the last bit of a solver change
-// would show; compare them to nine significant digits (the layout is
-// compared byte for byte).
-std::string with_short_numbers(const std::string& json) {
-  static const std::regex number(R"(-?\d+\.\d+(e[+-]\d+)?)");
-  std::string result;
-  auto begin = std::sregex_iterator(json.begin(), json.end(), number);
-  std::size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    result.append(json, last, it->position() - last);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.9g", std::stod(it->str()));
-    result += digits;
-    last = it->position() + it->length();
-  }
-  result.append(json, last, std::string::npos);
-  return result;
-}
-
-void expect_golden(const std::string& name, const std::string& actual) {
-  const std::filesystem::path path =
-      std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/e2e/golden" / name;
-  if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
-    write_file(path, actual);
-    return;
-  }
-  std::ifstream file(path, std::ios::binary);
-  ASSERT_TRUE(file) << "missing golden file " << path;
-  std::stringstream expected;
-  expected << file.rdbuf();
-  if (path.extension() == ".json") {
-    EXPECT_EQ(with_short_numbers(actual), with_short_numbers(expected.str())) << "golden " << path;
-  } else {
-    EXPECT_EQ(actual, expected.str()) << "golden file " << path;
-  }
-}
-
 TEST(TrajectoryCommand, GoldenOutputs) {
   TempHome home;
-  const struct {
-    const char* file;
-    std::vector<std::string> args;
-  } goldens[] = {
+  expect_golden_runs(home, {
       {"table.txt", trajectory({"--auto-zero", "100", "--max-range", "500", "--sample-trajectory",
                                 "--sample-interval", "91.44", "--wind-speed", "10",
                                 "--wind-direction", "90", "--twist-rate", "10",
@@ -386,13 +328,7 @@ TEST(TrajectoryCommand, GoldenOutputs) {
       {"samples.csv",
        trajectory({"--auto-zero", "100", "--max-range", "500", "--full", "--sample-trajectory",
                    "--sample-interval", "91.44", "-o", "csv"})},
-  };
-  for (const auto& golden : goldens) {
-    SCOPED_TRACE(golden.file);
-    const RunResult r = run_orvane(home, golden.args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    expect_golden(golden.file, r.out);
-  }
+  });
 }
 
 }  // namespace
