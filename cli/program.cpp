@@ -19,6 +19,7 @@
 #include "cli/completions_command.h"
 #include "cli/grammar.h"
 #include "commands/machine_interfaces.h"
+#include "commands/monte_carlo.h"
 #include "commands/profile/profile_commands.h"
 #include "commands/trajectory/trajectory_command.h"
 
@@ -39,7 +40,7 @@ const std::tuple kRoutes{
     Route<SolveJson>{"solve-json", run_solve_json},
     Route<Mcp>{"mcp", run_mcp},
     Route<Trajectory>{"trajectory", run_trajectory_command},
-    Route<MonteCarlo>{"monte-carlo", nullptr},
+    Route<MonteCarlo>{"monte-carlo", run_monte_carlo},
     Route<Zero>{"zero", nullptr},
     Route<EstimateBC>{"estimate-bc", nullptr},
     Route<GenerateBCSegments>{"generate-bc-segments", nullptr},
