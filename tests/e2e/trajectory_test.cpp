@@ -5,14 +5,12 @@
 // ORVANE_UPDATE_GOLDEN=1 to rewrite them after an intended change.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/golden.h"
 #include "support/run_orvane.h"
 
 namespace orvane::testing {
@@ -331,43 +329,6 @@ TEST(TrajectoryCommand, AccuracyAgainstIndependentSolvers) {
   EXPECT_NEAR(std::stod(velocity), 1088.0, 1088.0 * 0.005);
 }
 
-// JSON numbers carry all 17 digits, so the last bit of a solver change
-// would show; compare them to nine significant digits (the layout is
-// compared byte for byte).
-std::string with_short_numbers(const std::string& json) {
-  static const std::regex number(R"(-?\d+\.\d+(e[+-]\d+)?)");
-  std::string result;
-  auto begin = std::sregex_iterator(json.begin(), json.end(), number);
-  std::size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    result.append(json, last, it->position() - last);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.9g", std::stod(it->str()));
-    result += digits;
-    last = it->position() + it->length();
-  }
-  result.append(json, last, std::string::npos);
-  return result;
-}
-
-void expect_golden(const std::string& name, const std::string& actual) {
-  const std::filesystem::path path =
-      std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/e2e/golden" / name;
-  if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
-    write_file(path, actual);
-    return;
-  }
-  std::ifstream file(path, std::ios::binary);
-  ASSERT_TRUE(file) << "missing golden file " << path;
-  std::stringstream expected;
-  expected << file.rdbuf();
-  if (path.extension() == ".json") {
-    EXPECT_EQ(with_short_numbers(actual), with_short_numbers(expected.str())) << "golden " << path;
-  } else {
-    EXPECT_EQ(actual, expected.str()) << "golden file " << path;
-  }
-}
-
 TEST(TrajectoryCommand, GoldenOutputs) {
   TempHome home;
   const struct {
@@ -391,7 +352,7 @@ TEST(TrajectoryCommand, GoldenOutputs) {
     SCOPED_TRACE(golden.file);
     const RunResult r = run_orvane(home, golden.args);
     ASSERT_EQ(r.status, 0) << r.err;
-    expect_golden(golden.file, r.out);
+    EXPECT_EQ(golden_difference(golden.file, r.out), "");
   }
 }
 
