@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_cases.h"
 #include "support/golden.h"
 #include "support/run_orvane.h"
 
@@ -25,18 +26,9 @@ std::vector<std::string> wez(std::vector<std::string> extra) {
   return monte_carlo(extra);
 }
 
-struct Case {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::vector<std::string> out_has;
-  std::vector<std::string> err_has;
-  std::vector<std::string> out_lacks = {};
-};
-
 TEST(MonteCarloCommand, KeyLinesAndStatuses) {
   const std::string non_finite = " distribution: variation parameter is non-finite in (log)normal distribution";
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {"summary in metres without a target distance",
        monte_carlo({"-n", "200", "--target-radius", "1"}),
        0,
@@ -139,18 +131,7 @@ TEST(MonteCarloCommand, KeyLinesAndStatuses) {
        {"200.00,0.0000,other/group,", "300.00,0.0000,other/group,"},
        {}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempHome home;
-    const RunResult r = run_orvane(home, c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
-    for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
-    for (const auto& text : c.out_lacks) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
-    if (c.status != 0) {
-      EXPECT_EQ(r.out, "");
-    }
-  }
+  expect_cases(cases);
 }
 
 TEST(MonteCarloCommand, CustomDragDeck) {

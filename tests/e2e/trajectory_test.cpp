@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/command_cases.h"
 #include "support/golden.h"
 #include "support/run_orvane.h"
 
@@ -31,17 +32,8 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-struct Case {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::vector<std::string> out_has;
-  std::vector<std::string> err_has;
-  std::vector<std::string> out_lacks = {};
-};
-
 TEST(TrajectoryCommand, KeyLinesAndStatuses) {
-  const Case cases[] = {
+  const CommandCase cases[] = {
       {"readme example",
        {"trajectory", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308", "--auto-zero", "100"},
        0,
@@ -180,16 +172,7 @@ TEST(TrajectoryCommand, KeyLinesAndStatuses) {
        {"Solving zero angle under supplied zero-day conditions (velocity/atmosphere may differ "
         "from the shot-day trajectory).\n"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempHome home;
-    const RunResult r = run_orvane(home, c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << text;
-    for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
-    for (const auto& text : c.out_lacks) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
-    if (c.status != 0) EXPECT_EQ(r.out, "");
-  }
+  expect_cases(cases);
 }
 
 TEST(TrajectoryCommand, ZeroPowderTempAloneWritesNoZeroDayNote) {
