@@ -76,8 +76,8 @@ BallisticInputs monte_carlo_shot_inputs(const MonteCarloLoad& load, std::optiona
 
 inline constexpr std::size_t kMaxSweepRanges = 100000;
 inline constexpr std::uint64_t kRangeSeedSalt = 0x57455A00;
-// The muzzle height plus the sight height.
-inline constexpr double kPointOfAimHeightM = 1.55;
+// The point of aim: the line of sight above the ground (1.55 m).
+inline constexpr double kPointOfAimHeightM = kMuzzleHeightM + kSightHeightM;
 inline constexpr double kReachToleranceM = 1e-6;
 inline constexpr const char* kStepError = "--wez-step must be a positive, finite distance";
 inline constexpr const char* kSpanError = "--wez-end must be finite and >= --wez-start";
