@@ -70,6 +70,32 @@ void SolveJsonFullRequest(benchmark::State& state) {
 }
 BENCHMARK(SolveJsonFullRequest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// estimate-bc over four dope-card drops for G1 and G7, without and with a
+// zero range.
+void EstimateBcFourDropsBothModels(benchmark::State& state) {
+  measure(state, {kProgram, "estimate-bc", "-v", "2700", "-m", "175", "-d", "0.308", "--data",
+                  "100,0;300,14;500,55;600,95", "--drag-model", "both"});
+}
+BENCHMARK(EstimateBcFourDropsBothModels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void EstimateBcFourDropsBothModelsZeroed(benchmark::State& state) {
+  measure(state, {kProgram, "estimate-bc", "-v", "2700", "-m", "175", "-d", "0.308", "--data",
+                  "100,0;300,14;500,55;600,95", "--drag-model", "both", "--zero-range", "100"});
+}
+BENCHMARK(EstimateBcFourDropsBothModelsZeroed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Zero100Yards(benchmark::State& state) {
+  measure(state, {kProgram, "zero", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308",
+                  "--target-distance", "100"});
+}
+BENCHMARK(Zero100Yards)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void GenerateBcSegments(benchmark::State& state) {
+  measure(state, {kProgram, "generate-bc-segments", "-b", "0.475", "-m", "175", "-d", "0.308",
+                  "--model", "SMK"});
+}
+BENCHMARK(GenerateBcSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Monte Carlo dispersion of a 168 gr .308: 1000 runs, and the default
 // --wez sweep (nine ranges of 1000 runs), on every hardware thread.
 void MonteCarlo1000Runs(benchmark::State& state) {

@@ -23,16 +23,16 @@
 #include "base/text_format.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
+#include "commands/report_frame.h"
+#include "commands/unit_factors.h"
 
 namespace orvane::cli {
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kMetresPerFoot = 0.3048;
 constexpr double kKgPerGram = 0.001;
 constexpr double kMetresPerMillimetre = 0.001;
 constexpr double kMetresPerSecondPerMph = 0.44704;
-constexpr double kMetresPerYard = 0.9144;
 constexpr double kMetresPerCentimetre = 0.01;
 constexpr double kDefaultHitRadiusM = 0.3;
 
@@ -60,8 +60,8 @@ SiValues to_si(const MonteCarlo& a, bool imperial) {
   SiValues si{};
   si.velocity_mps = a.velocity * speed;
   si.velocity_std_mps = a.velocity_std * speed;
-  si.mass_kg = a.mass * (imperial ? cli_api::kKgPerGrain : kKgPerGram);
-  si.diameter_m = a.diameter * (imperial ? cli_api::kMetresPerInch : kMetresPerMillimetre);
+  si.mass_kg = a.mass * (imperial ? kKgPerGrain : kKgPerGram);
+  si.diameter_m = a.diameter * (imperial ? kMetresPerInch : kMetresPerMillimetre);
   si.wind_speed_mps = a.wind_speed * wind;
   si.wind_std_mps = a.wind_std * wind;
   si.wind_vertical_mps = a.wind_vertical * wind;
@@ -140,7 +140,7 @@ CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, UnitS
 }  // namespace
 
 Result<WezTargetSize> parse_target_size(std::string_view text, UnitSystem units) {
-  const double to_metres = units == UnitSystem::Imperial ? cli_api::kMetresPerInch : kMetresPerCentimetre;
+  const double to_metres = units == UnitSystem::Imperial ? kMetresPerInch : kMetresPerCentimetre;
   const std::string_view trimmed = trim_unicode_space(text);
   if (trimmed.empty()) return Err("expected a size like \"18x30\" or a single radius like \"12\"");
   const std::size_t separators = static_cast<std::size_t>(
@@ -192,10 +192,10 @@ MonteCarloSummary summarize_monte_carlo(const cli_api::MonteCarloResults& result
 }
 
 std::string monte_carlo_summary_text(const MonteCarloSummary& s, std::size_t num_sims) {
-  std::string text = "╔════════════════════════════════════════╗\n";
+  std::string text(kFrameTop);
   text += "║      MONTE CARLO RESULTS               ║\n";
   text += "║      " + std::to_string(num_sims) + " simulations                   ║\n";
-  text += "╠════════════════════════════════════════╣\n";
+  text += kFrameSeparator;
   text += box_value("Mean Range:        ", s.mean_range_m, 2, " m          ");
   text += box_value("Std Dev Range:     ", s.std_range_m, 2, " m          ");
   text += box_value("Mean Impact Vel:   ", s.mean_impact_velocity_mps, 2, " m/s        ");
@@ -209,7 +209,7 @@ std::string monte_carlo_summary_text(const MonteCarloSummary& s, std::size_t num
   if (s.hit_probability) {
     text += box_value("Hit Probability:   ", *s.hit_probability * 100.0, 1, " %          ");
   }
-  text += "╚════════════════════════════════════════╝\n";
+  text += kFrameBottom;
   return text;
 }
 

@@ -163,7 +163,7 @@ TEST(MonteCarloCommand, SweepGoldenOutputs) {
     const RunResult r = run_orvane(home, golden.args);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(golden_difference(golden.file, r.out), "");
+    expect_golden(golden.file, r.out);
     // The same command prints the same numbers.
     EXPECT_EQ(run_orvane(home, golden.args).out, r.out);
   }

@@ -1,10 +1,10 @@
 // The trajectory command end to end: key lines and statuses for a table of
 // command lines, the faults mended on purpose, and golden outputs.
 //
-// Golden files live in tests/e2e/golden/; run the tests with
-// ORVANE_UPDATE_GOLDEN=1 to rewrite them after an intended change.
+// Golden files: see support/golden.h.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -314,10 +314,7 @@ TEST(TrajectoryCommand, AccuracyAgainstIndependentSolvers) {
 
 TEST(TrajectoryCommand, GoldenOutputs) {
   TempHome home;
-  const struct {
-    const char* file;
-    std::vector<std::string> args;
-  } goldens[] = {
+  expect_golden_runs(home, {
       {"table.txt", trajectory({"--auto-zero", "100", "--max-range", "500", "--sample-trajectory",
                                 "--sample-interval", "91.44", "--wind-speed", "10",
                                 "--wind-direction", "90", "--twist-rate", "10",
@@ -330,13 +327,7 @@ TEST(TrajectoryCommand, GoldenOutputs) {
       {"samples.csv",
        trajectory({"--auto-zero", "100", "--max-range", "500", "--full", "--sample-trajectory",
                    "--sample-interval", "91.44", "-o", "csv"})},
-  };
-  for (const auto& golden : goldens) {
-    SCOPED_TRACE(golden.file);
-    const RunResult r = run_orvane(home, golden.args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(golden_difference(golden.file, r.out), "");
-  }
+  });
 }
 
 }  // namespace

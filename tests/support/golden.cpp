@@ -1,5 +1,7 @@
 #include "support/golden.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -25,21 +27,31 @@ std::string with_short_numbers(const std::string& json) {
   return result;
 }
 
-std::string golden_difference(const std::string& name, const std::string& actual) {
-  const std::filesystem::path path = std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/e2e/golden" / name;
+void expect_golden(const std::string& name, const std::string& actual) {
+  const std::filesystem::path path =
+      std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/e2e/golden" / name;
   if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
     std::ofstream(path, std::ios::binary) << actual;
-    return "";
+    return;
   }
   std::ifstream file(path, std::ios::binary);
-  if (!file) return "missing golden file " + path.string();
-  std::stringstream stored;
-  stored << file.rdbuf();
-  const bool json = path.extension() == ".json";
-  const std::string expected = json ? with_short_numbers(stored.str()) : stored.str();
-  const std::string got = json ? with_short_numbers(actual) : actual;
-  if (got == expected) return "";
-  return "golden file " + path.string() + " differs\n--- expected\n" + expected + "--- actual\n" + got;
+  ASSERT_TRUE(file) << "missing golden file " << path;
+  std::stringstream expected;
+  expected << file.rdbuf();
+  if (path.extension() == ".json") {
+    EXPECT_EQ(with_short_numbers(actual), with_short_numbers(expected.str())) << "golden " << path;
+  } else {
+    EXPECT_EQ(actual, expected.str()) << "golden file " << path;
+  }
+}
+
+void expect_golden_runs(const TempHome& home, const std::vector<GoldenRun>& runs) {
+  for (const GoldenRun& run : runs) {
+    SCOPED_TRACE(run.file);
+    const RunResult r = run_orvane(home, run.args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_golden(run.file, r.out);
+  }
 }
 
 }  // namespace orvane::testing
