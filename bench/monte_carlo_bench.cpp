@@ -1,8 +1,9 @@
 // Monte Carlo benchmarks: the dispersion runner with 1000 runs and the
 // default hit-probability sweep (nine ranges of 1000 runs), each of a 168 gr
-// .308 at 2700 ft/s with the monte-carlo command's default spreads, on one
-// thread and on every hardware thread (the argument is the thread count; 0
-// means all). The ratio of the two is the speed-up of the parallel solves.
+// .308 at 2700 ft/s with the monte-carlo command's default spreads, on 1, 2
+// and 4 threads and on every hardware thread (the argument is the thread
+// count; 0 means all). The ratios to one thread are the speed-ups of the
+// parallel solves.
 #include <benchmark/benchmark.h>
 
 #include "analysis/hit_probability_sweep.h"
@@ -41,7 +42,7 @@ void BM_MonteCarlo1000Runs(benchmark::State& state) {
   }
   set_worker_thread_limit(0);
 }
-BENCHMARK(BM_MonteCarlo1000Runs)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MonteCarlo1000Runs)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DefaultWezSweep(benchmark::State& state) {
   use_threads(state);
@@ -67,6 +68,6 @@ void BM_DefaultWezSweep(benchmark::State& state) {
   }
   set_worker_thread_limit(0);
 }
-BENCHMARK(BM_DefaultWezSweep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DefaultWezSweep)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
