@@ -14,7 +14,8 @@
 //     R − kReachToleranceM. A failed solve ends the sweep with the engine's
 //     error;
 //   - P(hit) comes from N runs of the Monte Carlo perturbation model
-//     (engine/monte_carlo.h) drawn from a generator seeded with
+//     (engine/monte_carlo.h; the aim azimuth spread is half the launch
+//     angle's, the wind-speed spread σw) drawn from a generator seeded with
 //     m XOR kRangeSeedSalt, so the same command prints the same numbers. A
 //     run's impact is its offset from the nominal point plus that point,
 //     measured from the point of aim kPointOfAimHeightM up; a rectangle is
@@ -22,7 +23,7 @@
 //     (edges included). A run that falls short is a miss, a failed run is not
 //     counted, and no counted run gives P(hit) 0;
 //   - when the nominal reaches R, seven solves each move one input by one
-//     spread (attribution_sources()) and measure the squared miss at R; the
+//     spread (AttributionSource) and measure the squared miss at R; the
 //     shares of the groups wind call, MV SD and other follow from them
 //     (attribute_misses). A failed solve ends the sweep with its error.
 // Nothing is printed until every range is done; then `summary` prints a
@@ -30,8 +31,8 @@
 // yards and mph under imperial units.
 //
 // Every solve runs on the worker threads (base/parallel_for.h). Each range's
-// variates are drawn on the calling thread in the order above and solved in
-// batches of a fixed size, and errors are reported in the order one thread
+// variates are drawn on the calling thread, range after range in the
+// model's order, and solved in batches of a fixed size, and errors are reported in the order one thread
 // would meet them, so the output never depends on the thread count.
 #pragma once
 
