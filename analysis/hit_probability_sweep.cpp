@@ -12,6 +12,7 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "engine/monte_carlo.h"
+#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
@@ -22,8 +23,6 @@ using cli_api::DispersionSpreads;
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kEndTolerancePerStep = 1e-9;
-constexpr double kMetresPerYard = 0.9144;
-constexpr double kMetresPerSecondPerMph = 0.44704;
 // The sweep's own station: 15 °C, 1013.25 hPa, 50 % humidity at sea level,
 // which is also the station the default record describes.
 constexpr AtmosphericConditions kSweepAtmosphere{15.0, 1013.25, 50.0, 0.0};
@@ -231,7 +230,7 @@ BallisticInputs monte_carlo_shot_inputs(const MonteCarloLoad& load, std::optiona
   return inputs;
 }
 
-std::vector<double> sweep_ranges(double start_m, double end_m, double step_m) {
+std::vector<double> wez_ranges(double start_m, double end_m, double step_m) {
   std::vector<double> ranges;
   const double last_m = end_m + kEndTolerancePerStep * step_m;
   // Repeated addition, as a shooter steps out a course of fire.
@@ -293,7 +292,7 @@ Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& reque
   const WindConditions wind{request.wind_speed_mps, request.wind_direction_deg * kRadiansPerDegree,
                             request.wind_vertical_mps};
   std::vector<RangeShot> ranges;
-  for (double range_m : sweep_ranges(request.start_m, request.end_m, request.step_m)) {
+  for (double range_m : wez_ranges(request.start_m, request.end_m, request.step_m)) {
     ranges.push_back({range_m, cli_api::dispersion_solve_range_m(range_m), {}});
   }
 
@@ -369,35 +368,35 @@ std::string_view wez_source_label(const WezRow& row) {
 }
 
 std::string wez_table_text(const WezReport& report, bool imperial) {
-  const double per_distance = imperial ? kMetresPerYard : 1.0;
-  const double per_speed = imperial ? kMetresPerSecondPerMph : 1.0;
-  const std::string_view distance_unit = imperial ? "yd" : "m";
-  const std::string speed_unit = imperial ? "mph" : "m/s";
-  auto speed = [&](double mps) { return format_fixed(mps / per_speed, 2) + " " + speed_unit; };
+  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
+  auto speed = [&](double mps) {
+    return format_fixed(imperial ? mps / kMetresPerSecondPerMph : mps, 2) + " " + std::string(units.speed_label());
+  };
   std::string text = "WEZ sweep: " + std::to_string(report.num_sims_per_step) + " sims/step, wind call " +
                      speed(report.wind_call_error_mps) + " + wind std " + speed(report.wind_speed_std_mps) +
                      " (quadrature) = " + speed(report.combined_wind_speed_std_mps) + " effective\n";
   text += "┌────────────┬──────────┬───────────────┬───────────┬───────────┬───────────┐\n";
-  text += "│ Range (" + pad_left(distance_unit, 2) +
+  text += "│ Range (" + pad_left(units.distance_label(), 2) +
           ") │  P(hit)  │ Dominant      │ Wind call │  MV SD    │ Other/grp │\n";
   text += "├────────────┼──────────┼───────────────┼───────────┼───────────┼───────────┤\n";
   auto percent = [](double fraction, std::size_t width) {
     return pad_left(format_fixed(fraction * 100.0, 1), width) + "%";
   };
   for (const WezRow& row : report.rows) {
-    text += "│ " + pad_left(format_fixed(row.range_m / per_distance, 1), 10) + " │ " + percent(row.p_hit, 7) +
-            " │ " + pad_right(wez_source_label(row), 13) + " │ " + percent(row.wind_call_share, 8) + " │ " +
-            percent(row.mv_sd_share, 8) + " │ " + percent(row.other_share, 8) + " │\n";
+    text += "│ " + pad_left(format_fixed(units.distance_from_m(row.range_m), 1), 10) + " │ " +
+            percent(row.p_hit, 7) + " │ " + pad_right(wez_source_label(row), 13) + " │ " +
+            percent(row.wind_call_share, 8) + " │ " + percent(row.mv_sd_share, 8) + " │ " +
+            percent(row.other_share, 8) + " │\n";
   }
   text += "└────────────┴──────────┴───────────────┴───────────┴───────────┴───────────┘\n";
   return text;
 }
 
 std::string wez_csv_text(const WezReport& report, bool imperial) {
-  const double per_distance = imperial ? kMetresPerYard : 1.0;
+  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
   std::string text = "range,p_hit,dominant_error_source,wind_call_share,mv_sd_share,other_share\n";
   for (const WezRow& row : report.rows) {
-    text += format_fixed(row.range_m / per_distance, 2) + "," + format_fixed(row.p_hit, 4) + "," +
+    text += format_fixed(units.distance_from_m(row.range_m), 2) + "," + format_fixed(row.p_hit, 4) + "," +
             std::string(wez_source_label(row)) + "," + format_fixed(row.wind_call_share, 4) + "," +
             format_fixed(row.mv_sd_share, 4) + "," + format_fixed(row.other_share, 4) + "\n";
   }

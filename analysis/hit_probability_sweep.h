@@ -146,7 +146,7 @@ struct WezSweepRequest {
 using SweepError = std::variant<std::string, OrvaneError>;
 
 // The ranges of a span that passed the checks.
-std::vector<double> sweep_ranges(double start_m, double end_m, double step_m);
+std::vector<double> wez_ranges(double start_m, double end_m, double step_m);
 
 // The point where a solve out to `solve_range_m` crosses the plane at
 // `range_m`: interpolated in x between the first pair of points that

@@ -35,6 +35,33 @@ Decoded decode_at(std::string_view s, std::size_t i) {
   return {cp, length};
 }
 
+// The length of the ill-formed bytes at `i` (where decode_at failed) that
+// one replacement character stands for: the longest start of a valid
+// sequence there, at least one byte (Unicode's "maximal subpart").
+std::size_t ill_formed_length(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  std::size_t length = 0;
+  unsigned char second_low = 0x80, second_high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) second_low = 0xA0;
+    if (b0 == 0xED) second_high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) second_low = 0x90;
+    if (b0 == 0xF4) second_high = 0x8F;
+  } else {
+    return 1;
+  }
+  if (i + 1 >= s.size() || byte(i + 1) < second_low || byte(i + 1) > second_high) return 1;
+  std::size_t taken = 2;
+  while (taken < length && i + taken < s.size() && (byte(i + taken) & 0xC0) == 0x80) ++taken;
+  return taken;
+}
+
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
@@ -181,6 +208,24 @@ std::vector<std::uint32_t> code_points(std::string_view text) {
       ++i;
     } else {
       out.push_back(d.code_point);
+      i += d.length;
+    }
+  }
+  return out;
+}
+
+std::string to_utf8_lossy(std::string_view text) {
+  constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded d = decode_at(text, i);
+    if (d.length == 0) {
+      append_utf8(out, kReplacementCharacter);
+      i += ill_formed_length(text, i);
+    } else {
+      out.append(text.substr(i, d.length));
       i += d.length;
     }
   }

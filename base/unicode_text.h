@@ -28,6 +28,11 @@ std::string to_lower(std::string_view text);
 // A-Z folded onto a-z; every other byte unchanged.
 std::string ascii_lowercase(std::string_view text);
 
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD, one
+// replacement character per maximal ill-formed part ("js\xffon" shows as
+// "js�on"); valid text comes back unchanged.
+std::string to_utf8_lossy(std::string_view text);
+
 // The code points of a UTF-8 text (a byte that starts no valid sequence
 // counts as one unit of its own value).
 std::vector<std::uint32_t> code_points(std::string_view text);

@@ -24,16 +24,12 @@
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
 #include "commands/report_frame.h"
-#include "commands/unit_factors.h"
+#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kKgPerGram = 0.001;
-constexpr double kMetresPerMillimetre = 0.001;
-constexpr double kMetresPerSecondPerMph = 0.44704;
-constexpr double kMetresPerCentimetre = 0.01;
 constexpr double kDefaultHitRadiusM = 0.3;
 
 // The command line's values in SI units (angles still in degrees).
@@ -53,24 +49,22 @@ struct SiValues {
   double wez_step_m;
 };
 
-SiValues to_si(const MonteCarlo& a, bool imperial) {
-  const double speed = imperial ? kMetresPerFoot : 1.0;
-  const double wind = imperial ? kMetresPerSecondPerMph : 1.0;
-  const double distance = imperial ? kMetresPerYard : 1.0;
+SiValues to_si(const MonteCarlo& a, UnitSystem units) {
+  const CommandUnits u(units);
   SiValues si{};
-  si.velocity_mps = a.velocity * speed;
-  si.velocity_std_mps = a.velocity_std * speed;
-  si.mass_kg = a.mass * (imperial ? kKgPerGrain : kKgPerGram);
-  si.diameter_m = a.diameter * (imperial ? kMetresPerInch : kMetresPerMillimetre);
-  si.wind_speed_mps = a.wind_speed * wind;
-  si.wind_std_mps = a.wind_std * wind;
-  si.wind_vertical_mps = a.wind_vertical * wind;
-  si.wind_call_error_mps = a.wind_call_error * wind;
-  if (a.target_distance) si.target_distance_m = *a.target_distance * distance;
-  si.target_radius_m = a.target_radius ? *a.target_radius * distance : kDefaultHitRadiusM;
-  si.wez_start_m = a.wez_start * distance;
-  si.wez_end_m = a.wez_end * distance;
-  si.wez_step_m = a.wez_step * distance;
+  si.velocity_mps = u.velocity_mps(a.velocity);
+  si.velocity_std_mps = u.velocity_mps(a.velocity_std);
+  si.mass_kg = u.mass_kg(a.mass);
+  si.diameter_m = u.length_m(a.diameter);
+  si.wind_speed_mps = u.speed_mps(a.wind_speed);
+  si.wind_std_mps = u.speed_mps(a.wind_std);
+  si.wind_vertical_mps = u.speed_mps(a.wind_vertical);
+  si.wind_call_error_mps = u.speed_mps(a.wind_call_error);
+  if (a.target_distance) si.target_distance_m = u.distance_m(*a.target_distance);
+  si.target_radius_m = a.target_radius ? u.distance_m(*a.target_radius) : kDefaultHitRadiusM;
+  si.wez_start_m = u.distance_m(a.wez_start);
+  si.wez_end_m = u.distance_m(a.wez_end);
+  si.wez_step_m = u.distance_m(a.wez_step);
   return si;
 }
 
@@ -247,7 +241,7 @@ std::string monte_carlo_statistics_csv(const MonteCarloSummary& s) {
 
 CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units) {
   const bool imperial = units == UnitSystem::Imperial;
-  const SiValues si = to_si(args, imperial);
+  const SiValues si = to_si(args, units);
   std::optional<DragTable> deck;
   if (args.drag_table) {
     Result<DragTable> read = read_drag_deck(*args.drag_table);

@@ -48,12 +48,12 @@ std::string error_text(const SweepError& error) {
   return "engine: " + std::get<OrvaneError>(error).message;
 }
 
-TEST(SweepRanges, RepeatedAdditionWithinATolerance) {
-  EXPECT_EQ(sweep_ranges(300.0, 300.0, 100.0), (std::vector<double>{300.0}));
-  EXPECT_EQ(sweep_ranges(200.0, 1000.0, 300.0), (std::vector<double>{200.0, 500.0, 800.0}));
+TEST(WezRanges, RepeatedAdditionWithinATolerance) {
+  EXPECT_EQ(wez_ranges(300.0, 300.0, 100.0), (std::vector<double>{300.0}));
+  EXPECT_EQ(wez_ranges(200.0, 1000.0, 300.0), (std::vector<double>{200.0, 500.0, 800.0}));
   // 0.1 + 0.1 + 0.1 lies a hair beyond 0.3 but within 1e-9 steps of it.
-  EXPECT_EQ(sweep_ranges(0.0, 0.3, 0.1), (std::vector<double>{0.0, 0.1, 0.2, 0.1 + 0.1 + 0.1}));
-  const std::vector<double> capped = sweep_ranges(0.0, 1e9, 1.0);
+  EXPECT_EQ(wez_ranges(0.0, 0.3, 0.1), (std::vector<double>{0.0, 0.1, 0.2, 0.1 + 0.1 + 0.1}));
+  const std::vector<double> capped = wez_ranges(0.0, 1e9, 1.0);
   EXPECT_EQ(capped.size(), kMaxSweepRanges);
   EXPECT_EQ(capped.back(), 99999.0);
 }

@@ -5,6 +5,27 @@
 namespace orvane::cli {
 namespace {
 
+TEST(Utf8Lossy, OneReplacementPerMaximalIllFormedPart) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"json", "json"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // valid text unchanged
+      {"js\xFFon", "js" + r + "on"},
+      {"\xC0\xAF", r + r},                    // overlong lead bytes start nothing
+      {"\xE2\x82", r},                        // a truncated sequence is one part
+      {"tr\xF0\x9F\x98ue", "tr" + r + "ue"},  // truncated before an ASCII letter
+      {"\xED\xA0\x80", r + r + r},            // a surrogate is not a start
+      {"\xF4\x90\x80\x80", r + r + r + r},    // beyond U+10FFFF
+      {"\x80\x80", r + r},                    // stray continuation bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_utf8_lossy(c.text), c.shown) << c.text;
+}
+
 TEST(UnicodeText, LowerCaseOverTheLettersUpperCaseKnows) {
   const struct {
     const char* text;

@@ -28,7 +28,7 @@ std::vector<std::string> wez(std::vector<std::string> extra) {
 
 TEST(MonteCarloCommand, KeyLinesAndStatuses) {
   const std::string non_finite = " distribution: variation parameter is non-finite in (log)normal distribution";
-  const CommandCase cases[] = {
+  expect_command_cases({
       {"summary in metres without a target distance",
        monte_carlo({"-n", "200", "--target-radius", "1"}),
        0,
@@ -130,8 +130,7 @@ TEST(MonteCarloCommand, KeyLinesAndStatuses) {
        0,
        {"200.00,0.0000,other/group,", "300.00,0.0000,other/group,"},
        {}},
-  };
-  expect_cases(cases);
+  });
 }
 
 TEST(MonteCarloCommand, CustomDragDeck) {

@@ -33,7 +33,7 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
 }
 
 TEST(TrajectoryCommand, KeyLinesAndStatuses) {
-  const CommandCase cases[] = {
+  expect_command_cases({
       {"readme example",
        {"trajectory", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308", "--auto-zero", "100"},
        0,
@@ -171,8 +171,7 @@ TEST(TrajectoryCommand, KeyLinesAndStatuses) {
        {"TRAJECTORY RESULTS"},
        {"Solving zero angle under supplied zero-day conditions (velocity/atmosphere may differ "
         "from the shot-day trajectory).\n"}},
-  };
-  expect_cases(cases);
+  });
 }
 
 TEST(TrajectoryCommand, ZeroPowderTempAloneWritesNoZeroDayNote) {
@@ -224,7 +223,9 @@ TEST(TrajectoryCommand, CsvTemperatureAndPressurePassTheOptionRangeChecks) {
   for (const char* site : {"hot", "thin"}) {
     const RunResult r = run_orvane(home, trajectory({"--location", sites.string(), "--site", site}));
     EXPECT_EQ(r.status, 1) << site << r.err;
-    EXPECT_NE(r.err.find(site == std::string("hot") ? "--temperature" : "--pressure"),
+    // The message names the column and the row, not an option never typed.
+    EXPECT_NE(r.err.find(site == std::string("hot") ? "\"TEMPERATURE 900 F from the location row is out of range"
+                                                    : "\"PRESSURE -3 inHg from the location row is out of range"),
               std::string::npos)
         << r.err;
   }

@@ -1,19 +1,12 @@
 // Tables of command lines for the end-to-end tests: each case runs the
-// program in a fresh home directory and checks its exit status, texts its
-// standard output and error must contain, and texts its output must not.
-// A failing case must print nothing on standard output.
-//
-//   const CommandCase cases[] = {{"no runs", {"monte-carlo", ...}, 1, {}, {"Error: ..."}}};
-//   expect_cases(cases);
+// program in a fresh temporary home and states its exit status, texts its
+// standard output and standard error must hold, and texts its standard
+// output must not. A run that fails prints nothing on standard output, and
+// one that expects nothing on standard error prints nothing there.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <span>
 #include <string>
 #include <vector>
-
-#include "support/run_orvane.h"
 
 namespace orvane::testing {
 
@@ -26,19 +19,6 @@ struct CommandCase {
   std::vector<std::string> out_lacks = {};
 };
 
-inline void expect_cases(std::span<const CommandCase> cases) {
-  for (const CommandCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempHome home;
-    const RunResult r = run_orvane(home, c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
-    for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
-    for (const auto& text : c.out_lacks) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
-    if (c.status != 0) {
-      EXPECT_EQ(r.out, "");
-    }
-  }
-}
+void expect_command_cases(const std::vector<CommandCase>& cases);
 
 }  // namespace orvane::testing
