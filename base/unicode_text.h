@@ -33,6 +33,9 @@ std::string ascii_lowercase(std::string_view text);
 // "js�on"); valid text comes back unchanged.
 std::string to_utf8_lossy(std::string_view text);
 
+// Appends the UTF-8 encoding of a code point (at most U+10FFFF) to `out`.
+void append_utf8(std::string& out, std::uint32_t code_point);
+
 // The code points of a UTF-8 text (a byte that starts no valid sequence
 // counts as one unit of its own value).
 std::vector<std::uint32_t> code_points(std::string_view text);
