@@ -47,4 +47,9 @@ std::string pad_center(std::string_view text, std::size_t width);  // extra spac
 // and every other control character written as \u{hex}.
 std::string debug_quote(std::string_view text);
 
+// A text from outside the program made safe to print on a terminal: each
+// control character (C0, DEL and C1, which could move the cursor, clear the
+// screen or start an escape sequence) becomes U+FFFD; everything else stays.
+std::string printable_text(std::string_view text);
+
 }  // namespace orvane
