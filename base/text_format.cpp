@@ -116,6 +116,38 @@ std::string pad_center(std::string_view text, std::size_t width) {
   return out;
 }
 
+namespace {
+
+// The length in bytes of the control character at `i` of a UTF-8 text (C0,
+// DEL, or a C1 character U+0080..U+009F), or 0 when there is none.
+std::size_t control_character_length(std::string_view text, std::size_t i) {
+  const auto c = static_cast<unsigned char>(text[i]);
+  if (c < 0x20 || c == 0x7F) return 1;
+  if (c == 0xC2 && i + 1 < text.size()) {
+    const auto next = static_cast<unsigned char>(text[i + 1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";  // U+FFFD
+
+}  // namespace
+
+std::string printable_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t length = control_character_length(text, i); length > 0) {
+      out += kReplacementCharacterUtf8;
+      i += length;
+    } else {
+      out.push_back(text[i++]);
+    }
+  }
+  return out;
+}
+
 std::string debug_quote(std::string_view text) {
   std::string out = "\"";
   auto hex_escape = [&out](unsigned code) {
@@ -134,14 +166,10 @@ std::string debug_quote(std::string_view text) {
       case '\0': out += "\\0"; continue;
       default: break;
     }
-    if (c < 0x20 || c == 0x7F) {
-      hex_escape(c);
-    } else if (c == 0xC2 && i + 1 < text.size() &&
-               static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-      // C1 control characters U+0080..U+009F.
-      hex_escape(static_cast<unsigned char>(text[i + 1]));
-      ++i;
+    if (const std::size_t length = control_character_length(text, i); length > 0) {
+      // C1 control characters U+0080..U+009F are written by their code point.
+      hex_escape(static_cast<unsigned char>(text[i + length - 1]));
+      i += length - 1;
     } else {
       out.push_back(static_cast<char>(c));
     }

@@ -52,4 +52,9 @@ std::string debug_quote(std::string_view text);
 // double quote doubled. For texts that come from outside the program.
 std::string csv_field(std::string_view text);
 
+// A text from outside the program made safe to print on a terminal: each
+// control character (C0, DEL and C1, which could move the cursor, clear the
+// screen or start an escape sequence) becomes U+FFFD; everything else stays.
+std::string printable_text(std::string_view text);
+
 }  // namespace orvane

@@ -214,28 +214,6 @@ std::vector<std::uint32_t> code_points(std::string_view text) {
   return out;
 }
 
-std::string printable_text(std::string_view text, std::size_t max_bytes) {
-  constexpr std::uint32_t kReplacement = 0xFFFD;
-  std::string out;
-  out.reserve(text.size() < max_bytes ? text.size() : max_bytes);
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Decoded d = decode_at(text, i);
-    const std::size_t length = d.length == 0 ? 1 : d.length;
-    const std::uint32_t cp = d.length == 0 ? kReplacement : d.code_point;
-    const bool control = cp < 0x20 || (cp >= 0x7F && cp <= 0x9F);
-    const std::size_t before = out.size();
-    append_utf8(out, control ? kReplacement : cp);
-    if (out.size() > max_bytes) {
-      out.resize(before);
-      out += "\u2026";
-      break;
-    }
-    i += length;
-  }
-  return out;
-}
-
 std::string to_utf8_lossy(std::string_view text) {
   constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
   std::string out;

@@ -28,14 +28,6 @@ std::string to_lower(std::string_view text);
 // A-Z folded onto a-z; every other byte unchanged.
 std::string ascii_lowercase(std::string_view text);
 
-// Text from outside the program (a server's answer, a file's label) made
-// safe to print on a terminal: every control character (C0, DEL, C1) and
-// every byte that starts no valid UTF-8 sequence becomes U+FFFD, so that no
-// escape sequence or line break of its own reaches the screen or a log.
-// With `max_bytes`, a longer result is cut at a character boundary at or
-// below that many bytes and "…" is added.
-std::string printable_text(std::string_view text, std::size_t max_bytes = std::string_view::npos);
-
 // The text with every ill-formed UTF-8 sequence replaced by U+FFFD, one
 // replacement character per maximal ill-formed part ("js\xffon" shows as
 // "js�on"); valid text comes back unchanged.

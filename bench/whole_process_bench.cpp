@@ -151,4 +151,17 @@ void Stability(benchmark::State& state) {
 }
 BENCHMARK(Stability)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Monte Carlo dispersion of a 168 gr .308: 1000 runs, and the default
+// --wez sweep (nine ranges of 1000 runs), on every hardware thread.
+void MonteCarlo1000Runs(benchmark::State& state) {
+  measure(state, {kProgram, "monte-carlo", "-v", "2700", "-b", "0.5", "-m", "168", "-d", "0.308", "-n", "1000"});
+}
+BENCHMARK(MonteCarlo1000Runs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void MonteCarloDefaultWezSweep(benchmark::State& state) {
+  measure(state, {kProgram, "monte-carlo", "-v", "2700", "-b", "0.5", "-m", "168", "-d", "0.308", "--wez",
+                  "--target-size", "18x30"});
+}
+BENCHMARK(MonteCarloDefaultWezSweep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -23,6 +23,7 @@
 #include "commands/generate_bc_segments.h"
 #include "commands/lead.h"
 #include "commands/machine_interfaces.h"
+#include "commands/monte_carlo.h"
 #include "commands/mpbr.h"
 #include "commands/profile/profile_commands.h"
 #include "commands/range_table.h"
@@ -49,7 +50,7 @@ const std::tuple kRoutes{
     Route<SolveJson>{"solve-json", run_solve_json},
     Route<Mcp>{"mcp", run_mcp},
     Route<Trajectory>{"trajectory", run_trajectory_command},
-    Route<MonteCarlo>{"monte-carlo", nullptr},
+    Route<MonteCarlo>{"monte-carlo", run_monte_carlo},
     Route<Zero>{"zero", run_zero},
     Route<EstimateBC>{"estimate-bc", run_estimate_bc},
     Route<GenerateBCSegments>{"generate-bc-segments", run_generate_bc_segments},

@@ -2,6 +2,7 @@
 
 #include "base/pdf_refusal.h"
 #include "base/std_streams.h"
+#include "profiles/a7p_import.h"
 #include "profiles/profile_store.h"
 
 namespace orvane::cli {
@@ -14,6 +15,19 @@ std::string target_size_error_text(std::string_view error) { return "--target-si
 
 std::string read_error_text(const std::filesystem::path& path, std::string_view error) {
   return "cannot read " + path.string() + ": " + std::string(error);
+}
+
+std::string a7p_error_text(const profile_import::a7p::A7pError& error) {
+  return "not a usable .a7p file: " + error.text();
+}
+
+Result<std::string> store_profile_name(std::string_view name) {
+  std::string sanitized = sanitize_profile_name(name);
+  if (auto ok = check_profile_name(sanitized); !ok) return Err(ok.error());
+  if (sanitized != name) {
+    standard_output() << "note: profile name sanitized to '" << sanitized << "' for the profile store\n";
+  }
+  return sanitized;
 }
 
 std::optional<ProfileData> load_profile_or_exit(UnitSystem units, std::string_view name) {

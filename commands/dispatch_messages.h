@@ -12,7 +12,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "base/value_enums.h"
+#include "profiles/a7p/a7p.h"
 #include "profiles/profile_data.h"
 
 namespace orvane::cli {
@@ -25,6 +27,16 @@ std::string target_size_error_text(std::string_view error);
 
 // "cannot read {path}: {error}".
 std::string read_error_text(const std::filesystem::path& path, std::string_view error);
+
+// "not a usable .a7p file: {error}".
+std::string a7p_error_text(const profile_import::a7p::A7pError& error);
+
+// The --name of `profile import` as the store will file it: the name passed
+// through sanitize_profile_name and checked against the store's name rules.
+// When sanitizing changed it, prints "note: profile name sanitized to '{}'
+// for the profile store\n" on standard output; a name the store refuses
+// ("." or "..") is the error, before anything is printed.
+Result<std::string> store_profile_name(std::string_view name);
 
 // The saved profile `name` in `units` (see load_profile_for_units). When it
 // cannot be loaded, writes "Error: {reason}\n" to standard error and gives

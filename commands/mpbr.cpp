@@ -24,7 +24,6 @@ constexpr double kImperialLongestZeroM = 1828.8;  // 2000 yd
 constexpr double kMetricLowestZeroM = 50.0;
 constexpr double kMetricLongestZeroM = 2000.0;
 constexpr double kCentimetresPerMetre = 100.0;
-constexpr double kMetresPerCentimetre = 0.01;
 constexpr double kSmallestOrdinateM = 0.001;  // below it the ordinate is read with drop's sign
 constexpr std::size_t kFewestSamplesForSignCheck = 10;
 

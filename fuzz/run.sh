@@ -3,7 +3,7 @@
 # behaviour sanitizers) into fuzz/out/, and runs one when asked:
 #   fuzz/run.sh                      build all targets
 #   fuzz/run.sh TARGET [SECONDS]     build, then fuzz TARGET (default 600 s)
-# Targets: json_reader_fuzz, request_decoder_fuzz, mcp_line_fuzz.
+# Targets: json_reader_fuzz, request_decoder_fuzz, mcp_line_fuzz, a7p_import_fuzz.
 # Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +18,7 @@ mkdir -p "$out/obj" "$out/corpus"
 flags=(-std=c++20 -O1 -g -I. -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 
 # The library sources, compiled once, four at a time.
-sources=(base/*.cpp engine/*.cpp contract/*.cpp)
+sources=(base/*.cpp engine/*.cpp contract/*.cpp profiles/*.cpp profiles/a7p/*.cpp)
 running=0
 for src in "${sources[@]}"; do
   obj="$out/obj/$(echo "$src" | tr / _).o"
@@ -31,12 +31,14 @@ done
 wait
 libs=(-lcurl -lcrypto -lz)
 
-for target in json_reader_fuzz request_decoder_fuzz mcp_line_fuzz; do
+for target in json_reader_fuzz request_decoder_fuzz mcp_line_fuzz a7p_import_fuzz; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer fuzz/$target.cpp "$out"/obj/*.o "${libs[@]}" -o "$out/$target"
 done
 
-# Seeds: the request fixtures and a few protocol lines.
-mkdir -p "$out/corpus/requests" "$out/corpus/lines"
+# Seeds: the request fixtures, a few protocol lines and three .a7p files
+# (G1, G7 and CUSTOM, every known field set).
+mkdir -p "$out/corpus/requests" "$out/corpus/lines" "$out/corpus/a7p"
+cp fuzz/seeds/a7p/*.a7p "$out/corpus/a7p/"
 cp tests/e2e/fixtures/solve_json/*.json "$out/corpus/requests/"
 printf '%s' '{"jsonrpc":"2.0","id":1,"method":"ping"}' >"$out/corpus/lines/ping"
 printf '%s' '{"jsonrpc":"2.0","id":2,"method":"tools/list"}' >"$out/corpus/lines/list"
@@ -48,6 +50,7 @@ if [ $# -ge 1 ]; then
   seconds=${2:-600}
   case $target in
     mcp_line_fuzz) corpus=$out/corpus/lines ;;
+    a7p_import_fuzz) corpus=$out/corpus/a7p ;;
     *) corpus=$out/corpus/requests ;;
   esac
   mkdir -p "$out/work-$target"

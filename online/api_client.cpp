@@ -244,16 +244,16 @@ HttpRequest service_request(const std::string& url, std::chrono::seconds timeout
 std::string ApiError::display() const {
   switch (kind) {
     case Kind::Network:
-      return "Network error: " + cli::printable_text(text);
+      return "Network error: " + printable_text(text);
     case Kind::Timeout:
       return "Request timed out";
     case Kind::InvalidResponse:
-      return "Invalid response: " + cli::printable_text(text);
+      return "Invalid response: " + printable_text(text);
     case Kind::ServerError:
       return "Server error " + std::to_string(status) + ": " +
-             cli::printable_text(message, kPrintedServerMessageBytes);
+             printable_server_text(message, kPrintedServerMessageBytes);
     case Kind::RequestError:
-      return "Request error: " + cli::printable_text(text);
+      return "Request error: " + printable_text(text);
   }
   return {};
 }

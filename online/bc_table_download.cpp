@@ -113,7 +113,7 @@ Result<void> create_private_directories(const std::filesystem::path& path) {
 }
 
 std::string_view member_name_for_message(const std::string& name, std::string& storage) {
-  storage = cli::printable_text(name, 256);
+  storage = printable_server_text(name, 256);
   return storage;
 }
 
@@ -122,11 +122,11 @@ std::string_view member_name_for_message(const std::string& name, std::string& s
 std::string Bc5dDownloadError::display() const {
   switch (kind) {
     case Kind::Network:
-      return "Network error: " + cli::printable_text(text);
+      return "Network error: " + printable_text(text);
     case Kind::Io:
       return "IO error: " + text;
     case Kind::ChecksumMismatch:
-      return "Checksum mismatch: expected " + cli::printable_text(expected, 256) + ", got " + got;
+      return "Checksum mismatch: expected " + printable_server_text(expected, 256) + ", got " + got;
     case Kind::NoTable: {
       std::string list;
       for (const double value : available) {
@@ -218,7 +218,7 @@ Result<const Bc5dManifest*, Bc5dDownloadError> Bc5dDownloader::manifest() {
   if (!response) {
     const HttpFailure& failure = response.error();
     if (failure.kind == HttpFailure::Kind::BodyRead) {
-      return Err(manifest_error("Failed to parse JSON: " + cli::printable_text(failure.text)));
+      return Err(manifest_error("Failed to parse JSON: " + printable_text(failure.text)));
     }
     return Err(network_error(failure));
   }
@@ -250,7 +250,7 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
   if (std::find(names.begin(), names.end(), entry.file) == names.end()) {
     std::string expected;
     for (const std::string& name : names) expected += (expected.empty() ? "" : ", ") + name;
-    return Err(manifest_error("File '" + cli::printable_text(entry.file, 256) + "' for caliber " +
+    return Err(manifest_error("File '" + printable_server_text(entry.file, 256) + "' for caliber " +
                               std::to_string(key) + " is not a table name of that caliber (" + expected + ")"));
   }
   if (entry.size > kMaxTableBytes) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "online/libcurl_library.h"
 
@@ -102,6 +103,15 @@ HttpFailure client_failure(std::string text) {
 std::chrono::milliseconds time_limit_of_seconds(std::uint64_t seconds) {
   const auto limit = static_cast<std::uint64_t>(kLongestTimeLimit.count());
   return std::chrono::seconds(seconds < limit ? seconds : limit);
+}
+
+std::string printable_server_text(std::string_view text, std::size_t max_bytes) {
+  std::string shown = printable_text(text);
+  if (shown.size() <= max_bytes) return shown;
+  std::size_t end = max_bytes;
+  while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
+  shown.resize(end);
+  return shown + "\u2026";
 }
 
 std::string without_trailing_slashes(std::string_view url) {

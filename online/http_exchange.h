@@ -83,6 +83,11 @@ std::chrono::milliseconds time_limit_of_seconds(std::uint64_t seconds);
 // for https and for loopback hosts (localhost, 127.0.0.0/8, [::1]).
 std::optional<std::string> plain_http_warning(std::string_view url);
 
+// Text a server sent, for a message: control characters replaced
+// (printable_text) and, beyond `max_bytes`, cut at a character boundary with
+// "…" added.
+std::string printable_server_text(std::string_view text, std::size_t max_bytes);
+
 // The address without every trailing "/".
 std::string without_trailing_slashes(std::string_view url);
 

@@ -10,6 +10,7 @@
 #include "base/atomic_file.h"
 #include "base/home_directory.h"
 #include "base/json_io.h"
+#include "base/text_format.h"
 #include "base/std_streams.h"
 #include "base/unicode_text.h"
 #include "base/whole_file.h"
@@ -153,7 +154,7 @@ Result<std::string> fetch_terms_text() {
     const HttpFailure& failure = response.error();
     const char* prefix = failure.kind == HttpFailure::Kind::BodyRead ? "Failed to read Terms of Service: "
                                                                      : "Failed to fetch Terms of Service: ";
-    return Err(prefix + cli::printable_text(failure.text));
+    return Err(prefix + printable_text(failure.text));
   }
   if (json_io::find_invalid_utf8(response->body)) {
     return Err("Failed to read Terms of Service: response body is not valid UTF-8");

@@ -23,6 +23,7 @@ inline constexpr double kMetresPerYard = 0.9144;
 inline constexpr double kMetresPerFoot = 0.3048;  // feet, and ft/s to m/s
 inline constexpr double kHpaPerInHg = 33.8639;
 inline constexpr double kMetresPerMillimetre = 0.001;
+inline constexpr double kMetresPerCentimetre = 0.01;
 inline constexpr double kKilogramsPerGram = 0.001;
 inline constexpr double kMetresPerSecondPerMph = 0.44704;
 inline constexpr double kFootPoundsPerJoule = 0.737562;

@@ -10,6 +10,10 @@
 
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/whole_file.h"
+#include "commands/dispatch_messages.h"
+#include "profiles/a7p/a7p.h"
+#include "profiles/a7p_import.h"
 #include "profiles/profile_store.h"
 #include "profiles/unit_converter.h"
 
@@ -121,9 +125,38 @@ CommandOutcome run_delete(ProfileDelete&& del) {
   return 0;
 }
 
-CommandOutcome run_import(ProfileImport&&) {
-  standard_error() << "Error: profile import is not available yet: .a7p files cannot be imported in this build\n";
-  return 1;
+CommandOutcome run_import(ProfileImport&& command) {
+  // Only a regular file of at most kMaxFileBytes is read: a device or a
+  // pipe could otherwise block the import or fill the memory.
+  auto bytes = io::read_regular_file(command.file, profile_import::a7p::kMaxFileBytes);
+  if (!bytes) return Err(ProgramError(read_error_text(command.file, bytes.error())));
+  auto document = profile_import::a7p::parse_a7p(*bytes);
+  if (!document) return Err(ProgramError(a7p_error_text(document.error())));
+  const auto* mismatch = std::get_if<profile_import::a7p::Mismatch>(&document->envelope);
+  if (command.strict && mismatch != nullptr) {
+    return Err(ProgramError(checksum_mismatch_text(*mismatch) + " — refusing under --strict"));
+  }
+  // The name is checked against the store's rules before anything is
+  // printed, so that a dry run refuses what the real import would.
+  std::optional<std::string> name_override;
+  if (command.name) {
+    auto stored_name = store_profile_name(*command.name);
+    if (!stored_name) return Err(ProgramError(stored_name.error()));
+    name_override = std::move(*stored_name);
+  } else if (auto ok = check_profile_name(imported_profile_name(*document, std::nullopt)); !ok) {
+    return Err(ProgramError(ok.error()));
+  }
+  auto imported = map_a7p_to_profile(*document, name_override);
+  if (!imported) return Err(ProgramError(imported.error()));
+  standard_output() << render_import_report(imported->report);
+  if (command.dry_run) {
+    standard_output() << "\nDry run — nothing saved.\n";
+    return 0;
+  }
+  auto path = save_profile(imported->profile);
+  if (!path) return Err(ProgramError(path.error()));
+  standard_output() << "\nSaved profile '" << imported->profile.name << "' -> " << path->string() << "\n";
+  return 0;
 }
 
 }  // namespace
@@ -166,7 +199,7 @@ std::string render_profile_list(const std::vector<ProfileData>& profiles) {
   out += "├────────────────────┼────────┼───────┼────────┼──────────┼──────────┤\n";
   for (const ProfileData& p : profiles) {
     out += fill("│ {:<18} │{:>7.0} │{:>6.3} │{:>7.1} │{:>9.3} │ {:<8} │",
-                {p.name, p.velocity, p.bc, p.mass, p.diameter, p.drag_model});
+                {printable_text(p.name), p.velocity, p.bc, p.mass, p.diameter, printable_text(p.drag_model)});
     out += "\n";
   }
   out += "└────────────────────┴────────┴───────┴────────┴──────────┴──────────┘\n";
@@ -180,7 +213,7 @@ std::string render_profile_show(const ProfileData& p) {
     out += text;
     out += "\n";
   };
-  line("Profile: " + p.name);
+  line("Profile: " + printable_text(p.name));
   line(std::string(kBoxTop));
   line(fill("║  Velocity:      {:>10.1} {:<10}  ║", {p.velocity, l.velocity}));
   if (p.drag_curve) {
@@ -190,11 +223,11 @@ std::string render_profile_show(const ProfileData& p) {
   }
   line(fill("║  Mass:          {:>10.1} {:<10}  ║", {p.mass, l.mass}));
   line(fill("║  Diameter:      {:>10.3} {:<10}  ║", {p.diameter, l.length}));
-  line(fill("║  Drag model:    {:>10}             ║", {p.drag_model}));
+  line(fill("║  Drag model:    {:>10}             ║", {printable_text(p.drag_model)}));
   if (p.twist_rate) line(fill("║  Twist rate:    {:>10.1}             ║", {*p.twist_rate}));
   if (p.sight_height) line(fill("║  Sight height:  {:>10.2} {:<10}  ║", {*p.sight_height, l.length}));
   if (p.zero_distance) line(fill("║  Zero distance: {:>10.0} {:<10}  ║", {*p.zero_distance, l.distance}));
-  if (p.bullet_name) line(fill("║  Bullet:        {:<24}  ║", {*p.bullet_name}));
+  if (p.bullet_name) line(fill("║  Bullet:        {:<24}  ║", {printable_text(*p.bullet_name)}));
   if (p.wind_speed) line(fill("║  Wind speed:    {:>10.1} {:<10}  ║", {*p.wind_speed, l.wind}));
   if (p.wind_direction) line(fill("║  Wind dir:      {:>10.1}°            ║", {*p.wind_direction}));
   if (p.shooting_angle) line(fill("║  Shoot angle:   {:>10.1}°            ║", {*p.shooting_angle}));

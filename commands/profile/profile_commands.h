@@ -1,12 +1,15 @@
-// The `profile` command: save, list, show and delete saved profiles.
+// The `profile` command: save, import, list, show and delete saved profiles.
 //
 // `save` checks --temperature and --pressure for the global unit system,
 // builds a record with the numbers as typed (no conversion), stores it and
-// confirms on standard error; `list` prints a table of every profile;
-// `show` prints one profile in a framed box with the unit labels of its own
-// unit system; `delete` removes one and confirms on standard error. Store
-// errors become the error of the run. `import` of .a7p files is not built
-// yet: it stops with status 1 and says so.
+// confirms on standard error; `import` reads an .a7p file (at most
+// kMaxFileBytes), refuses a checksum mismatch under --strict, checks the
+// profile name against the store's rules, prints the mapping report and
+// saves the metric profile unless --dry-run; `list` prints a table of every
+// profile; `show` prints one profile in a framed box with the unit labels of
+// its own unit system; `delete` removes one and confirms on standard error.
+// Store errors become the error of the run. Texts read from profile files
+// are printed with their control characters replaced.
 #pragma once
 
 #include <string>

@@ -79,5 +79,14 @@ TEST(CsvField, QuotesOnlyWhatWouldBreakTheRow) {
   EXPECT_EQ(csv_field("cr\r"), "\"cr\r\"");
 }
 
+TEST(PrintableText, ReplacesC0DelAndC1ControlsOnly) {
+  const std::string replacement = "\xEF\xBF\xBD";
+  EXPECT_EQ(printable_text("plain caf\xc3\xa9 \xc2\xa0 \xe2\x80\x94"), "plain caf\xc3\xa9 \xc2\xa0 \xe2\x80\x94");
+  EXPECT_EQ(printable_text(std::string_view("a\0b", 3)), "a" + replacement + "b");
+  EXPECT_EQ(printable_text("\x1b[2J\t\n\r\x7f"), replacement + "[2J" + replacement + replacement + replacement + replacement);
+  EXPECT_EQ(printable_text("\xc2\x80\xc2\x9b\xc2\x9f"), replacement + replacement + replacement);
+  EXPECT_EQ(printable_text(""), "");
+}
+
 }  // namespace
 }  // namespace orvane

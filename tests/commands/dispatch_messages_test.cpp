@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,6 +14,31 @@ TEST(DispatchMessages, TextsWrapTheStepsError) {
   EXPECT_EQ(target_size_error_text("bad size"), "--target-size: bad size");
   EXPECT_EQ(read_error_text("/tmp/a b.a7p", "No such file or directory"),
             "cannot read /tmp/a b.a7p: No such file or directory");
+  EXPECT_EQ(a7p_error_text({profile_import::a7p::A7pError::Kind::Malformed, "varint exceeds 64 bits"}),
+            "not a usable .a7p file: malformed protobuf payload: varint exceeds 64 bits");
+}
+
+TEST(DispatchMessages, StoreProfileNameNotesASanitizedNameAndRefusesDots) {
+  const struct {
+    const char* given;
+    bool ok;
+    const char* stored;
+    const char* printed;
+  } cases[] = {
+      {"Rifle 1", true, "Rifle 1", ""},
+      {"My Rifle #2", true, "My Rifle _2", "note: profile name sanitized to 'My Rifle _2' for the profile store\n"},
+      {"", true, "imported-a7p", "note: profile name sanitized to 'imported-a7p' for the profile store\n"},
+      {"..", false, "", ""},
+      {" . ", false, "", ""},  // sanitized to "." : refused before the note
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStdout();
+    const Result<std::string> name = store_profile_name(c.given);
+    std::fflush(stdout);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.given;
+    ASSERT_EQ(name.ok(), c.ok) << c.given;
+    if (c.ok) EXPECT_EQ(*name, c.stored);
+  }
 }
 
 TEST(DispatchMessages, MissingProfileIsReportedAndGivesNothing) {

@@ -106,10 +106,12 @@ TEST_F(ProfileHandler, RefusalsWriteNothing) {
   EXPECT_FALSE(fs::exists(store() / "inf.json"));
   EXPECT_FALSE(fs::exists(home_ / ".orvane" / "escape.json"));
 
-  auto imported = run(ProfileImport{"rifle.a7p", std::nullopt, false, false, {}});
-  ASSERT_TRUE(imported.outcome.ok());
-  EXPECT_EQ(*imported.outcome, 1);
-  EXPECT_NE(imported.err.find("not available yet"), std::string::npos);
+  auto imported = run(ProfileImport{home_ / "rifle.a7p", std::nullopt, false, false, {}});
+  ASSERT_FALSE(imported.outcome.ok());
+  EXPECT_EQ(imported.outcome.error().debug_form(),
+            "\"cannot read " + (home_ / "rifle.a7p").string() + ": No such file or directory (os error 2)\"");
+  EXPECT_EQ(imported.out, "");
+  EXPECT_TRUE(!fs::exists(store()) || fs::is_empty(store()));
 }
 
 }  // namespace

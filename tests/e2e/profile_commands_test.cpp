@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/a7p_writer.h"
+#include "support/engine_fixtures.h"
 #include "support/run_orvane.h"
 
 namespace orvane::testing {
@@ -130,11 +132,143 @@ TEST_F(ProfileCommands, NonFiniteValueIsRefusedAndTheSavedProfileKept) {
   EXPECT_EQ(run({"profile", "show", "p"}).status, 0);
 }
 
-TEST_F(ProfileCommands, ImportIsNotAvailableYet) {
-  auto imported = run({"profile", "import", "rifle.a7p"});
-  EXPECT_EQ(imported.status, 1);
-  EXPECT_NE(imported.err.find("not available yet"), std::string::npos) << imported.err;
-  EXPECT_EQ(imported.out, "");
+struct ImportCase {
+  const char* name;
+  std::string file_bytes;  // written to rifle.a7p in the home directory
+  std::vector<std::string> options;
+  int status;
+  std::vector<std::string> out_has;
+  std::string err;  // the whole of standard error
+  std::vector<std::string> stored;  // the store's files afterwards
+};
+
+TEST_F(ProfileCommands, ImportKeyLinesStatusesAndStoredFiles) {
+  namespace w = a7p;
+  const std::string g1 = w::file_of_profile(w::g1_profile());
+  const std::string payload = w::payload_of(w::g1_profile());
+  const std::string wrong_sum = "0123456789ABCDEF0123456789ABCDEF";
+  const std::string mismatch = "checksum mismatch (file says 0123456789abcdef0123456789abcdef, payload hashes to " +
+                               w::md5_hex(payload) + ")";
+  const std::string g1_json = ".308 Win_168gr.json";
+  // A file of exactly 1 MiB: the sample with a long unknown payload field.
+  std::string padding_field = w::bytes_field(2, std::string(1024 * 1024 - 32 - payload.size() - 4, 'x'));
+  const std::string one_mib = w::file_of_payload(payload + padding_field);
+  const ImportCase cases[] = {
+      {"G1 file",
+       g1,
+       {},
+       0,
+       {"Imported fields:\n  SOURCE (.a7p)  ", "\n  coef_rows[fastest]               BC 0.450 @ 800 m/s ",
+        "\nNOT imported (no destination in the profile store):\n",
+        "\n\nSaved profile '.308 Win_168gr' -> " + (store() / g1_json).string() + "\n"},
+       "",
+       {g1_json}},
+      {"dry run with a name that needs sanitizing",
+       g1,
+       {"--name", "My Rifle #2", "--dry-run"},
+       0,
+       {"note: profile name sanitized to 'My Rifle _2' for the profile store\nImported fields:\n",
+        "My Rifle _2            name\n", "\n\nDry run — nothing saved.\n"},
+       "",
+       {}},
+      {"empty name", g1, {"--name", ""}, 0,
+       {"note: profile name sanitized to 'imported-a7p' for the profile store\n", "Saved profile 'imported-a7p' -> "},
+       "", {"imported-a7p.json"}},
+      {"checksum mismatch is a warning", wrong_sum + payload, {}, 0,
+       {"\nWarnings:\n  ! " + mismatch + " — file may be corrupted\n\nSaved profile "}, "", {g1_json}},
+      {"checksum mismatch under --strict", wrong_sum + payload, {"--strict", "--dry-run"}, 1, {},
+       "Error: \"" + mismatch + " — refusing under --strict\"\n", {}},
+      {"too short", std::string(31, 'a'), {}, 1, {},
+       "Error: \"not a usable .a7p file: file too short to be a .a7p (needs 32-byte checksum prefix)\"\n", {}},
+      {"truncated payload", g1.substr(0, g1.size() - 3), {}, 1, {},
+       "Error: \"not a usable .a7p file: malformed protobuf payload: input truncated mid-field\"\n", {}},
+      {"unknown BC type", w::file_of_profile(w::base_profile() + w::varint_field(24, 9) + w::coef_row(1, 1)), {}, 1, {},
+       "Error: \"unknown bc_type 9 — file newer than this importer\"\n", {}},
+      {"exactly 1 MiB is read", one_mib, {"--name", "big"}, 0, {"  Payload field #2  "}, "", {"big.json"}},
+      {"one byte more is refused unread", one_mib + "x", {}, 1, {},
+       "Error: \"cannot read " + (home_.path() / "rifle.a7p").string() + ": '" + (home_.path() / "rifle.a7p").string() +
+           "' is larger than 1048576 bytes\"\n",
+       {}},
+      // "." passes sanitizing but not the store: refused before any output,
+      // and a dry run agrees with the real import.
+      {"a file named \".\"", w::file_of_profile(w::base_profile(".") + w::coef_row(4500, 8000)), {"--dry-run"}, 1,
+       {}, "Error: \"Invalid profile name \\\".\\\": \\\".\\\" and \\\"..\\\" are not names\"\n", {}},
+      {"a --name that sanitizes to \"..\"", g1, {"--name", " .. "}, 1, {},
+       "Error: \"Invalid profile name \\\"..\\\": \\\".\\\" and \\\"..\\\" are not names\"\n", {}},
+  };
+  for (const ImportCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(store());
+    fs::create_directories(store());
+    write_file(home_.path() / "rifle.a7p", c.file_bytes);
+    std::vector<std::string> args = {"profile", "import", (home_.path() / "rifle.a7p").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult r = run(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
+    if (c.status != 0) EXPECT_EQ(r.out, "");
+    EXPECT_EQ(tree(store()), c.stored);
+  }
+}
+
+TEST_F(ProfileCommands, ImportReadErrorsNameThePath) {
+  const struct {
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {(home_.path() / "missing.a7p").string(), "No such file or directory (os error 2)"},
+      {home_.path().string(), "Is a directory (os error 21)"},
+      {"/dev/zero", "'/dev/zero' is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = run({"profile", "import", c.path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Error: \"cannot read " + c.path + ": " + c.reason + "\"\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(ProfileCommands, ImportedCustomProfileShowsItsCurveAndReplacesTheOldOne) {
+  const fs::path file = home_.path() / "custom.a7p";
+  write_file(file, a7p::file_of_profile(a7p::g1_profile()));
+  ASSERT_EQ(run({"profile", "import", file.string(), "--name", "rifle"}).status, 0);
+  write_file(file, a7p::file_of_profile(a7p::custom_profile()));
+  const RunResult imported = run({"profile", "import", file.string(), "--name", "rifle"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("\nWarnings:\n  ! bc_type CUSTOM: no scalar BC applies"), std::string::npos);
+  EXPECT_EQ(tree(store()), std::vector<std::string>{"rifle.json"});
+  const std::string json = read_file(store() / "rifle.json");
+  EXPECT_NE(json.find("\"drag_model\": \"CUSTOM\""), std::string::npos) << json;
+  EXPECT_EQ(json.find("bc_segments"), std::string::npos) << json;
+
+  const RunResult shown = run({"profile", "show", "rifle"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  for (const char* line : {"║  BC:            not applicable (CUSTOM)║\n", "║  Drag model:        CUSTOM             ║\n",
+                           "║  Drag curve:    3 pts, Mach 0.50-2.00  ║\n", "║  Velocity:           800.0 m/s         ║\n"}) {
+    EXPECT_NE(shown.out.find(line), std::string::npos) << line << shown.out;
+  }
+}
+
+TEST_F(ProfileCommands, ControlCharactersFromAFileAreReplacedOnScreenAndKeptOnDisk) {
+  const fs::path file = home_.path() / "odd.a7p";
+  const std::string bullet = "SMK\x1b]0;owned\x07 168";
+  write_file(file, a7p::file_of_profile(a7p::g1_profile() + a7p::bytes_field(3, bullet) +
+                                        a7p::bytes_field(6, "wipe\x1b[2J")));
+  const RunResult imported = run({"profile", "import", file.string(), "--name", "odd"});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  const std::string shown_bullet = "SMK\xEF\xBF\xBD]0;owned\xEF\xBF\xBD 168";
+  EXPECT_EQ(imported.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(imported.out.find('\x07'), std::string::npos);
+  EXPECT_NE(imported.out.find("  bullet_name                      " + shown_bullet), std::string::npos) << imported.out;
+  EXPECT_NE(imported.out.find("  user_note                        \"wipe\xEF\xBF\xBD[2J\"\n"), std::string::npos);
+  EXPECT_NE(read_file(store() / "odd.json").find("\"bullet_name\": \"SMK\\u001b]0;owned\\u0007 168\""),
+            std::string::npos)
+      << read_file(store() / "odd.json");
+  const RunResult shown = run({"profile", "show", "odd"});
+  ASSERT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(shown.out.find("║  Bullet:        " + shown_bullet), std::string::npos) << shown.out;
 }
 
 }  // namespace

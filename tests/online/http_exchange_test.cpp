@@ -59,6 +59,14 @@ TEST(HttpExchange, TrailingSlashesAndTimeLimits) {
   EXPECT_EQ(time_limit_of_seconds(UINT64_MAX), kLongestTimeLimit);
 }
 
+TEST(HttpExchange, ServerTextIsPrintableAndCutAtACharacter) {
+  EXPECT_EQ(printable_server_text("abcdef", 6), "abcdef");
+  EXPECT_EQ(printable_server_text("abcdefg", 6), "abcdef\xE2\x80\xA6");
+  // "é" is two bytes: it does not fit after five letters in six bytes.
+  EXPECT_EQ(printable_server_text("abcde\xC3\xA9", 6), "abcde\xE2\x80\xA6");
+  EXPECT_EQ(printable_server_text("a\nb", 10), "a\xEF\xBF\xBD" "b");
+}
+
 TEST(HttpExchange, AnswersAndGzipBodies) {
   StubService stub;
   StubResponse plain;
