@@ -50,4 +50,9 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+std::string os_error_text(int error_number) {
+  return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) +
+         ")";
+}
+
 }  // namespace orvane::io

@@ -148,4 +148,88 @@ std::vector<std::uint32_t> code_points(std::string_view text) {
   return out;
 }
 
+namespace {
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// The bytes a well-formed sequence may hold after the lead byte `lead`:
+// the range of the second byte (the first continuation is narrowed after
+// E0, ED, F0 and F4) and the number of continuation bytes; none for a byte
+// that starts no sequence.
+struct SequenceShape {
+  unsigned char second_low = 0x80;
+  unsigned char second_high = 0xBF;
+  std::size_t continuations = 0;
+  bool valid_lead = true;
+};
+
+SequenceShape shape_of(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {0x80, 0xBF, 1};
+  if (lead == 0xE0) return {0xA0, 0xBF, 2};
+  if (lead == 0xED) return {0x80, 0x9F, 2};
+  if (lead >= 0xE1 && lead <= 0xEF) return {0x80, 0xBF, 2};
+  if (lead == 0xF0) return {0x90, 0xBF, 3};
+  if (lead >= 0xF1 && lead <= 0xF3) return {0x80, 0xBF, 3};
+  if (lead == 0xF4) return {0x80, 0x8F, 3};
+  return {0, 0, 0, false};
+}
+
+}  // namespace
+
+std::string decode_utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      out.push_back(static_cast<char>(lead));
+      ++i;
+      continue;
+    }
+    const SequenceShape shape = shape_of(lead);
+    std::size_t taken = 1;  // bytes of a well-formed prefix seen so far
+    bool complete = shape.valid_lead;
+    for (std::size_t k = 1; complete && k <= shape.continuations; ++k) {
+      const unsigned char low = k == 1 ? shape.second_low : 0x80;
+      const unsigned char high = k == 1 ? shape.second_high : 0xBF;
+      if (i + k >= bytes.size()) {
+        complete = false;
+        break;
+      }
+      const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
+      if (b < low || b > high) {
+        complete = false;
+        break;
+      }
+      ++taken;
+    }
+    if (complete) {
+      out.append(bytes.substr(i, taken));
+    } else {
+      out.append(kReplacementCharacter);
+    }
+    i += taken;
+  }
+  return out;
+}
+
+std::string replace_control_characters(std::string_view text) {
+  const std::string decoded = decode_utf8_lossy(text);
+  std::string out;
+  out.reserve(decoded.size());
+  std::size_t i = 0;
+  while (i < decoded.size()) {
+    const Decoded d = decode_at(decoded, i);  // well-formed after the lossy decoding
+    const bool control = d.code_point < 0x20 || (d.code_point >= 0x7F && d.code_point <= 0x9F);
+    if (control || d.length == 0) {
+      out.append(kReplacementCharacter);
+    } else {
+      out.append(decoded, i, d.length);
+    }
+    i += d.length == 0 ? 1 : d.length;
+  }
+  return out;
+}
+
 }  // namespace orvane::cli
