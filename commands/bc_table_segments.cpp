@@ -95,8 +95,8 @@ Bc5dSegments generate_bc5d_segments(bc_table_5d::Bc5dTableManager& manager,
   report += "BC5D Table: " + caliber_text + " caliber, " + format_fixed(request.weight_gr, 1) +
             "gr, " + format_fixed(length_in, 3) + "\" length (" +
             (request.length_from_user ? "user" : "est") + "; not a lookup axis)\n";
-  report += "BC5D Table: BC range " + segment_bc_range_text(segments) +
-            " across velocity envelope\n";
+  report +=
+      "BC5D Table: BC range " + segment_bc_range_text(segments) + " across velocity envelope\n";
   if (request.ladder_units) {
     const LadderUnit unit = ladder_unit(*request.ladder_units);
     report += "BC5D Table: segment ladder (velocities in " + std::string(unit.label) +

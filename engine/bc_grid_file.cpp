@@ -161,7 +161,8 @@ Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path
   if (auto read = file.read_exact(header + kMagicBytes, kVersionBytes); !read) {
     return Err(io_error(std::move(read).error()));
   }
-  if (const std::uint32_t version = header_u32(grid.header, kMagicBytes); version != format.version) {
+  if (const std::uint32_t version = header_u32(grid.header, kMagicBytes);
+      version != format.version) {
     GridReadError error = error_of(GridReadError::Kind::UnsupportedVersion);
     error.version_found = version;
     return Err(error);
@@ -220,39 +221,38 @@ float to_f32_query(double value) {
   return static_cast<float>(value);
 }
 
-double interpolate_plane(const std::array<std::span<const float>, 4>& axes, std::span<const float> data,
-                         std::size_t plane, const std::array<double, 4>& query) {
-  std::array<std::size_t, 4> lower{};
-  std::array<std::size_t, 4> upper{};
-  std::array<double, 4> lower_weight{};
-  std::array<double, 4> upper_weight{};
-  for (std::size_t a = 0; a < 4; ++a) {
+double interpolate_plane(const std::array<std::span<const float>, 4>& axes,
+                         std::span<const float> data, std::size_t plane,
+                         const std::array<double, 4>& query) {
+  // Per axis: the data offsets of the lower and upper grid index (their
+  // index times the axis's stride) and their weights.
+  std::array<std::array<std::size_t, 2>, 4> offset{};
+  std::array<std::array<double, 2>, 4> weight{};
+  std::size_t stride = 1;
+  for (std::size_t a = 4; a-- > 0;) {
     const std::size_t n = axes[a].size();
     if (n == 0) return 0.0;
     const auto [i, t] = bc_table_5d::Bc5dTable::interp_idx(axes[a], to_f32_query(query[a]));
-    lower[a] = std::min(i, n - 1);
-    upper[a] = std::min(i + 1, n - 1);
-    lower_weight[a] = 1.0 - t;
-    upper_weight[a] = t;
+    offset[a] = {std::min(i, n - 1) * stride, std::min(i + 1, n - 1) * stride};
+    weight[a] = {1.0 - t, t};
+    stride *= n;
   }
-  const std::size_t stride3 = 1;
-  const std::size_t stride2 = axes[3].size();
-  const std::size_t stride1 = axes[2].size() * stride2;
-  const std::size_t stride0 = axes[1].size() * stride1;
-  const std::size_t plane_start = plane * axes[0].size() * stride0;
+  const std::size_t plane_start = plane * stride;
   double sum = 0.0;
-  for (unsigned corner = 0; corner < 16; ++corner) {
-    const bool up0 = corner & 8, up1 = corner & 4, up2 = corner & 2, up3 = corner & 1;
-    const std::size_t position = plane_start + (up0 ? upper[0] : lower[0]) * stride0 +
-                                 (up1 ? upper[1] : lower[1]) * stride1 +
-                                 (up2 ? upper[2] : lower[2]) * stride2 +
-                                 (up3 ? upper[3] : lower[3]) * stride3;
-    if (position >= data.size()) continue;
-    const double weight = (up0 ? upper_weight[0] : lower_weight[0]) *
-                          (up1 ? upper_weight[1] : lower_weight[1]) *
-                          (up2 ? upper_weight[2] : lower_weight[2]) *
-                          (up3 ? upper_weight[3] : lower_weight[3]);
-    sum += weight * static_cast<double>(data[position]);
+  for (std::size_t u0 = 0; u0 < 2; ++u0) {
+    for (std::size_t u1 = 0; u1 < 2; ++u1) {
+      const std::size_t start01 = plane_start + offset[0][u0] + offset[1][u1];
+      const double weight01 = weight[0][u0] * weight[1][u1];
+      for (std::size_t u2 = 0; u2 < 2; ++u2) {
+        const std::size_t start012 = start01 + offset[2][u2];
+        const double weight012 = weight01 * weight[2][u2];
+        for (std::size_t u3 = 0; u3 < 2; ++u3) {
+          const std::size_t position = start012 + offset[3][u3];
+          if (position >= data.size()) continue;  // beyond the data: adds nothing
+          sum += weight012 * weight[3][u3] * static_cast<double>(data[position]);
+        }
+      }
+    }
   }
   return sum;
 }

@@ -47,8 +47,8 @@ struct GridFormat {
   std::array<std::size_t, 4> axis_count_offsets;  // in file order of the axes
   std::size_t drag_type_count_offset;
   std::size_t checksum_offset;
-  bool checksum_covers_axes;   // else the data block alone
-  bool zero_checksum_skips;    // a stored 0 means "no checksum"
+  bool checksum_covers_axes;  // else the data block alone
+  bool zero_checksum_skips;   // a stored 0 means "no checksum"
 };
 
 struct GridReadError {
@@ -59,6 +59,30 @@ struct GridReadError {
   std::uint32_t stored_checksum = 0;  // ChecksumMismatch
   std::uint32_t computed_checksum = 0;
 };
+
+// The same failure as the error of one format, whose kinds carry the same
+// names (Io, InvalidMagic, UnsupportedVersion, ChecksumMismatch,
+// InvalidDimensions) and whose fields are a subset of these.
+template <class FormatError>
+FormatError as_format_error(GridReadError&& read) {
+  using Kind = GridReadError::Kind;
+  using FormatKind = typename FormatError::Kind;
+  FormatError error;
+  switch (read.kind) {
+    case Kind::Io: error.kind = FormatKind::Io; break;
+    case Kind::InvalidMagic: error.kind = FormatKind::InvalidMagic; break;
+    case Kind::UnsupportedVersion: error.kind = FormatKind::UnsupportedVersion; break;
+    case Kind::ChecksumMismatch: error.kind = FormatKind::ChecksumMismatch; break;
+    case Kind::InvalidDimensions: error.kind = FormatKind::InvalidDimensions; break;
+  }
+  error.io_text = std::move(read.io_text);
+  error.version_found = read.version_found;
+  if constexpr (requires { error.stored_checksum; }) {
+    error.stored_checksum = read.stored_checksum;
+    error.computed_checksum = read.computed_checksum;
+  }
+  return error;
+}
 
 struct GridFile {
   std::vector<unsigned char> header;  // the whole header, format.header_bytes long
@@ -84,7 +108,8 @@ float to_f32_query(double value);
 // Bc5dTable::interp_idx; the result is the sum over the 16 corners of the
 // four weights' product times the stored value. A corner beyond the end of
 // the data adds nothing. Neither clamped nor checked for finiteness.
-double interpolate_plane(const std::array<std::span<const float>, 4>& axes, std::span<const float> data,
-                         std::size_t plane, const std::array<double, 4>& query);
+double interpolate_plane(const std::array<std::span<const float>, 4>& axes,
+                         std::span<const float> data, std::size_t plane,
+                         const std::array<double, 4>& query);
 
 }  // namespace orvane::bc_grid_file

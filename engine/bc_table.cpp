@@ -30,7 +30,8 @@ std::string BcTableError::display() const {
   switch (kind) {
     case Kind::Io: return "IO error: " + io_text;
     case Kind::InvalidMagic: return "Invalid file magic (expected 'BCCR')";
-    case Kind::UnsupportedVersion: return "Unsupported table version: " + std::to_string(version_found);
+    case Kind::UnsupportedVersion:
+      return "Unsupported table version: " + std::to_string(version_found);
     case Kind::ChecksumMismatch: return "Data checksum mismatch";
     case Kind::InvalidDimensions: return "Invalid table dimensions";
   }
@@ -39,21 +40,7 @@ std::string BcTableError::display() const {
 
 Result<BcCorrectionTable, BcTableError> BcCorrectionTable::load(const std::filesystem::path& path) {
   auto grid = bc_grid_file::read_grid_file(path, kBccrFormat);
-  if (!grid) {
-    using ReadKind = bc_grid_file::GridReadError::Kind;
-    bc_grid_file::GridReadError read = std::move(grid).error();
-    BcTableError error;
-    switch (read.kind) {
-      case ReadKind::Io: error.kind = BcTableError::Kind::Io; break;
-      case ReadKind::InvalidMagic: error.kind = BcTableError::Kind::InvalidMagic; break;
-      case ReadKind::UnsupportedVersion: error.kind = BcTableError::Kind::UnsupportedVersion; break;
-      case ReadKind::ChecksumMismatch: error.kind = BcTableError::Kind::ChecksumMismatch; break;
-      case ReadKind::InvalidDimensions: error.kind = BcTableError::Kind::InvalidDimensions; break;
-    }
-    error.io_text = std::move(read.io_text);
-    error.version_found = read.version_found;
-    return Err(std::move(error));
-  }
+  if (!grid) return Err(bc_grid_file::as_format_error<BcTableError>(std::move(grid).error()));
   BcCorrectionTable table;
   table.bcs = std::move(grid->axes[0]);
   table.weights = std::move(grid->axes[1]);

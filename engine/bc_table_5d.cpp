@@ -1,5 +1,7 @@
 #include "engine/bc_table_5d.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -27,23 +29,6 @@ constexpr bc_grid_file::GridFormat kBc5dFormat{
     .checksum_covers_axes = true,
     .zero_checksum_skips = false,
 };
-
-Bc5dTableError error_from(bc_grid_file::GridReadError&& read) {
-  using Kind = bc_grid_file::GridReadError::Kind;
-  Bc5dTableError error;
-  switch (read.kind) {
-    case Kind::Io: error.kind = Bc5dTableError::Kind::Io; break;
-    case Kind::InvalidMagic: error.kind = Bc5dTableError::Kind::InvalidMagic; break;
-    case Kind::UnsupportedVersion: error.kind = Bc5dTableError::Kind::UnsupportedVersion; break;
-    case Kind::ChecksumMismatch: error.kind = Bc5dTableError::Kind::ChecksumMismatch; break;
-    case Kind::InvalidDimensions: error.kind = Bc5dTableError::Kind::InvalidDimensions; break;
-  }
-  error.io_text = std::move(read.io_text);
-  error.version_found = read.version_found;
-  error.stored_checksum = read.stored_checksum;
-  error.computed_checksum = read.computed_checksum;
-  return error;
-}
 
 Bc5dTableError table_not_found(double caliber_in) {
   Bc5dTableError error;
@@ -80,12 +65,12 @@ std::array<std::string, 3> table_file_names(std::int32_t key) {
 
 Result<Bc5dTable, Bc5dTableError> Bc5dTable::load(const std::filesystem::path& path) {
   auto grid = bc_grid_file::read_grid_file(path, kBc5dFormat);
-  if (!grid) return Err(error_from(std::move(grid).error()));
+  if (!grid) return Err(bc_grid_file::as_format_error<Bc5dTableError>(std::move(grid).error()));
   Bc5dTable table;
   table.version = kBc5dVersion;
   table.caliber = bc_grid_file::header_f32(grid->header, kCaliberOffset);
-  const std::string_view label_bytes(reinterpret_cast<const char*>(grid->header.data()) + kLabelOffset,
-                                     kLabelBytes);
+  const std::string_view label_bytes(
+      reinterpret_cast<const char*>(grid->header.data()) + kLabelOffset, kLabelBytes);
   table.label = cli::decode_utf8_lossy(label_bytes);
   while (!table.label.empty() && table.label.back() == '\0') table.label.pop_back();
   table.weights = std::move(grid->axes[0]);
@@ -123,9 +108,9 @@ double Bc5dTable::lookup(std::string_view drag_type, double weight_gr, double bc
                          double muzzle_velocity_fps, double current_velocity_fps) const {
   if (drag_types == 0) return kNeutralMultiplier;
   const std::size_t plane = std::min<std::size_t>(is_g7(drag_type) ? 1 : 0, drag_types - 1);
-  const double value = bc_grid_file::interpolate_plane(
-      {weights, bcs, muzzle_vels, current_vels}, data, plane,
-      {weight_gr, bc, muzzle_velocity_fps, current_velocity_fps});
+  const double value =
+      bc_grid_file::interpolate_plane({weights, bcs, muzzle_vels, current_vels}, data, plane,
+                                      {weight_gr, bc, muzzle_velocity_fps, current_velocity_fps});
   if (!std::isfinite(value)) return kNeutralMultiplier;
   return std::clamp(value, kMinMultiplier, kMaxMultiplier);
 }
@@ -139,6 +124,34 @@ std::string Bc5dTable::dimensions_str() const {
 Bc5dTableManager::Bc5dTableManager(std::optional<std::filesystem::path> table_dir)
     : table_dir_(std::move(table_dir)) {}
 
+Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::load_into_cache(
+    std::int32_t key, const std::filesystem::path& file) {
+  std::optional<FileIdentity> identity;
+  if (struct stat info{}; ::stat(file.c_str(), &info) == 0) {
+    identity = FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                            static_cast<std::uint64_t>(info.st_ino),
+                            static_cast<std::uint64_t>(info.st_size),
+                            info.st_mtim.tv_sec,
+                            info.st_mtim.tv_nsec,
+                            info.st_ctim.tv_sec,
+                            info.st_ctim.tv_nsec};
+  }
+  const auto failed = failed_loads_.find(key);
+  if (failed != failed_loads_.end() && identity && failed->second.file == file &&
+      failed->second.identity == *identity) {
+    return Err(failed->second.error);
+  }
+  auto table = Bc5dTable::load(file);
+  if (!table) {
+    if (identity) {
+      failed_loads_.insert_or_assign(key, FailedLoad{file, *identity, table.error()});
+    }
+    return Err(std::move(table).error());
+  }
+  failed_loads_.erase(key);
+  return &tables_.emplace(key, std::move(table).value()).first->second;
+}
+
 Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::get_table(double caliber_in) {
   const std::int32_t key = caliber_key(caliber_in);
   if (const auto held = tables_.find(key); held != tables_.end()) return &held->second;
@@ -146,10 +159,7 @@ Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::get_table(double cali
   for (const std::string& name : table_file_names(key)) {
     const std::filesystem::path candidate = *table_dir_ / name;
     std::error_code ec;
-    if (!std::filesystem::exists(candidate, ec)) continue;
-    auto table = Bc5dTable::load(candidate);
-    if (!table) return Err(std::move(table).error());
-    return &tables_.emplace(key, std::move(table).value()).first->second;
+    if (std::filesystem::exists(candidate, ec)) return load_into_cache(key, candidate);
   }
   return Err(table_not_found(caliber_in));
 }
@@ -158,9 +168,7 @@ Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::load_table_file(
     double caliber_in, const std::filesystem::path& file) {
   const std::int32_t key = caliber_key(caliber_in);
   if (const auto held = tables_.find(key); held != tables_.end()) return &held->second;
-  auto table = Bc5dTable::load(file);
-  if (!table) return Err(std::move(table).error());
-  return &tables_.emplace(key, std::move(table).value()).first->second;
+  return load_into_cache(key, file);
 }
 
 Result<double, Bc5dTableError> Bc5dTableManager::lookup(double caliber_in,

@@ -17,10 +17,14 @@
 // The manager finds the file of a caliber by the key round(caliber × 1000)
 // (halves away from zero, saturated to i32, NaN → 0) under the names
 // bc5d_{k}.bin, bc5d_{k:03}.bin, bc5d_0{k}.bin (first that exists), keeps
-// each loaded table for its life, and never keeps a failure: the next call
-// tries the files again. Two calibers with one key share one table. A lookup
-// interpolates multilinearly (see bc_grid_file.h) and holds the result to
-// [0.5, 1.5]; a non-finite result is 1.
+// each loaded table for its life, and never keeps a failure in place of a
+// table: every call looks for the files again. Reading a file that failed is
+// only repeated once the file has changed (another inode, size, modification
+// or change time), so that a broken table costs one status query per lookup
+// rather than a read and checksum of the whole file each time. Two calibers
+// with one key share one table. A lookup interpolates multilinearly (see
+// bc_grid_file.h) and holds the result to [0.5, 1.5]; a non-finite result
+// is 1.
 #pragma once
 
 #include <array>
@@ -48,21 +52,27 @@ inline constexpr double kNeutralMultiplier = 1.0;
 // Why no table could be given. No display text: each caller words the
 // cases itself.
 struct Bc5dTableError {
-  enum class Kind { Io, InvalidMagic, UnsupportedVersion, ChecksumMismatch, InvalidDimensions,
-                    TableNotFound };
+  enum class Kind {
+    Io,
+    InvalidMagic,
+    UnsupportedVersion,
+    ChecksumMismatch,
+    InvalidDimensions,
+    TableNotFound
+  };
   Kind kind = Kind::Io;
   std::string io_text;                // Io
   std::uint32_t version_found = 0;    // UnsupportedVersion
   std::uint32_t stored_checksum = 0;  // ChecksumMismatch
   std::uint32_t computed_checksum = 0;
-  double caliber_in = 0.0;            // TableNotFound: the caliber asked for
+  double caliber_in = 0.0;  // TableNotFound: the caliber asked for
 };
 
 struct Bc5dTable {
   std::uint32_t version = kBc5dVersion;
   float caliber = 0.0f;  // inches
   std::string label;
-  std::vector<float> weights;       // gr
+  std::vector<float> weights;  // gr
   std::vector<float> bcs;
   std::vector<float> muzzle_vels;   // ft/s
   std::vector<float> current_vels;  // ft/s
@@ -105,7 +115,7 @@ class Bc5dTableManager {
   // verified), unless the key is already held, in which case that table is
   // given. A failure is not kept, as with get_table.
   Result<const Bc5dTable*, Bc5dTableError> load_table_file(double caliber_in,
-                                                          const std::filesystem::path& file);
+                                                           const std::filesystem::path& file);
 
   // get_table, then Bc5dTable::lookup.
   Result<double, Bc5dTableError> lookup(double caliber_in, std::string_view drag_type,
@@ -115,8 +125,25 @@ class Bc5dTableManager {
   const std::optional<std::filesystem::path>& table_dir() const { return table_dir_; }
 
  private:
+  // Which file a load read, as far as a status query tells.
+  struct FileIdentity {
+    std::uint64_t device = 0, inode = 0, size = 0;
+    std::int64_t modified_s = 0, modified_ns = 0, changed_s = 0, changed_ns = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+  };
+  // The last failed load of a key: the file, as it was, and why it failed.
+  struct FailedLoad {
+    std::filesystem::path file;
+    FileIdentity identity;
+    Bc5dTableError error;
+  };
+
+  Result<const Bc5dTable*, Bc5dTableError> load_into_cache(std::int32_t key,
+                                                           const std::filesystem::path& file);
+
   std::optional<std::filesystem::path> table_dir_;
   std::map<std::int32_t, Bc5dTable> tables_;  // a map: its elements never move
+  std::map<std::int32_t, FailedLoad> failed_loads_;
 };
 
 // round(caliber × 1000), halves away from zero, saturated to the i32 range;

@@ -67,9 +67,8 @@ std::optional<TableCorrection> correct_by_bc_table(const std::filesystem::path& 
   const auto factor = [&](double velocity_fps) {
     return table->lookup(shot.drag_type, shot.bc, shot.weight_gr, shot.length_in, velocity_fps);
   };
-  std::vector<BcSegment> segments =
-      ladder_segments(velocity_ladder(kBcTableLadderFps, shot.muzzle_velocity_fps),
-                      shot.adjusted_bc, factor);
+  std::vector<BcSegment> segments = ladder_segments(
+      velocity_ladder(kBcTableLadderFps, shot.muzzle_velocity_fps), shot.adjusted_bc, factor);
   const double muzzle_factor = factor(shot.muzzle_velocity_fps);
 
   std::ostream& err = standard_error();
@@ -103,9 +102,9 @@ std::optional<TableCorrection> correct_by_bc5d_table(const std::filesystem::path
     const bc_table_5d::Bc5dTable& found = **table;
     // The label comes from a file, perhaps a downloaded one: it must not
     // reach the terminal with control characters in it.
-    err << "BC5D Table: Loaded caliber " << format_fixed(found.caliber, 3) << " (v"
-        << found.version << ", API " << replace_control_characters(found.label) << ", "
-        << found.dimensions_str() << ")\n";
+    err << "BC5D Table: Loaded caliber " << format_fixed(found.caliber, 3) << " (v" << found.version
+        << ", API " << replace_control_characters(found.label) << ", " << found.dimensions_str()
+        << ")\n";
   }
   Bc5dSegmentRequest request;
   request.drag_type = shot.drag_type;

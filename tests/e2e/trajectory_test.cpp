@@ -365,6 +365,7 @@ TEST(TrajectoryCommand, BcTablesCorrectTheBcAndGiveSegments) {
     std::vector<std::string> args;
     std::vector<std::string> err_has;
     std::vector<std::string> err_lacks = {};
+    int status = 0;
   } cases[] = {
       {"correction table",
        trajectory({"--bc-table", "bccr.bin"}),
@@ -381,6 +382,11 @@ TEST(TrajectoryCommand, BcTablesCorrectTheBcAndGiveSegments) {
         "BC Table: Muzzle correction=0.9583 for BC=0.243 G7 175gr 1.300\" @ 450fps\n"
         "Effective values: velocity=450.0 (trued=450.0), BC=0.243 (table-corrected=0.2329"},
        {"BC range"}},
+      {"NaN BCs leave nothing to range over",
+       trajectory({"--bc-table", "bccr.bin", "--bc-adjustment", "NaN"}),
+       {"BC Table: BC range NaN - NaN across velocity envelope\n"},
+       {},
+       1},
       {"correction table that fails its checksum",
        trajectory({"--bc-table", "broken.bin"}),
        {"Warning: Failed to load BC table: Data checksum mismatch\n"
@@ -425,8 +431,8 @@ TEST(TrajectoryCommand, BcTablesCorrectTheBcAndGiveSegments) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const RunResult r = run_orvane(home, c.args);
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("TRAJECTORY RESULTS"), std::string::npos);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) EXPECT_NE(r.out.find("TRAJECTORY RESULTS"), std::string::npos);
     for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
     for (const auto& text : c.err_lacks) EXPECT_EQ(r.err.find(text), std::string::npos) << r.err;
   }

@@ -14,7 +14,8 @@
 #include "support/engine_fixtures.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*,
+                                                                  std::size_t),
                                                          void (*)(const volatile void*));
 #endif
 
@@ -28,6 +29,7 @@ using bc_table_5d::Bc5dTableManager;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr float kFloatNaN = std::numeric_limits<float>::quiet_NaN();
 
 // Every stored value differs, so that a lookup shows which one it read.
 float coded_value(std::size_t plane, std::size_t a, std::size_t b, std::size_t c, std::size_t d) {
@@ -46,7 +48,8 @@ GridSpec bccr_grid() {
 // BC5D axes: weight, BC, muzzle velocity, current velocity; two planes.
 GridSpec bc5d_grid() {
   GridSpec grid;
-  grid.axes = {{{150.0f, 200.0f}, {0.2f, 0.3f, 0.4f}, {2500.0f, 3000.0f}, {500.0f, 1500.0f, 3000.0f}}};
+  grid.axes = {
+      {{150.0f, 200.0f}, {0.2f, 0.3f, 0.4f}, {2500.0f, 3000.0f}, {500.0f, 1500.0f, 3000.0f}}};
   grid.drag_types = 2;
   grid.fill([](std::size_t p, std::size_t a, std::size_t b, std::size_t c, std::size_t d) {
     return static_cast<float>(0.8 + 0.1 * p + 0.01 * a + 0.02 * b + 0.03 * c + 0.04 * d);
@@ -147,8 +150,8 @@ TEST_F(BcTableFiles, CountsThatLieAllocateNothingTheFileCannotHold) {
   } cases[] = {
       {"BCCR axis", bccr_file_bytes(bccr_grid(), {.counts = {{64'000'000, 1, 1, 1, 1}}}), false},
       {"BCCR data", bccr_file_bytes(square, {.cut_to_bytes = data_start}), false},
-      {"BC5D axis", bc5d_file_bytes(bc5d_grid(), 0.308f, "", {.counts = {{1, 1, 1, 64'000'000, 1}}}),
-       true},
+      {"BC5D axis",
+       bc5d_file_bytes(bc5d_grid(), 0.308f, "", {.counts = {{1, 1, 1, 64'000'000, 1}}}), true},
       {"BC5D data", bc5d_file_bytes(square, 0.308f, "", {.cut_to_bytes = data_start + 20}), true},
   };
   for (const auto& c : cases) {
@@ -260,7 +263,7 @@ TEST(GridInterpolation, AxisIndexAndFraction) {
     double fraction;
   } cases[] = {
       {"single value", {5.0f}, 7.0f, 0, 0.0},
-      {"NaN", axis, std::numeric_limits<float>::quiet_NaN(), 0, 0.0},
+      {"NaN", axis, kFloatNaN, 0, 0.0},
       {"first value", axis, 1.0f, 0, 0.0},
       {"below", axis, -3.0f, 0, 0.0},
       {"last value", axis, 8.0f, 2, 1.0},
@@ -268,8 +271,7 @@ TEST(GridInterpolation, AxisIndexAndFraction) {
       {"interior hit lands on top of the segment below", axis, 4.0f, 1, 1.0},
       {"between", axis, 3.0f, 1, 0.5},
       {"flat segment", {1.0f, 2.0f, 2.0f, 3.0f}, 2.5f, 2, 0.5},
-      {"segment that does not rise", {1.0f, std::numeric_limits<float>::quiet_NaN(), 3.0f}, 2.0f,
-       0, 0.0},
+      {"segment that does not rise", {1.0f, kFloatNaN, 3.0f}, 2.0f, 0, 0.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -399,9 +401,16 @@ TEST(Bc5dCaliberKey, RoundsHalvesAwayFromZeroAndSaturates) {
     double caliber;
     std::int32_t key;
   } cases[] = {
-      {0.308, 308},    {0.3084, 308}, {0.3085, 309}, {0.022, 22},
-      {-0.0005, -1},   {0.0, 0},      {kNaN, 0},     {1e300, 2147483647},
-      {-kInf, -2147483647 - 1},       {2147483.647, 2147483647},
+      {0.308, 308},
+      {0.3084, 308},
+      {0.3085, 309},
+      {0.022, 22},
+      {-0.0005, -1},
+      {0.0, 0},
+      {kNaN, 0},
+      {1e300, 2147483647},
+      {-kInf, -2147483647 - 1},
+      {2147483.647, 2147483647},
   };
   for (const auto& c : cases) EXPECT_EQ(bc_table_5d::caliber_key(c.caliber), c.key) << c.caliber;
 }
@@ -454,11 +463,23 @@ TEST_F(BcTableFiles, Bc5dManagerRetriesAFailedLoad) {
   const std::string good = bc5d_file_bytes(grid, 0.308f, "good");
   write("bc5d_308.bin", good.substr(0, 100));
   Bc5dTableManager manager(dir_.path());
-  auto failed = manager.lookup(0.308, "G1", 175, 0.3, 2800, 1200);
-  ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().kind, Bc5dTableError::Kind::Io);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    auto failed = manager.lookup(0.308, "G1", 175, 0.3, 2800, 1200);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind, Bc5dTableError::Kind::Io);
+  }
   write("bc5d_308.bin", good);
   EXPECT_TRUE(manager.lookup(0.308, "G1", 175, 0.3, 2800, 1200));
+
+  // A file of the same size put in place of a broken one (as a download
+  // does, by renaming) is read again too.
+  Bc5dTableManager second(dir_.path());
+  write("bc5d_308.bin", bc5d_file_bytes(grid, 0.308f, "good", {.checksum = 7}));
+  auto mismatch = second.get_table(0.308);
+  ASSERT_FALSE(mismatch);
+  EXPECT_EQ(mismatch.error().kind, Bc5dTableError::Kind::ChecksumMismatch);
+  std::filesystem::rename(write("incoming.tmp", good), dir_.path() / "bc5d_308.bin");
+  EXPECT_TRUE(second.get_table(0.308));
 }
 
 TEST_F(BcTableFiles, Bc5dManagerLoadsAGivenFileUnderTheCalibersKey) {

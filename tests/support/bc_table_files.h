@@ -43,11 +43,11 @@ struct GridSpec {
 
 // What a test may break in a written file.
 struct FileFaults {
-  std::optional<std::string> magic;                   // 4 bytes
+  std::optional<std::string> magic;  // 4 bytes
   std::optional<std::uint32_t> version;
   std::optional<std::array<std::uint32_t, 5>> counts;  // four axes, then the planes
-  std::optional<std::uint32_t> checksum;              // stored instead of the right one
-  std::optional<std::size_t> cut_to_bytes;            // the file ends here
+  std::optional<std::uint32_t> checksum;               // stored instead of the right one
+  std::optional<std::size_t> cut_to_bytes;             // the file ends here
 };
 
 namespace bc_table_files_detail {
@@ -91,7 +91,8 @@ inline std::string grid_bytes(const GridSpec& grid, std::string header,
   put_u32(header, checksum_offset,
           faults.checksum.value_or(crc_of(checksum_covers_axes ? axes + data : data)));
   std::string bytes = header + axes + data;
-  if (faults.cut_to_bytes && *faults.cut_to_bytes < bytes.size()) bytes.resize(*faults.cut_to_bytes);
+  if (faults.cut_to_bytes && *faults.cut_to_bytes < bytes.size())
+    bytes.resize(*faults.cut_to_bytes);
   return bytes;
 }
 
@@ -108,8 +109,8 @@ inline std::string bccr_file_bytes(const GridSpec& grid, const FileFaults& fault
 
 // A BC5D file: axes weight, BC, muzzle velocity, current velocity; the label
 // is cut or padded with NULs to 16 bytes.
-inline std::string bc5d_file_bytes(const GridSpec& grid, float caliber_in,
-                                   const std::string& label, const FileFaults& faults = {}) {
+inline std::string bc5d_file_bytes(const GridSpec& grid, float caliber_in, const std::string& label,
+                                   const FileFaults& faults = {}) {
   std::string header(80, '\0');
   header.replace(0, 4, "BC5D");
   bc_table_files_detail::put_u32(header, 4, 2);
