@@ -77,6 +77,46 @@ std::uint32_t upper_of(std::uint32_t c) {
   return c;
 }
 
+// The lower-case code point of a letter (one code point in, one out).
+std::uint32_t lower_of(std::uint32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 0x20;
+  if (c < 0x80) return c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 0x20;
+  if (c == 0x178) return 0xFF;
+  const bool even_upper = (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+  if (even_upper) return (c % 2 == 0) ? c + 1 : c;
+  const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+  if (odd_upper) return (c % 2 == 1) ? c + 1 : c;
+  if ((c >= 0x391 && c <= 0x3A1) || (c >= 0x3A3 && c <= 0x3AB)) return c + 0x20;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 0x25;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 0x3F;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
+// The text with every valid code point replaced by what `convert` appends;
+// bytes that start no valid sequence are copied as they are.
+template <class Convert>
+std::string map_code_points(std::string_view text, Convert convert) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const Decoded d = decode_at(text, i);
+    if (d.length == 0) {
+      out.push_back(text[i]);
+      ++i;
+      continue;
+    }
+    convert(out, d.code_point);
+    i += d.length;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool is_unicode_white_space(std::uint32_t c) {
@@ -104,24 +144,23 @@ std::string_view trim_white_space(std::string_view text) {
 }
 
 std::string to_upper(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Decoded d = decode_at(text, i);
-    if (d.length == 0) {
-      out.push_back(text[i]);
-      ++i;
-      continue;
-    }
-    if (d.code_point == 0xDF) {
+  return map_code_points(text, [](std::string& out, std::uint32_t c) {
+    if (c == 0xDF) {
       out += "SS";
     } else {
-      append_utf8(out, upper_of(d.code_point));
+      append_utf8(out, upper_of(c));
     }
-    i += d.length;
-  }
-  return out;
+  });
+}
+
+std::string to_lower(std::string_view text) {
+  return map_code_points(text, [](std::string& out, std::uint32_t c) {
+    if (c == 0x130) {
+      out += "i\xCC\x87";  // i and U+0307 COMBINING DOT ABOVE
+    } else {
+      append_utf8(out, lower_of(c));
+    }
+  });
 }
 
 std::string ascii_lowercase(std::string_view text) {

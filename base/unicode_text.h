@@ -21,6 +21,11 @@ std::string_view trim_white_space(std::string_view text);
 // Cyrillic letters are mapped (ß becomes SS); other characters stay.
 std::string to_upper(std::string_view text);
 
+// Lower-case form of a text over the same letters as to_upper (İ becomes
+// i followed by a combining dot above; Σ is always σ, never the final ς);
+// other characters stay.
+std::string to_lower(std::string_view text);
+
 // A-Z folded onto a-z; every other byte unchanged.
 std::string ascii_lowercase(std::string_view text);
 

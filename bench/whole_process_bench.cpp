@@ -72,6 +72,47 @@ void SolveJsonFullRequest(benchmark::State& state) {
 }
 BENCHMARK(SolveJsonFullRequest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// estimate-bc over four dope-card drops for G1 and G7, without and with a
+// zero range.
+void EstimateBcFourDropsBothModels(benchmark::State& state) {
+  measure(state, {kProgram, "estimate-bc", "-v", "2700", "-m", "175", "-d", "0.308", "--data",
+                  "100,0;300,14;500,55;600,95", "--drag-model", "both"});
+}
+BENCHMARK(EstimateBcFourDropsBothModels)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void EstimateBcFourDropsBothModelsZeroed(benchmark::State& state) {
+  measure(state, {kProgram, "estimate-bc", "-v", "2700", "-m", "175", "-d", "0.308", "--data",
+                  "100,0;300,14;500,55;600,95", "--drag-model", "both", "--zero-range", "100"});
+}
+BENCHMARK(EstimateBcFourDropsBothModelsZeroed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Zero100Yards(benchmark::State& state) {
+  measure(state, {kProgram, "zero", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308",
+                  "--target-distance", "100"});
+}
+BENCHMARK(Zero100Yards)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void GenerateBcSegments(benchmark::State& state) {
+  measure(state, {kProgram, "generate-bc-segments", "-b", "0.475", "-m", "175", "-d", "0.308",
+                  "--model", "SMK"});
+}
+BENCHMARK(GenerateBcSegments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Single-observation truing computed locally: a 175 gr .308 G7 dropping 5 MIL at 600 yd.
+void TrueVelocityOffline(benchmark::State& state) {
+  measure(state, {kProgram, "true-velocity", "--measured-drop", "5", "--range", "600", "-b",
+                  "0.243", "--drag-model", "g7", "-m", "175", "-d", "0.308", "--offline"});
+}
+BENCHMARK(TrueVelocityOffline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same load fitted to three observations (300, 600, 900 yd) from a wrong BC.
+void TrueVelocityThreeObservations(benchmark::State& state) {
+  measure(state, {kProgram, "true-velocity", "--measured-drop", "5", "--range", "600",
+                  "--observed", "300:1.5", "--observed", "900:9.5", "-b", "0.3", "--drag-model",
+                  "g7", "-m", "175", "-d", "0.308"});
+}
+BENCHMARK(TrueVelocityThreeObservations)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The README's example with a 1 MB BC5D table from a directory: the table
 // is read and checked once and gives 25 segments.
 void TrajectoryBc5dTable(benchmark::State& state, const std::filesystem::path& dir) {

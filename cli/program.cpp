@@ -18,9 +18,13 @@
 #include "cli/binding.h"
 #include "cli/completions_command.h"
 #include "cli/grammar.h"
+#include "commands/estimate_bc.h"
+#include "commands/generate_bc_segments.h"
 #include "commands/machine_interfaces.h"
 #include "commands/profile/profile_commands.h"
 #include "commands/trajectory/trajectory_command.h"
+#include "commands/true_velocity.h"
+#include "commands/zero.h"
 
 namespace orvane::cli {
 namespace {
@@ -40,10 +44,10 @@ const std::tuple kRoutes{
     Route<Mcp>{"mcp", run_mcp},
     Route<Trajectory>{"trajectory", run_trajectory_command},
     Route<MonteCarlo>{"monte-carlo", nullptr},
-    Route<Zero>{"zero", nullptr},
-    Route<EstimateBC>{"estimate-bc", nullptr},
-    Route<GenerateBCSegments>{"generate-bc-segments", nullptr},
-    Route<TrueVelocity>{"true-velocity", nullptr},
+    Route<Zero>{"zero", run_zero},
+    Route<EstimateBC>{"estimate-bc", run_estimate_bc},
+    Route<GenerateBCSegments>{"generate-bc-segments", run_generate_bc_segments},
+    Route<TrueVelocity>{"true-velocity", run_true_velocity},
     Route<Mpbr>{"mpbr", nullptr},
     Route<ComeUps>{"come-ups", nullptr},
     Route<Lead>{"lead", nullptr},

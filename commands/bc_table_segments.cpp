@@ -5,12 +5,11 @@
 #include <limits>
 
 #include "base/text_format.h"
+#include "commands/unit_factors.h"
 #include "engine/stability.h"
 
 namespace orvane::cli {
 namespace {
-
-constexpr double kMetresPerFoot = 0.3048;
 
 struct LadderUnit {
   double per_fps;
@@ -63,9 +62,9 @@ std::string segment_bc_range_text(std::span<const BcSegment> segments) {
 }
 
 double estimated_bullet_length_in(double caliber_in, double weight_gr) {
-  const double estimate_m = stability::estimate_bullet_length_m(
-      caliber_in * stability::kMetresPerInch, weight_gr * stability::kKgPerGrain);
-  return estimate_m > 0.0 ? estimate_m / stability::kMetresPerInch
+  const double estimate_m =
+      stability::estimate_bullet_length_m(caliber_in * kMetresPerInch, weight_gr * kKgPerGrain);
+  return estimate_m > 0.0 ? estimate_m / kMetresPerInch
                           : kFallbackLengthCalibers * caliber_in;
 }
 

@@ -26,4 +26,9 @@ void exit_invalid_drag_curve(std::string_view error) {
   standard_error() << "Error: saved profile's drag curve is invalid: " << error << '\n';
 }
 
+void refuse_pdf_output(std::string_view what) {
+  standard_error() << "Error: PDF output is not supported for " << what << '\n'
+                   << "Hint: Use --output json, --output csv, or --output table instead.\n";
+}
+
 }  // namespace orvane::cli

@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "base/text_format.h"
+#include "commands/report_frame.h"
 #include "commands/trajectory/terminal_plot.h"
 #include "commands/trajectory/trajectory_display.h"
 
 namespace orvane::cli {
 namespace {
 
-constexpr std::string_view kTop = "╔════════════════════════════════════════╗\n";
-constexpr std::string_view kSeparator = "╠════════════════════════════════════════╣\n";
-constexpr std::string_view kBottom = "╚════════════════════════════════════════╝\n";
 constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // "{:>W.N}"
@@ -41,7 +39,7 @@ void write_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
                    const TrajectoryEstimates& estimates, const TrajectoryDisplayUnits& units) {
   const std::string distance = pad_right(units.distance_label(), 3);
   const std::string velocity = pad_right(units.velocity_label(), 3);
-  out << kTop << "║         TRAJECTORY RESULTS             ║\n" << kSeparator;
+  out << kFrameTop << "║         TRAJECTORY RESULTS             ║\n" << kFrameSeparator;
   out << "║ Max Range:         " << cell(units.distance(result.max_range), 8, 2) << ' ' << distance
       << "       ║\n";
   out << "║ Max Height:        " << cell(units.distance(result.max_height), 8, 2) << ' '
@@ -59,21 +57,21 @@ void write_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
         << pad_right(units.energy_label(), 5) << "     ║\n";
   }
   if (estimates.stability > 0.0) {
-    out << kSeparator;
+    out << kFrameSeparator;
     out << "║ Stability (SG):    " << cell(estimates.stability, 8, 2) << "            ║\n";
     out << "║ Status:            "
         << pad_left(stability_status(estimates.stability, estimates.twist_supplied), 8)
         << "            ║\n";
   }
   if (std::fabs(estimates.spin_drift_m) > 0.0001) {
-    out << kSeparator;
+    out << kFrameSeparator;
     out << "║ Spin Drift:        " << cell(units.distance(std::fabs(estimates.spin_drift_m)), 8, 2)
         << ' ' << distance << "       ║\n";
     out << "║ Direction:         " << pad_left(estimates.spin_drift_m > 0.0 ? "Right" : "Left", 8)
         << "            ║\n";
   }
   if (result.min_pitch_damping) {
-    out << kSeparator;
+    out << kFrameSeparator;
     out << "║ Min Pitch Damping: " << cell(*result.min_pitch_damping, 8, 3) << "            ║\n";
     out << "║ Transonic Status:  " << pad_left(transonic_status(*result.min_pitch_damping), 8)
         << "            ║\n";
@@ -83,7 +81,7 @@ void write_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
   }
   if (result.angular_state) {
     const auto& angular = *result.angular_state;
-    out << kSeparator << "║       Angular Motion Analysis          ║\n" << kSeparator;
+    out << kFrameSeparator << "║       Angular Motion Analysis          ║\n" << kFrameSeparator;
     out << "║ Final Pitch Angle: " << cell(angular.pitch_angle, 8, 4) << " rad        ║\n";
     out << "║ Final Yaw Angle:   " << cell(angular.yaw_angle, 8, 4) << " rad        ║\n";
     if (result.max_yaw_angle) {
@@ -97,7 +95,7 @@ void write_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
     }
     out << "║ Nutation Phase:    " << cell(angular.nutation_phase, 8, 2) << " rad        ║\n";
   }
-  out << kBottom;
+  out << kFrameBottom;
 }
 
 void write_twist_note(std::ostream& out, const TrajectoryConfig& config,

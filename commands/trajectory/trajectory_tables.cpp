@@ -7,6 +7,7 @@
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "commands/bc_table_segments.h"
+#include "commands/unit_factors.h"
 #include "engine/bc_table.h"
 #include "engine/bc_table_5d.h"
 
@@ -14,8 +15,6 @@ namespace orvane::cli {
 namespace {
 
 constexpr double kGrainsPerGram = 15.4324;
-constexpr double kMillimetresPerInch = 25.4;
-constexpr double kMetresPerFoot = 0.3048;
 
 // The shot as the tables are asked about it, in grains, inches and ft/s.
 struct TableShot {

@@ -1,19 +1,17 @@
 // The trajectory command end to end: key lines and statuses for a table of
 // command lines, the faults mended on purpose, and golden outputs.
 //
-// Golden files live in tests/e2e/golden/; run the tests with
-// ORVANE_UPDATE_GOLDEN=1 to rewrite them after an intended change.
+// Golden files: see support/golden.h.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "support/bc_table_files.h"
+#include "support/golden.h"
 #include "support/run_orvane.h"
 
 namespace orvane::testing {
@@ -455,49 +453,9 @@ TEST(TrajectoryCommand, TableCorrectionReachesTheSolveUnlessBandsAreTyped) {
             std::string::npos);
 }
 
-// JSON numbers carry all 17 digits, so the last bit of a solver change
-// would show; compare them to nine significant digits (the layout is
-// compared byte for byte).
-std::string with_short_numbers(const std::string& json) {
-  static const std::regex number(R"(-?\d+\.\d+(e[+-]\d+)?)");
-  std::string result;
-  auto begin = std::sregex_iterator(json.begin(), json.end(), number);
-  std::size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    result.append(json, last, it->position() - last);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.9g", std::stod(it->str()));
-    result += digits;
-    last = it->position() + it->length();
-  }
-  result.append(json, last, std::string::npos);
-  return result;
-}
-
-void expect_golden(const std::string& name, const std::string& actual) {
-  const std::filesystem::path path =
-      std::filesystem::path(ORVANE_SOURCE_DIR) / "tests/e2e/golden" / name;
-  if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
-    write_file(path, actual);
-    return;
-  }
-  std::ifstream file(path, std::ios::binary);
-  ASSERT_TRUE(file) << "missing golden file " << path;
-  std::stringstream expected;
-  expected << file.rdbuf();
-  if (path.extension() == ".json") {
-    EXPECT_EQ(with_short_numbers(actual), with_short_numbers(expected.str())) << "golden " << path;
-  } else {
-    EXPECT_EQ(actual, expected.str()) << "golden file " << path;
-  }
-}
-
 TEST(TrajectoryCommand, GoldenOutputs) {
   TempHome home;
-  const struct {
-    const char* file;
-    std::vector<std::string> args;
-  } goldens[] = {
+  expect_golden_runs(home, {
       {"table.txt", trajectory({"--auto-zero", "100", "--max-range", "500", "--sample-trajectory",
                                 "--sample-interval", "91.44", "--wind-speed", "10",
                                 "--wind-direction", "90", "--twist-rate", "10",
@@ -510,13 +468,7 @@ TEST(TrajectoryCommand, GoldenOutputs) {
       {"samples.csv",
        trajectory({"--auto-zero", "100", "--max-range", "500", "--full", "--sample-trajectory",
                    "--sample-interval", "91.44", "-o", "csv"})},
-  };
-  for (const auto& golden : goldens) {
-    SCOPED_TRACE(golden.file);
-    const RunResult r = run_orvane(home, golden.args);
-    ASSERT_EQ(r.status, 0) << r.err;
-    expect_golden(golden.file, r.out);
-  }
+  });
   // The whole report of the BC5D segments on standard error.
   write_bc_tables(home);
   const RunResult bc5d = run_orvane(

@@ -33,6 +33,31 @@ TEST(BcSegmentEstimator, CategoriesFromNamesAndRatios) {
   EXPECT_EQ(band_count("Berger VLD", 0.5, 0.308, 178), 4u);
   EXPECT_EQ(band_count("Barnes TSX BT", 0.5, 0.308, 178), 4u);       // hunting boat tail
   EXPECT_EQ(band_count("", 0.5, 0.0, 0.0, "G7 "), 3u);
+  EXPECT_EQ(band_count("", 0.5, 0.308, 178), 4u);        // ratio 1.86: very low drag
+  EXPECT_EQ(band_count("Barnes", 0.5, 0.308, 178), 3u);  // "rn": round nose, ratio unused
+  EXPECT_EQ(band_count("Lapua BTHP", 0.2, 0.308, 178), 5u);  // "bt" beats the ratio
+}
+
+TEST(BcSegmentEstimator, UnknownBulletWithoutCaliberFallsOffMostAndG7Softens) {
+  // No sectional density: the density factor is held at 0.7.
+  const struct {
+    std::string_view drag_model;
+    double middle_bc;
+    double bottom_bc;
+  } cases[] = {{"G1", 0.4678571428571428, 0.39285714285714285},
+               {"G7", 0.47428571428571425, 0.41428571428571426},
+               {"g7", 0.47428571428571425, 0.41428571428571426},
+               {"G7 ", 0.4678571428571428, 0.39285714285714285}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drag_model);
+    const auto bands = BCSegmentEstimator::estimate_bc_segments("", 0.5, 0.0, 0.0, c.drag_model);
+    ASSERT_EQ(bands.size(), 3u);
+    EXPECT_EQ(bands[0], (BcSegment{2800, 5000, 0.5}));
+    EXPECT_EQ(bands[1].velocity_min_fps, 1800);
+    EXPECT_DOUBLE_EQ(bands[1].bc, c.middle_bc);
+    EXPECT_EQ(bands[2].velocity_max_fps, 1800);
+    EXPECT_DOUBLE_EQ(bands[2].bc, c.bottom_bc);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,180 @@
+#include "analysis/multi_observation_truing_report.h"
+
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/velocity_truing_report.h"
+#include "base/json_io.h"
+#include "base/std_streams.h"
+#include "base/text_format.h"
+
+namespace orvane::cli {
+namespace {
+
+using namespace truing;
+
+constexpr std::string_view kRule = "  --------------------------------------------------------\n";
+
+// The labels and shown values of one report.
+struct ReportUnits {
+  bool imperial = true;
+  std::string_view drop;
+
+  std::string_view velocity_label() const { return imperial ? "fps" : "m/s"; }
+  std::string_view range_label() const { return imperial ? "yd" : "m"; }
+  double velocity(double fps) const { return imperial ? fps : fps * kMetresPerFoot; }
+  double range(double yd) const { return imperial ? yd : yd * kMetresPerYard; }
+};
+
+struct ChronoAdjustment {
+  double adjustment = 0.0;  // in the shown velocity unit
+  double percent = 0.0;
+};
+
+std::optional<ChronoAdjustment> chrono_adjustment(const MultiTruingReport& report,
+                                                  const ReportUnits& units,
+                                                  std::optional<double> chrono_fps) {
+  if (!chrono_fps) return std::nullopt;
+  const double difference_fps = report.fitted_muzzle_velocity - *chrono_fps;
+  return ChronoAdjustment{units.velocity(difference_fps),
+                          *chrono_fps == 0.0 ? 0.0 : difference_fps / *chrono_fps * 100.0};
+}
+
+std::string condition_text(double condition, int decimals) {
+  return std::isfinite(condition) ? format_fixed(condition, decimals) : "inf";
+}
+
+std::string cell(double value, std::size_t width, int decimals) {
+  return pad_left(format_fixed(value, decimals), width);
+}
+std::string signed_cell(double value, std::size_t width, int decimals) {
+  return pad_left(format_fixed_signed(value, decimals), width);
+}
+std::string head(std::string_view name, std::string_view unit, std::size_t width) {
+  return pad_left(std::string(name) + " (" + std::string(unit) + ")", width);
+}
+
+void write_text(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u,
+                const std::optional<ChronoAdjustment>& chrono) {
+  out << "\n=== VELOCITY + BC TRUING (multi-observation) ===\n\n";
+  out << "  Fitted muzzle velocity: " << cell(u.velocity(r.fitted_muzzle_velocity), 9, 1) << ' '
+      << u.velocity_label() << '\n';
+  if (r.mode == TruingMode::JointMvBc) {
+    out << "  Fitted BC:              " << cell(r.fitted_bc, 9, 4) << "  (input "
+        << format_fixed(r.input_bc, 4) << ")\n";
+  } else {
+    out << "  BC:                     " << cell(r.fitted_bc, 9, 4) << "  (held; not fitted)\n";
+  }
+  if (chrono) {
+    out << "  Adjustment from chrono: " << signed_cell(chrono->adjustment, 9, 1) << ' '
+        << u.velocity_label() << '\n';
+    out << "  Adjustment percentage:  " << signed_cell(chrono->percent, 9, 2) << "%\n";
+  }
+  out << '\n';
+  out << "  " << head("Range", u.range_label(), 10) << "  " << head("Observed", u.drop, 14) << "  "
+      << head("Predicted", u.drop, 14) << "  " << head("Resid", u.drop, 12) << '\n';
+  out << kRule;
+  for (std::size_t i = 0; i < r.observations.size(); ++i) {
+    out << "  " << cell(u.range(r.observations[i].range_yd), 10, 1) << "  "
+        << cell(r.observations[i].drop, 14, 3) << "  " << cell(r.predicted_drops[i], 14, 3)
+        << "  " << signed_cell(r.residuals[i], 12, 3) << '\n';
+  }
+  out << kRule;
+  out << "  RMS residual: " << format_fixed(r.rms_residual, 3) << ' ' << u.drop
+      << "   |   iterations: " << r.iterations << (r.converged ? "" : " (not fully converged)")
+      << '\n';
+  out << '\n';
+  out << "  " << r.quality_line << '\n';
+  if (!r.bc_hold_reason.empty()) out << "  Note: " << r.bc_hold_reason << '\n';
+  out << "  Diagnostics: BC sensitivity ratio " << format_fixed(r.bc_sensitivity_ratio, 4)
+      << ", conditioning " << condition_text(r.condition_number, 0) << '\n';
+  out << '\n';
+}
+
+void write_csv(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u) {
+  out << "range_" << u.range_label() << ",observed_drop_" << u.drop << ",predicted_drop_" << u.drop
+      << ",residual_" << u.drop << '\n';
+  for (std::size_t i = 0; i < r.observations.size(); ++i) {
+    out << format_fixed(u.range(r.observations[i].range_yd), 1) << ','
+        << format_fixed(r.observations[i].drop, 4) << ',' << format_fixed(r.predicted_drops[i], 4)
+        << ',' << format_fixed_signed(r.residuals[i], 4) << '\n';
+  }
+  out << '\n';
+  out << "fitted_muzzle_velocity_" << u.velocity_label()
+      << ",bc_fitted,fitted_bc,input_bc,rms_residual_" << u.drop
+      << ",iterations,converged,bc_sensitivity_ratio,condition_number\n";
+  out << format_fixed(u.velocity(r.fitted_muzzle_velocity), 1) << ','
+      << (r.mode == TruingMode::JointMvBc ? "true" : "false") << ','
+      << format_fixed(r.fitted_bc, 4) << ',' << format_fixed(r.input_bc, 4) << ','
+      << format_fixed(r.rms_residual, 4) << ',' << r.iterations << ','
+      << (r.converged ? "true" : "false") << ',' << format_fixed(r.bc_sensitivity_ratio, 4) << ','
+      << condition_text(r.condition_number, 1) << '\n';
+}
+
+void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u,
+                const std::optional<ChronoAdjustment>& chrono) {
+  const std::string drop(u.drop);
+  const std::string range(u.range_label());
+  nlohmann::json doc;
+  if (chrono) {
+    doc["adjustment_percent"] = chrono->percent;
+    doc["velocity_adjustment"] = chrono->adjustment;
+  }
+  doc["bc_fitted"] = r.mode == TruingMode::JointMvBc;
+  if (!r.bc_hold_reason.empty()) doc["bc_hold_reason"] = r.bc_hold_reason;
+  doc["bc_sensitivity_ratio"] = r.bc_sensitivity_ratio;
+  doc["condition_number"] = r.condition_number;  // null when infinite
+  doc["converged"] = r.converged;
+  doc["fitted_bc"] = r.fitted_bc;
+  doc["fitted_muzzle_velocity"] = u.velocity(r.fitted_muzzle_velocity);
+  doc["input_bc"] = r.input_bc;
+  doc["iterations"] = r.iterations;
+  doc["legend"] = {{"units", {{"drop", drop}, {"range", range}, {"velocity", std::string(u.velocity_label())}}}};
+  doc["mode"] = r.mode == TruingMode::JointMvBc ? "joint_mv_bc" : "mv_only";
+  nlohmann::json observations = nlohmann::json::array();
+  for (std::size_t i = 0; i < r.observations.size(); ++i) {
+    observations.push_back({{"observed_drop_" + drop, r.observations[i].drop},
+                            {"predicted_drop_" + drop, r.predicted_drops[i]},
+                            {"range_" + range, u.range(r.observations[i].range_yd)},
+                            {"residual_" + drop, r.residuals[i]}});
+  }
+  doc["observations"] = std::move(observations);
+  doc["quality"] = r.quality_line;
+  doc["rms_residual_" + drop] = r.rms_residual;
+  doc["velocity_unit"] = std::string(u.velocity_label());
+  out << json_io::write_pretty(doc) << '\n';
+}
+
+}  // namespace
+
+void write_multi_truing_result(std::ostream& out, std::ostream& err,
+                               const MultiTruingReport& report, DropUnit drop_unit, bool imperial,
+                               std::optional<double> chrono_velocity_fps, OutputFormat format) {
+  const ReportUnits units{imperial, drop_unit_label(drop_unit)};
+  switch (format) {
+    case OutputFormat::Table:
+      write_text(out, report, units, chrono_adjustment(report, units, chrono_velocity_fps));
+      return;
+    case OutputFormat::Csv:
+      write_csv(out, report, units);
+      return;
+    case OutputFormat::Json:
+      write_json(out, report, units, chrono_adjustment(report, units, chrono_velocity_fps));
+      return;
+    case OutputFormat::Pdf:
+      refuse_velocity_truing_pdf(err);
+      return;
+  }
+}
+
+void display_multi_truing_result(const MultiTruingReport& report, DropUnit drop_unit,
+                                 bool imperial, std::optional<double> chrono_velocity_fps,
+                                 OutputFormat format) {
+  write_multi_truing_result(standard_output(), standard_error(), report, drop_unit, imperial,
+                            chrono_velocity_fps, format);
+}
+
+}  // namespace orvane::cli

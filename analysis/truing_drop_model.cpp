@@ -1,0 +1,130 @@
+#include "analysis/truing_drop_model.h"
+
+#include <cmath>
+#include <utility>
+
+#include "base/text_format.h"
+#include "engine/stability.h"
+
+namespace orvane::cli {
+namespace {
+
+using namespace truing;
+
+constexpr double kFallbackLengthCalibers = 4.5;
+
+double fahrenheit_to_celsius(double fahrenheit) { return (fahrenheit - 32.0) * 5.0 / 9.0; }
+
+BallisticInputs truing_record(const TruingShot& shot) {
+  BallisticInputs inputs;
+  inputs.bullet_mass = shot.weight_gr * kKgPerGrain;
+  inputs.bullet_diameter = shot.diameter_in * kMetresPerInch;
+  const double estimated_length_m =
+      stability::estimate_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
+  inputs.bullet_length = estimated_length_m > 0.0 ? estimated_length_m
+                                                  : kFallbackLengthCalibers * inputs.bullet_diameter;
+  inputs.muzzle_angle = 0.0;
+  inputs.sight_height = shot.sight_height_in * kMetresPerInch;
+  inputs.drag_model = shot.drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  inputs.bc_segments = shot.bc_segments;
+  inputs.use_bc_segments = shot.bc_segments.has_value();
+  return inputs;
+}
+
+AtmosphericConditions truing_atmosphere(const TruingShot& shot) {
+  return AtmosphericConditions{fahrenheit_to_celsius(shot.temperature_f),
+                               shot.pressure_inhg * kHpaPerInHg, shot.humidity_percent,
+                               shot.altitude_ft * kMetresPerFoot};
+}
+
+// The drop at `range_m` from the time-ordered points of a solved path.
+Result<DropAtRange, TruingError> drop_from_points(const std::vector<TrajectoryPoint>& points,
+                                                  double range_m, double sight_height_m,
+                                                  bool interpolate) {
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const Vector3& here = points[i].position;
+    if (!(here.x >= range_m)) continue;
+    if (!interpolate || i == 0) return DropAtRange{sight_height_m - here.y, here.x};
+    const Vector3& before = points[i - 1].position;
+    if (std::fabs(here.x - before.x) < kMachineEpsilon)
+      return DropAtRange{sight_height_m - here.y, here.x};
+    const double height = before.y + (here.y - before.y) * (range_m - before.x) / (here.x - before.x);
+    return DropAtRange{sight_height_m - height, range_m};
+  }
+  return Err(TruingError("Trajectory didn't reach target range"));
+}
+
+}  // namespace
+
+std::string TruingError::debug_form() const {
+  return from_engine_ ? OrvaneError(message_).debug() : debug_quote(message_);
+}
+
+TruingDropModel::TruingDropModel(const TruingShot& shot)
+    : prepared_(truing_record(shot), WindConditions{}, truing_atmosphere(shot), false),
+      zero_distance_m_(shot.zero_distance_yd * kMetresPerYard),
+      sight_height_m_(shot.sight_height_in * kMetresPerInch) {}
+
+Result<DropAtRange, TruingError> TruingDropModel::drop_at(double muzzle_velocity_fps, double bc,
+                                                          double range_yd, bool interpolate) const {
+  auto angle = zero_angle_rad(muzzle_velocity_fps, bc);
+  if (!angle) return Err(std::move(angle).error());
+  auto path = path_when_zeroed(muzzle_velocity_fps, bc, *angle, range_yd);
+  if (!path) return Err(std::move(path).error());
+  return drop_on_path(*path, range_yd, interpolate);
+}
+
+// A copy of the prepared solver is the record the zeroing and the solve
+// would have been built from: nothing the constructor derives depends on the
+// velocity, the BC or the target distance, and the zeroing reads neither the
+// target distance nor the solver's range and time step.
+Result<double, TruingError> TruingDropModel::zero_angle_rad(double muzzle_velocity_fps,
+                                                            double bc) const {
+  TrajectorySolver solver = prepared_;
+  solver.inputs.muzzle_velocity = muzzle_velocity_fps * kMetresPerFoot;
+  solver.inputs.bc_value = bc;
+  auto zero = solver.calculate_and_set_zero_angle(zero_distance_m_, sight_height_m_);
+  if (!zero) return Err(TruingError(std::move(zero).error()));
+  return *zero;
+}
+
+Result<std::vector<TrajectoryPoint>, TruingError> TruingDropModel::path_when_zeroed(
+    double muzzle_velocity_fps, double bc, double zero_angle_rad, double range_yd) const {
+  const double range_m = range_yd * kMetresPerYard;
+  TrajectorySolver solver = prepared_;
+  solver.inputs.muzzle_velocity = muzzle_velocity_fps * kMetresPerFoot;
+  solver.inputs.bc_value = bc;
+  solver.inputs.target_distance = range_m + kRangeMarginM;
+  solver.inputs.muzzle_angle = zero_angle_rad;
+  solver.max_range = range_m + kRangeMarginM;
+  solver.time_step = kTimeStepS;
+  auto solved = solver.solve();
+  if (!solved) return Err(TruingError(std::move(solved).error()));
+  return std::move(solved->points);
+}
+
+Result<DropAtRange, TruingError> TruingDropModel::drop_on_path(
+    const std::vector<TrajectoryPoint>& points, double range_yd, bool interpolate) const {
+  return drop_from_points(points, range_yd * kMetresPerYard, sight_height_m_, interpolate);
+}
+
+Result<DropAtRange, TruingError> solve_trajectory_drop(
+    DragModelArg drag_model, const std::optional<std::vector<BcSegment>>& bc_segments,
+    bool interpolate, double muzzle_velocity_fps, double bc, double weight_gr,
+    double diameter_in, double zero_distance_yd, double range_yd, double sight_height_in,
+    double temperature_f, double pressure_inhg, double humidity_percent, double altitude_ft) {
+  TruingShot shot;
+  shot.drag_model = drag_model;
+  shot.bc_segments = bc_segments;
+  shot.weight_gr = weight_gr;
+  shot.diameter_in = diameter_in;
+  shot.zero_distance_yd = zero_distance_yd;
+  shot.sight_height_in = sight_height_in;
+  shot.temperature_f = temperature_f;
+  shot.pressure_inhg = pressure_inhg;
+  shot.humidity_percent = humidity_percent;
+  shot.altitude_ft = altitude_ft;
+  return TruingDropModel(shot).drop_at(muzzle_velocity_fps, bc, range_yd, interpolate);
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,217 @@
+#include "commands/estimate_bc.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json_io.h"
+#include "base/std_streams.h"
+#include "base/text_format.h"
+#include "base/unicode_text.h"
+#include "commands/dispatch_messages.h"
+#include "commands/unit_factors.h"
+
+namespace orvane::cli {
+namespace {
+
+constexpr double kDefaultSightHeightM = 0.05;
+constexpr double kDefaultTemperatureC = 15.0;
+constexpr double kDefaultPressureHpa = 1013.25;
+
+struct DragModelChoice {
+  std::string_view text;
+  std::vector<DragModel> models;
+};
+
+const DragModelChoice kDragModelChoices[] = {
+    {"g1", {DragModel::G1}},
+    {"g7", {DragModel::G7}},
+    {"both", {DragModel::G1, DragModel::G7}},
+    {"all", {DragModel::G1, DragModel::G7}},
+    {"g1g7", {DragModel::G1, DragModel::G7}},
+    {"g1,g7", {DragModel::G1, DragModel::G7}},
+};
+
+std::string_view drag_model_name(DragModel model) { return model == DragModel::G7 ? "G7" : "G1"; }
+
+// The pairs in SI units: distances from yards, values by `value_factor`
+// under imperial units; metric pairs are SI already.
+std::vector<cli_api::BcFitObservation> to_si(const std::vector<DataPair>& pairs, bool imperial,
+                                             double value_factor) {
+  std::vector<cli_api::BcFitObservation> converted;
+  converted.reserve(pairs.size());
+  for (const DataPair& pair : pairs) {
+    converted.push_back(imperial ? cli_api::BcFitObservation{pair.distance * kMetresPerYard,
+                                                             pair.value * value_factor}
+                                 : cli_api::BcFitObservation{pair.distance, pair.value});
+  }
+  return converted;
+}
+
+// The drop pairs as typed: --data, else the two legacy pairs when all four
+// values are there, else none.
+Result<std::vector<DataPair>> typed_drop_pairs(const EstimateBC& args) {
+  if (args.data) return parse_data_pairs(*args.data);
+  if (args.distance1 && args.drop1 && args.distance2 && args.drop2) {
+    return std::vector<DataPair>{{*args.distance1, *args.drop1}, {*args.distance2, *args.drop2}};
+  }
+  return std::vector<DataPair>{};
+}
+
+// Drops that hold a point on the line and one well below it were most
+// likely read off a zeroed dope card; without --zero-range the fit would
+// treat them as drops below the bore.
+void warn_if_drops_look_zeroed(const std::vector<cli_api::BcFitObservation>& drops, bool imperial) {
+  bool near_line = false;
+  bool clearly_dropped = false;
+  const cli_api::BcFitObservation* smallest = nullptr;
+  for (const auto& pair : drops) {
+    const double size = std::fabs(pair.value);
+    near_line = near_line || size < kZeroedDropM;
+    clearly_dropped = clearly_dropped || size > kClearlyDroppedM;
+    // A drop that is not a number has no size to rank; it is passed over.
+    if (!std::isnan(size) && (smallest == nullptr || size < std::fabs(smallest->value))) {
+      smallest = &pair;
+    }
+  }
+  if (!near_line || !clearly_dropped) return;
+  const std::string distance =
+      format_fixed(imperial ? smallest->distance_m / kMetresPerYard : smallest->distance_m, 0);
+  standard_error() << "Warning: your drop data looks zeroed near " << distance << ' '
+                   << (imperial ? "yd" : "m")
+                   << " (a point has ~0 drop), but --zero-range was not given.\n"
+                   << "         Dope-card drops are below line of sight; pass --zero-range "
+                   << distance
+                   << " for an accurate BC. Without it, drop is treated as bore-referenced (flat "
+                      "fire).\n";
+}
+
+void write_table(std::ostream& out, const std::vector<BcEstimateVariant>& variants) {
+  out << "BC Estimation\n"
+      << "  " << pad_right("Model", 6) << ' ' << pad_right("Fit basis", 20) << ' '
+      << pad_left("Estimated BC", 12) << "   " << pad_right("Fit RMS", 10) << " \n"
+      << "  " << std::string(6, '-') << ' ' << std::string(20, '-') << ' ' << std::string(12, '-')
+      << "   " << std::string(10, '-') << '\n';
+  bool any_hit_limit = false;
+  for (const BcEstimateVariant& v : variants) {
+    const std::string basis = std::string(fit_basis_text(v.basis)) + " (" +
+                              std::to_string(v.point_count) + " pts)";
+    out << "  " << pad_right(drag_model_name(v.drag_model), 6) << ' ' << pad_right(basis, 20) << ' '
+        << pad_left(format_fixed(v.bc, 3), 12) << "   " << pad_left(format_fixed(v.rms, 2), 6) << ' '
+        << pad_right(v.rms_unit, 4) << (v.hit_limit ? " ⚠ UNRELIABLE (hit BC limit)" : "") << '\n';
+    any_hit_limit = any_hit_limit || v.hit_limit;
+  }
+  if (any_hit_limit) {
+    out << "\n"
+        << "  ⚠ One or more fits ran to the BC search limit — the data did not\n"
+        << "    determine a real value. Add more (and longer-range) points, and\n"
+        << "    check --zero-range / --temperature / --pressure match the data.\n";
+  }
+}
+
+void write_csv(std::ostream& out, const std::vector<BcEstimateVariant>& variants) {
+  out << "drag_model,fit_basis,estimated_bc,fit_rms,fit_rms_unit,n_points,reliable\n";
+  for (const BcEstimateVariant& v : variants) {
+    out << drag_model_name(v.drag_model) << ',' << fit_basis_text(v.basis) << ','
+        << format_fixed(v.bc, 4) << ',' << format_fixed(v.rms, 3) << ',' << v.rms_unit << ','
+        << v.point_count << ',' << (v.hit_limit ? "false" : "true") << '\n';
+  }
+}
+
+// Three decimals, halves away from zero.
+double rounded_to_thousandths(double value) { return std::round(value * 1000.0) / 1000.0; }
+
+void write_json(std::ostream& out, const BcEstimationRequest& request,
+                const std::vector<BcEstimateVariant>& variants) {
+  nlohmann::json json;  // members in byte order
+  json["diameter"] = request.diameter_m;
+  json["mass"] = request.mass_kg;
+  json["velocity"] = request.muzzle_velocity_mps;
+  nlohmann::json list = nlohmann::json::array();
+  for (const BcEstimateVariant& v : variants) {
+    nlohmann::json variant;
+    variant["drag_model"] = std::string(drag_model_name(v.drag_model));
+    variant["estimated_bc"] = rounded_to_thousandths(v.bc);
+    variant["fit_basis"] = std::string(fit_basis_text(v.basis));
+    variant["fit_rms"] = rounded_to_thousandths(v.rms);
+    variant["fit_rms_unit"] = std::string(v.rms_unit);
+    variant["n_points"] = static_cast<std::uint64_t>(v.point_count);
+    variant["reliable"] = !v.hit_limit;
+    list.push_back(std::move(variant));
+  }
+  json["variants"] = std::move(list);
+  out << json_io::write_pretty(json) << '\n';
+}
+
+}  // namespace
+
+Result<std::vector<DragModel>> parse_drag_model_list(std::string_view text) {
+  const std::string key = to_lower(trim_white_space(text));
+  for (const DragModelChoice& choice : kDragModelChoices) {
+    if (choice.text == key) return choice.models;
+  }
+  return Err("Unknown --drag-model '" + key + "'; use g1, g7, or both.");
+}
+
+Result<void, OrvaneError> run_bc_estimation_multi(const BcEstimationRequest& request,
+                                                  OutputFormat output) {
+  auto variants = estimate_bc_variants(request);
+  if (!variants) return Err(std::move(variants).error());
+  switch (output) {
+    case OutputFormat::Table: write_table(standard_output(), *variants); break;
+    case OutputFormat::Csv: write_csv(standard_output(), *variants); break;
+    case OutputFormat::Json: write_json(standard_output(), request, *variants); break;
+    case OutputFormat::Pdf: refuse_pdf_output("BC estimation."); break;
+  }
+  return {};
+}
+
+CommandOutcome run_estimate_bc(EstimateBC&& args, UnitSystem units) {
+  const bool imperial = units == UnitSystem::Imperial;
+  BcEstimationRequest request;
+  request.imperial = imperial;
+  request.muzzle_velocity_mps = imperial ? args.velocity * kMetresPerFoot : args.velocity;
+  request.mass_kg = args.mass * (imperial ? kKgPerGrain : 0.001);
+  request.diameter_m = args.diameter * (imperial ? kMetresPerInch : 0.001);
+  if (args.zero_range) {
+    request.zero_range_m = imperial ? *args.zero_range * kMetresPerYard : *args.zero_range;
+  }
+  request.sight_height_m =
+      args.sight_height ? (imperial ? *args.sight_height * kMetresPerInch : *args.sight_height / 1000.0)
+                        : kDefaultSightHeightM;
+  request.atmosphere.temperature =
+      args.temperature ? (imperial ? (*args.temperature + (-32.0)) * 5.0 / 9.0 : *args.temperature)
+                       : kDefaultTemperatureC;
+  request.atmosphere.pressure =
+      args.pressure ? (imperial ? *args.pressure * kHpaPerInHg : *args.pressure) : kDefaultPressureHpa;
+  request.atmosphere.humidity = args.humidity;
+  request.atmosphere.altitude = imperial ? args.altitude * kMetresPerFoot : args.altitude;
+
+  auto drops = typed_drop_pairs(args);
+  if (!drops) return Err(ProgramError(drops.error()));
+  std::vector<DataPair> velocities;
+  if (args.velocity_data) {
+    auto parsed = parse_data_pairs(*args.velocity_data);
+    if (!parsed) return Err(ProgramError(parsed.error()));
+    velocities = std::move(parsed).value();
+  }
+  if (drops->empty() && velocities.empty()) return Err(ProgramError(kNoDataMessage));
+  request.drop_pairs = to_si(*drops, imperial, kMetresPerInch);
+  request.velocity_pairs = to_si(velocities, imperial, kMetresPerFoot);
+
+  auto models = parse_drag_model_list(args.drag_model);
+  if (!models) return Err(ProgramError(models.error()));
+  request.drag_models = std::move(models).value();
+
+  if (!request.zero_range_m && !request.drop_pairs.empty()) {
+    warn_if_drops_look_zeroed(request.drop_pairs, imperial);
+  }
+  auto printed = run_bc_estimation_multi(request, args.output);
+  if (!printed) return Err(ProgramError::with_debug_form(printed.error().debug()));
+  return 0;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,104 @@
+#include "commands/generate_bc_segments.h"
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json_io.h"
+#include "base/std_streams.h"
+#include "base/text_format.h"
+#include "commands/dispatch_messages.h"
+#include "commands/report_frame.h"
+#include "commands/unit_factors.h"
+#include "engine/bc_estimation.h"
+
+namespace orvane::cli {
+namespace {
+
+struct SegmentReport {
+  double base_bc = 0.0;
+  double caliber_in = 0.0;
+  double weight_gr = 0.0;
+  std::string_view model;
+  std::string_view drag_model;
+  std::vector<BcSegment> segments;
+};
+
+std::string band_label(const BcSegment& segment, bool imperial) {
+  if (imperial) {
+    return format_fixed(segment.velocity_min_fps, 0) + "-" +
+           format_fixed(segment.velocity_max_fps, 0) + " fps";
+  }
+  return format_fixed(segment.velocity_min_fps / kFeetPerMetreBandLabel, 0) + "-" +
+         format_fixed(segment.velocity_max_fps / kFeetPerMetreBandLabel, 0) + " m/s";
+}
+
+void write_table(std::ostream& out, const SegmentReport& report, bool imperial) {
+  out << kFrameTop << "║        BC SEGMENT GENERATION           ║\n" << kFrameSeparator;
+  out << "║ Base BC:         " << format_fixed(report.base_bc, 3) << "                 ║\n";
+  out << "║ Caliber:         " << format_fixed(report.caliber_in, 3) << " inches          ║\n";
+  out << "║ Weight:          " << format_fixed(report.weight_gr, 1) << " grains          ║\n";
+  if (!report.model.empty()) {
+    out << "║ Model:           " << pad_right(report.model, 20) << "  ║\n";
+  }
+  out << "║ Drag Model:      " << pad_right(report.drag_model, 20) << "  ║\n";
+  out << kFrameSeparator << "║         VELOCITY SEGMENTS              ║\n" << kFrameSeparator;
+  for (const BcSegment& segment : report.segments) {
+    out << "║ " << pad_right(band_label(segment, imperial), 18) << " → BC: "
+        << format_fixed(segment.bc, 4) << "     ║\n";
+  }
+  out << kFrameBottom;
+}
+
+void write_csv(std::ostream& out, const SegmentReport& report) {
+  out << "velocity_min_fps,velocity_max_fps,bc\n";
+  for (const BcSegment& segment : report.segments) {
+    out << format_number(segment.velocity_min_fps) << ',' << format_number(segment.velocity_max_fps)
+        << ',' << format_fixed(segment.bc, 4) << '\n';
+  }
+}
+
+void write_json(std::ostream& out, const SegmentReport& report) {
+  nlohmann::json json;  // members in byte order
+  json["base_bc"] = report.base_bc;
+  json["caliber_inches"] = report.caliber_in;
+  json["drag_model"] = std::string(report.drag_model);
+  json["mass_grains"] = report.weight_gr;
+  json["model"] = std::string(report.model);
+  nlohmann::json segments = nlohmann::json::array();
+  for (const BcSegment& segment : report.segments) {
+    nlohmann::json band;
+    band["bc"] = segment.bc;
+    band["velocity_max_fps"] = segment.velocity_max_fps;
+    band["velocity_min_fps"] = segment.velocity_min_fps;
+    segments.push_back(std::move(band));
+  }
+  json["segments"] = std::move(segments);
+  out << json_io::write_pretty(json) << '\n';
+}
+
+}  // namespace
+
+CommandOutcome run_generate_bc_segments(GenerateBCSegments&& args, UnitSystem units) {
+  const bool imperial = units == UnitSystem::Imperial;
+  SegmentReport report;
+  report.base_bc = args.bc;
+  report.weight_gr = args.mass * (imperial ? kKgPerGrain : 0.001) / kKgPerGrain;
+  report.caliber_in =
+      args.diameter * (imperial ? kMetresPerInch : 0.001) / kMetresPerInch;
+  report.model = args.model;
+  report.drag_model = args.drag_model;
+  report.segments = bc_estimation::BCSegmentEstimator::estimate_bc_segments(
+      args.model, args.bc, report.caliber_in, report.weight_gr, args.drag_model);
+
+  switch (args.output) {
+    case OutputFormat::Table: write_table(standard_output(), report, imperial); break;
+    case OutputFormat::Csv: write_csv(standard_output(), report); break;
+    case OutputFormat::Json: write_json(standard_output(), report); break;
+    case OutputFormat::Pdf: refuse_pdf_output("BC segment generation."); break;
+  }
+  return 0;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,164 @@
+#include "commands/zero.h"
+
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/json_io.h"
+#include "base/std_streams.h"
+#include "base/text_format.h"
+#include "commands/dispatch_messages.h"
+#include "commands/drag_helpers.h"
+#include "commands/report_frame.h"
+#include "commands/unit_factors.h"
+#include "engine/cli_api.h"
+#include "profiles/unit_converter.h"
+
+namespace orvane::cli {
+namespace {
+
+constexpr double kMoaPerDegree = 60.0;
+constexpr double kMradPerRadian = 1000.0;
+// MOA per radian in the sight adjustment's slope term.
+constexpr double kSightAdjustmentMoaPerRadian = 3437.75;
+
+// The zero and what the report shows of it, SI units and angles.
+struct ZeroSolution {
+  double target_distance_m = 0.0;
+  double target_height_m = 0.0;
+  double sight_height_m = 0.0;
+  double zero_angle_rad = 0.0;
+  double max_ordinate_m = 0.0;
+  double point_blank_range_m = 0.0;
+
+  double degrees() const { return zero_angle_rad * kDegreesPerRadian; }
+  double moa() const { return degrees() * kMoaPerDegree; }
+  double mrad() const { return zero_angle_rad * kMradPerRadian; }
+  double sight_adjustment_moa() const {
+    return moa() + (target_height_m / target_distance_m) * -kSightAdjustmentMoaPerRadian;
+  }
+};
+
+ProgramError engine_error(const OrvaneError& error) {
+  return ProgramError::with_debug_form(error.debug());
+}
+
+// "{:>8.N} {:3}" of a length in the report's unit.
+std::string length_cell(double metres, int decimals, bool imperial) {
+  const double shown = imperial ? metres / kMetresPerYard : metres;
+  return pad_left(format_fixed(shown, decimals), 8) + ' ' + pad_right(imperial ? "yd" : "m", 3);
+}
+
+void write_table(std::ostream& out, const ZeroSolution& zero, bool imperial) {
+  // Metric shows the typed target distance and height: they are metres already.
+  out << kFrameTop << "║          ZERO CALCULATION              ║\n" << kFrameSeparator;
+  out << "║ Target Distance:   " << length_cell(zero.target_distance_m, 1, imperial) << "       ║\n";
+  out << "║ Target Height:     " << length_cell(zero.target_height_m, 2, imperial) << "       ║\n";
+  out << "║ Sight Height:      " << length_cell(zero.sight_height_m, 3, imperial) << "       ║\n";
+  out << kFrameSeparator;
+  out << "║ Zero Angle:        " << pad_left(format_fixed(zero.degrees(), 4), 8) << "°          ║\n";
+  out << "║ Zero Angle (MOA):  " << pad_left(format_fixed(zero.moa(), 2), 8) << " MOA        ║\n";
+  out << "║ Zero Angle (mrad): " << pad_left(format_fixed(zero.mrad(), 2), 8) << " mrad       ║\n";
+  out << "║ Max Ordinate:      " << length_cell(zero.max_ordinate_m, 3, imperial) << "       ║\n";
+  out << kFrameBottom;
+}
+
+void write_csv(std::ostream& out, const ZeroSolution& zero) {
+  out << "metric,value,unit\n"
+      << "zero_angle," << format_fixed(zero.degrees(), 4) << ",degrees\n"
+      << "zero_angle_moa," << format_fixed(zero.moa(), 2) << ",MOA\n"
+      << "zero_angle_mrad," << format_fixed(zero.mrad(), 2) << ",mrad\n"
+      << "max_ordinate," << format_fixed(zero.max_ordinate_m, 3) << ",meters\n";
+}
+
+void write_json(std::ostream& out, const ZeroSolution& zero, bool imperial) {
+  nlohmann::json json;  // members in byte order
+  json["max_ordinate"] = imperial ? zero.max_ordinate_m / kMetresPerYard : zero.max_ordinate_m;
+  json["point_blank_range"] =
+      imperial ? zero.point_blank_range_m / kMetresPerYard : zero.point_blank_range_m;
+  json["sight_adjustment_moa"] = zero.sight_adjustment_moa();
+  json["units"] = imperial ? "imperial" : "metric";
+  json["zero_angle_degrees"] = zero.degrees();
+  json["zero_angle_moa"] = zero.moa();
+  json["zero_angle_mrad"] = zero.mrad();
+  out << json_io::write_pretty(json) << '\n';
+}
+
+}  // namespace
+
+double point_blank_range_m(const cli_api::TrajectoryResult& path, double sight_height_m,
+                           double target_height_m, double target_distance_m) {
+  const double sight_line_slope = target_height_m / target_distance_m;
+  bool within_before = false;
+  for (const TrajectoryPoint& point : path.points) {
+    const double line_of_sight_m = sight_height_m + point.position.x * sight_line_slope;
+    if (point.position.y - line_of_sight_m >= -kPointBlankToleranceM) {
+      within_before = true;
+    } else if (within_before) {
+      return point.position.x;
+    }
+  }
+  return path.max_range;
+}
+
+CommandOutcome run_zero(Zero&& args, UnitSystem units) {
+  const bool imperial = units == UnitSystem::Imperial;
+  auto temperature = UnitConverter::resolve_temperature(args.temperature, units);
+  if (!temperature) return Err(ProgramError(temperature.error()));
+  auto pressure = UnitConverter::resolve_pressure(args.pressure, units);
+  if (!pressure) return Err(ProgramError(pressure.error()));
+
+  ZeroSolution zero;
+  zero.target_distance_m = imperial ? args.target_distance * kMetresPerYard : args.target_distance;
+  zero.target_height_m = imperial ? args.target_height * kMetresPerYard : args.target_height;
+  zero.sight_height_m = imperial ? args.sight_height.value_or(2.0) * kMetresPerInch
+                                 : args.sight_height.value_or(50.0) * 0.001;
+
+  BallisticInputs inputs;
+  inputs.bc_value = args.bc;
+  inputs.bullet_mass = imperial ? args.mass * kKgPerGrain : args.mass * 0.001;
+  inputs.muzzle_velocity = imperial ? args.velocity * kMetresPerFoot : args.velocity;
+  inputs.bullet_diameter = imperial ? args.diameter * kMetresPerInch : args.diameter * 0.001;
+  inputs.sight_height = zero.sight_height_m;
+  inputs.altitude = imperial ? args.altitude * kMetresPerFoot : args.altitude;
+  inputs.temperature = imperial ? (*temperature + (-32.0)) * 5.0 / 9.0 : *temperature;
+  inputs.pressure = imperial ? *pressure * kHpaPerInHg : *pressure;
+  // Neither zeroing nor the solve reads this copy; it keeps the percentage.
+  inputs.humidity = args.humidity;
+  if (args.drag_table) {
+    auto deck = read_drag_deck(*args.drag_table);
+    if (!deck) {
+      standard_error() << "Error: " << deck.error() << '\n';
+      return 1;
+    }
+    inputs.custom_drag_table = std::move(deck).value();
+  }
+  const WindConditions calm{};
+  const AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, args.humidity,
+                                         inputs.altitude};
+
+  auto angle = cli_api::calculate_zero_angle_with_conditions(
+      inputs, calm, atmosphere, zero.target_distance_m, zero.target_height_m + zero.sight_height_m);
+  if (!angle) return Err(engine_error(angle.error()));
+  zero.zero_angle_rad = *angle;
+  inputs.muzzle_angle = *angle;
+  TrajectorySolver solver =
+      TrajectorySolver::new_with_station_atmosphere_resolution(std::move(inputs), calm, atmosphere, false);
+  solver.max_range = kZeroSolveRangeFactor * zero.target_distance_m;
+  auto path = solver.solve();
+  if (!path) return Err(engine_error(path.error()));
+  zero.max_ordinate_m = path->max_height;
+  zero.point_blank_range_m = point_blank_range_m(*path, zero.sight_height_m, zero.target_height_m,
+                                                 zero.target_distance_m);
+
+  switch (args.output) {
+    case OutputFormat::Table: write_table(standard_output(), zero, imperial); break;
+    case OutputFormat::Csv: write_csv(standard_output(), zero); break;
+    case OutputFormat::Json: write_json(standard_output(), zero, imperial); break;
+    case OutputFormat::Pdf: refuse_pdf_output("zero calculation."); break;
+  }
+  return 0;
+}
+
+}  // namespace orvane::cli
