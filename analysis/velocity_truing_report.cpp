@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_io.h"
+#include "base/pdf_refusal.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 
@@ -93,10 +94,7 @@ void write_table(std::ostream& out, const VelocityTruingDisplay& r) {
 
 }  // namespace
 
-void refuse_velocity_truing_pdf(std::ostream& err) {
-  err << "Error: PDF output is not supported for velocity truing results.\n"
-         "Hint: Use --output json, --output csv, or --output table instead.\n";
-}
+void refuse_velocity_truing_pdf(std::ostream& err) { refuse_pdf_output(err, "velocity truing results."); }
 
 void write_true_velocity_result(std::ostream& out, std::ostream& err,
                                 const VelocityTruingDisplay& result, OutputFormat format) {

@@ -1,5 +1,6 @@
 #include "commands/dispatch_messages.h"
 
+#include "base/pdf_refusal.h"
 #include "base/std_streams.h"
 #include "profiles/profile_store.h"
 
@@ -26,9 +27,6 @@ void exit_invalid_drag_curve(std::string_view error) {
   standard_error() << "Error: saved profile's drag curve is invalid: " << error << '\n';
 }
 
-void refuse_pdf_output(std::string_view what) {
-  standard_error() << "Error: PDF output is not supported for " << what << '\n'
-                   << "Hint: Use --output json, --output csv, or --output table instead.\n";
-}
+void refuse_pdf_output(std::string_view what) { refuse_pdf_output(standard_error(), what); }
 
 }  // namespace orvane::cli

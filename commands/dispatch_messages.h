@@ -35,10 +35,7 @@ std::optional<ProfileData> load_profile_or_exit(UnitSystem units, std::string_vi
 // standard error; the handler then ends with status 1.
 void exit_invalid_drag_curve(std::string_view error);
 
-// Writes "Error: PDF output is not supported for {what}\n" and the hint
-// "Hint: Use --output json, --output csv, or --output table instead.\n" to
-// standard error. A command refuses PDF this way after its calculation, so
-// calculation errors come first, and then ends with status 0.
+// The PDF refusal of base/pdf_refusal.h, written to standard error.
 void refuse_pdf_output(std::string_view what);
 
 }  // namespace orvane::cli
