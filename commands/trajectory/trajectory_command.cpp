@@ -127,7 +127,7 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   // effective values.
   const double total_velocity = in.velocity + in.velocity_adjustment;
   const double adjusted_bc = in.bc * in.bc_adjustment;
-  TableCorrection correction = apply_bc_tables(args, *sources, in, units);
+  const TableCorrection correction = apply_bc_tables(args, *sources, in, units);
   report_effective_values(*sources, in, correction);
 
   // 5. SI conversions and defaults.
