@@ -9,7 +9,7 @@ packages=(g++ cmake ninja-build pkg-config nlohmann-json3-dev libcurl4-openssl-d
           libssl-dev libcairo2-dev libfreetype-dev fonts-liberation2
           libgtest-dev libgmock-dev libbenchmark-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(poppler-utils zsh fish)
+  packages+=(poppler-utils zsh fish elvish)
 fi
 
 missing=()

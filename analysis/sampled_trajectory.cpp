@@ -11,6 +11,11 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 }  // namespace
 
+double record_bullet_length_m(double diameter_m, double mass_kg) {
+  const double estimated_length = stability::estimate_bullet_length_m(diameter_m, mass_kg);
+  return estimated_length > 0.0 ? estimated_length : 4.5 * diameter_m;
+}
+
 TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
                                                  std::optional<std::vector<BcSegment>> bc_segments,
                                                  std::optional<DragTable> drag_table,
@@ -31,8 +36,7 @@ TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
   inputs.bullet_mass = shot.mass_kg;
   inputs.muzzle_velocity = shot.muzzle_velocity_mps;
   inputs.bullet_diameter = shot.diameter_m;
-  const double estimated_length = stability::estimate_bullet_length_m(shot.diameter_m, shot.mass_kg);
-  inputs.bullet_length = estimated_length > 0.0 ? estimated_length : 4.5 * shot.diameter_m;
+  inputs.bullet_length = record_bullet_length_m(shot.diameter_m, shot.mass_kg);
   inputs.muzzle_angle = 0.0;
   inputs.target_distance = shot.distance_m;
   inputs.azimuth_angle = 0.0;

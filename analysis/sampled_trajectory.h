@@ -43,6 +43,10 @@ struct TrajectoryComponents {
   AtmosphericConditions atmosphere;
 };
 
+// The bullet length these records carry: the solid-cylinder estimate of
+// stability::estimate_bullet_length_m when it is positive, else 4.5 calibers.
+double record_bullet_length_m(double diameter_m, double mass_kg);
+
 // Never fails; the solver's checks judge the numbers.
 TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
                                                  std::optional<std::vector<BcSegment>> bc_segments,

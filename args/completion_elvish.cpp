@@ -1,6 +1,8 @@
 // The elvish completion script: an argument completer that finds the command
 // path (descending on sub-command names), offers the values of the option
 // before the cursor, and otherwise the options and sub-commands of the level.
+// After `help` (`tool help `, `tool profile help `, `tool help profile `) it
+// offers the sub-commands of the level reached, as the other shells do.
 #include "args/completion_model.h"
 
 namespace orvane::args::detail {
@@ -70,13 +72,26 @@ std::string elvish_script(const std::vector<CompletionLevel>& levels, const std:
   }
   s += "    ]\n";
   s += "    var command = " + sq(bin) + "\n";
+  s += "    var helping = $false\n";
   s += "    for word $words[1..-1] {\n";
   s += "        if (and (has-key $subcommands $command) (has-value $subcommands[$command] $word)) {\n";
-  s += "            set command = $command';'$word\n";
+  s += "            if (eq $word 'help') {\n";
+  s += "                set helping = $true\n";
+  s += "            } else {\n";
+  s += "                set command = $command';'$word\n";
+  s += "            }\n";
   s += "        }\n";
   s += "    }\n";
   s += "    var done = $false\n";
-  s += "    if (> (count $words) 2) {\n";
+  s += "    if $helping {\n";
+  s += "        if (has-key $subcommands $command) {\n";
+  s += "            for x $subcommands[$command] {\n";
+  s += "                if (not (eq $x 'help')) { edit:complex-candidate $x }\n";
+  s += "            }\n";
+  s += "        }\n";
+  s += "        set done = $true\n";
+  s += "    }\n";
+  s += "    if (and (not $done) (> (count $words) 2)) {\n";
   s += "        var prev = $words[-2]\n";
   s += "        if (and (has-key $values $command) (has-key $values[$command] $prev)) {\n";
   s += "            var v = $values[$command][$prev]\n";

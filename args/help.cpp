@@ -230,6 +230,17 @@ std::string render_help(const std::vector<Level>& levels, bool long_form, const 
   return out;
 }
 
+std::string render_help_command_help(const Level& parent, const Style& style) {
+  const std::string argument = "[COMMAND]...";
+  std::string out = std::string(kHelpCommandAbout) + "\n\n";
+  out += style.header() + "Usage:" + style.reset() + " " + style.bold() + parent.bin_path + " help" + style.reset() +
+         " " + argument + "\n\n";
+  render_section(out, "Arguments:",
+                 {{argument, style.bold() + argument + style.reset(), std::string(kHelpCommandArgumentHelp), {}}},
+                 true, false, style);
+  return out;
+}
+
 }  // namespace detail
 
 std::string help_text(const Command& root, const std::vector<std::string>& path, bool long_form, bool color) {

@@ -41,12 +41,16 @@ struct Style {
 };
 
 std::string render_help(const std::vector<Level>& levels, bool long_form, const Style& style);
+// The help of the implicit `help` command below `parent` (`tool help help`).
+std::string render_help_command_help(const Level& parent, const Style& style);
 // Without the "Usage: " prefix.
 std::string render_usage(const Level& level, const Style& style);
 
-// The candidate most similar to `typed` (Jaro similarity above 0.7), if any.
+// The candidate most similar to `typed` (Jaro similarity above 0.7), if any;
+// never `typed` itself, which is no suggestion.
 std::optional<std::string> closest(std::string_view typed, const std::vector<std::string>& candidates);
 
 constexpr std::string_view kHelpCommandAbout = "Print this message or the help of the given subcommand(s)";
+constexpr std::string_view kHelpCommandArgumentHelp = "Print help for the subcommand(s)";
 
 }  // namespace orvane::args::detail

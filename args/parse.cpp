@@ -10,10 +10,12 @@
 #include <cstdlib>
 
 #include "args/internal.h"
+#include "base/unicode_text.h"
 
 namespace orvane::args {
 namespace {
 
+using cli::to_utf8_lossy;
 using detail::Level;
 using detail::Style;
 
@@ -97,6 +99,8 @@ Exit Parser::value_error(const Arg& arg, std::string_view raw, const ValueError&
     case ValueError::Kind::Invalid:
       break;
   }
+  // The word is shown as text: each ill-formed UTF-8 sequence as U+FFFD.
+  const std::string shown = to_utf8_lossy(raw);
   const auto& values = arg.get_parser().possible_values();
   if (!values.empty()) {
     std::string list;
@@ -106,12 +110,12 @@ Exit Parser::value_error(const Arg& arg, std::string_view raw, const ValueError&
       names.push_back(v.name());
     }
     std::string message =
-        "invalid value '" + std::string(raw) + "' for '" + arg.display() + "'\n  [possible values: " + list + "]";
+        "invalid value '" + shown + "' for '" + arg.display() + "'\n  [possible values: " + list + "]";
     std::string tip;
-    if (auto near = detail::closest(raw, names)) tip = "a similar value exists: '" + *near + "'";
+    if (auto near = detail::closest(shown, names)) tip = "a similar value exists: '" + *near + "'";
     return error(message, tip, false);
   }
-  std::string message = "invalid value '" + std::string(raw) + "' for '" + arg.display() + "'";
+  std::string message = "invalid value '" + shown + "' for '" + arg.display() + "'";
   if (!e.message.empty()) message += ": " + e.message;
   return error(message, {}, false);
 }
@@ -282,7 +286,15 @@ std::optional<Exit> Parser::parse_short(std::size_t& i) {
 std::optional<Exit> Parser::parse_help_command(std::size_t i) {
   std::vector<Level> path = levels();
   for (std::size_t k = i + 1; k < words_.size(); ++k) {
-    const Command* sub = path.back().command->find_subcommand(words_[k]);
+    const Command& current = *path.back().command;
+    // `help help`: the help of the implicit help command itself, which takes
+    // no sub-command of its own.
+    if (words_[k] == "help" && !current.subcommands().empty() && current.find_subcommand("help") == nullptr) {
+      if (k + 1 < words_.size()) return error("unrecognized subcommand '" + words_[k + 1] + "'", {}, true);
+      Style style{use_color(settings_.color, false)};
+      return Exit{ExitKind::Help, detail::render_help_command_help(path.back(), style), false, 0};
+    }
+    const Command* sub = current.find_subcommand(words_[k]);
     if (sub == nullptr) {
       std::vector<std::string> names;
       for (const Command& s : path.back().command->subcommands()) names.push_back(s.name());

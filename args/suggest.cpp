@@ -51,6 +51,7 @@ std::optional<std::string> closest(std::string_view typed, const std::vector<std
   std::optional<std::string> best;
   double best_score = kThreshold;
   for (const std::string& candidate : candidates) {
+    if (candidate == typed) continue;
     const double score = jaro(typed, candidate);
     if (score > best_score) {
       best_score = score;

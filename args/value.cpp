@@ -164,7 +164,8 @@ Result<Value, ValueError> ValueParser::parse(std::string_view raw) const {
     }
     case Kind::Bool:
     case Kind::Choice: {
-      if (!is_valid_utf8(raw)) return Err(ValueError::invalid_utf8());
+      // No name is invalid UTF-8, so such a word simply matches none and is
+      // reported like any other unknown word, with the names listed.
       std::optional<std::size_t> index = match_value(values_, raw);
       // The parser reports an unmatched word with the list of names; the
       // reason text is not shown for closed sets.

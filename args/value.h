@@ -97,8 +97,8 @@ class ValueParser {
   // Exactly "true" or "false" -> bool; other words are refused listing both.
   static ValueParser boolean();
   // One of the given words or their hidden aliases, exact and case-sensitive
-  // -> Choice. Refused words are reported with the names listed and a close
-  // name suggested.
+  // -> Choice. Refused words, invalid UTF-8 included, are reported with the
+  // names listed and a close name suggested.
   static ValueParser choice(std::vector<PossibleValue> values);
   // Any function. `hint` tells completion scripts what to offer.
   static ValueParser custom(ParseFn fn, ValueHint hint = ValueHint::None);

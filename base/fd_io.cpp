@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <system_error>
 
 namespace orvane::io {
 
@@ -51,8 +52,8 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 std::string os_error_text(int error_number) {
-  return std::string(std::strerror(error_number)) + " (os error " + std::to_string(error_number) +
-         ")";
+  return std::error_code(error_number, std::generic_category()).message() + " (os error " +
+         std::to_string(error_number) + ")";
 }
 
 }  // namespace orvane::io

@@ -23,7 +23,7 @@ Result<std::size_t> read_some(int fd, char* data, std::size_t capacity);
 // Writes all of `bytes`; false when any write fails.
 bool write_all(int fd, std::string_view bytes);
 
-// The system's description of an error number with the number itself:
+// The operating system's text for an error number, as the program shows it:
 // "No such file or directory (os error 2)".
 std::string os_error_text(int error_number);
 

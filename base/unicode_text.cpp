@@ -35,22 +35,31 @@ Decoded decode_at(std::string_view s, std::size_t i) {
   return {cp, length};
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+// The length of the ill-formed bytes at `i` (where decode_at failed) that
+// one replacement character stands for: the longest start of a valid
+// sequence there, at least one byte (Unicode's "maximal subpart").
+std::size_t ill_formed_length(std::string_view s, std::size_t i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char b0 = byte(i);
+  std::size_t length = 0;
+  unsigned char second_low = 0x80, second_high = 0xBF;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    length = 2;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    length = 3;
+    if (b0 == 0xE0) second_low = 0xA0;
+    if (b0 == 0xED) second_high = 0x9F;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    length = 4;
+    if (b0 == 0xF0) second_low = 0x90;
+    if (b0 == 0xF4) second_high = 0x8F;
   } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    return 1;
   }
+  if (i + 1 >= s.size() || byte(i + 1) < second_low || byte(i + 1) > second_high) return 1;
+  std::size_t taken = 2;
+  while (taken < length && i + taken < s.size() && (byte(i + taken) & 0xC0) == 0x80) ++taken;
+  return taken;
 }
 
 // The upper-case code point of a letter (one code point in, one out).
@@ -118,6 +127,24 @@ std::string map_code_points(std::string_view text, Convert convert) {
 }
 
 }  // namespace
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
 
 bool is_unicode_white_space(std::uint32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -187,84 +214,36 @@ std::vector<std::uint32_t> code_points(std::string_view text) {
   return out;
 }
 
-namespace {
-
-constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
-// The bytes a well-formed sequence may hold after the lead byte `lead`:
-// the range of the second byte (the first continuation is narrowed after
-// E0, ED, F0 and F4) and the number of continuation bytes; none for a byte
-// that starts no sequence.
-struct SequenceShape {
-  unsigned char second_low = 0x80;
-  unsigned char second_high = 0xBF;
-  std::size_t continuations = 0;
-  bool valid_lead = true;
-};
-
-SequenceShape shape_of(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return {0x80, 0xBF, 1};
-  if (lead == 0xE0) return {0xA0, 0xBF, 2};
-  if (lead == 0xED) return {0x80, 0x9F, 2};
-  if (lead >= 0xE1 && lead <= 0xEF) return {0x80, 0xBF, 2};
-  if (lead == 0xF0) return {0x90, 0xBF, 3};
-  if (lead >= 0xF1 && lead <= 0xF3) return {0x80, 0xBF, 3};
-  if (lead == 0xF4) return {0x80, 0x8F, 3};
-  return {0, 0, 0, false};
-}
-
-}  // namespace
-
-std::string decode_utf8_lossy(std::string_view bytes) {
+std::string to_utf8_lossy(std::string_view text) {
+  constexpr std::uint32_t kReplacementCharacter = 0xFFFD;
   std::string out;
-  out.reserve(bytes.size());
+  out.reserve(text.size());
   std::size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned char lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      out.push_back(static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    const SequenceShape shape = shape_of(lead);
-    std::size_t taken = 1;  // bytes of a well-formed prefix seen so far
-    bool complete = shape.valid_lead;
-    for (std::size_t k = 1; complete && k <= shape.continuations; ++k) {
-      const unsigned char low = k == 1 ? shape.second_low : 0x80;
-      const unsigned char high = k == 1 ? shape.second_high : 0xBF;
-      if (i + k >= bytes.size()) {
-        complete = false;
-        break;
-      }
-      const unsigned char b = static_cast<unsigned char>(bytes[i + k]);
-      if (b < low || b > high) {
-        complete = false;
-        break;
-      }
-      ++taken;
-    }
-    if (complete) {
-      out.append(bytes.substr(i, taken));
+  while (i < text.size()) {
+    const Decoded d = decode_at(text, i);
+    if (d.length == 0) {
+      append_utf8(out, kReplacementCharacter);
+      i += ill_formed_length(text, i);
     } else {
-      out.append(kReplacementCharacter);
+      out.append(text.substr(i, d.length));
+      i += d.length;
     }
-    i += taken;
   }
   return out;
 }
 
 std::string replace_control_characters(std::string_view text) {
-  const std::string decoded = decode_utf8_lossy(text);
+  const std::string shown = to_utf8_lossy(text);
   std::string out;
-  out.reserve(decoded.size());
+  out.reserve(shown.size());
   std::size_t i = 0;
-  while (i < decoded.size()) {
-    const Decoded d = decode_at(decoded, i);  // well-formed after the lossy decoding
+  while (i < shown.size()) {
+    const Decoded d = decode_at(shown, i);  // well-formed after the lossy decoding
     const bool control = d.code_point < 0x20 || (d.code_point >= 0x7F && d.code_point <= 0x9F);
     if (control || d.length == 0) {
-      out.append(kReplacementCharacter);
+      append_utf8(out, 0xFFFD);
     } else {
-      out.append(decoded, i, d.length);
+      out.append(shown, i, d.length);
     }
     i += d.length == 0 ? 1 : d.length;
   }

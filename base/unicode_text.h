@@ -1,7 +1,7 @@
 // Small Unicode text helpers for names read from files and the command line:
 // trimming Unicode white space, upper-casing, and splitting UTF-8 text into
 // code points. Invalid UTF-8 bytes are carried through as single units,
-// except by the lossy decoder, which replaces them.
+// except where a function says it replaces them.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +29,17 @@ std::string to_lower(std::string_view text);
 // A-Z folded onto a-z; every other byte unchanged.
 std::string ascii_lowercase(std::string_view text);
 
+// The text with every ill-formed UTF-8 sequence replaced by U+FFFD, one
+// replacement character per maximal ill-formed part ("js\xffon" shows as
+// "js�on"); valid text comes back unchanged.
+std::string to_utf8_lossy(std::string_view text);
+
+// Appends the UTF-8 encoding of a code point (at most U+10FFFF) to `out`.
+void append_utf8(std::string& out, std::uint32_t code_point);
+
 // The code points of a UTF-8 text (a byte that starts no valid sequence
 // counts as one unit of its own value).
 std::vector<std::uint32_t> code_points(std::string_view text);
-
-// Bytes read as UTF-8, every ill-formed part replaced by U+FFFD: one
-// replacement for each maximal prefix of a well-formed sequence, and one for
-// each byte that can start none (the usual lossy decoding).
-std::string decode_utf8_lossy(std::string_view bytes);
 
 // The text with every control character (C0, DEL and C1) and every
 // ill-formed byte replaced by U+FFFD, so that text read from a file cannot

@@ -113,6 +113,59 @@ void TrueVelocityThreeObservations(benchmark::State& state) {
 }
 BENCHMARK(TrueVelocityThreeObservations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The field tables for a 175 gr .308 G7 load at 2600 ft/s, each with its
+// defaults: MPBR for an 8 in vital zone, come-ups and the range table from
+// 100 to 1200 yd every 50, the wind card at four speeds, 100 to 1000 yd,
+// the lead table for a 10 mph crossing target, 100 to 600 yd.
+const std::vector<std::string> kFieldRifle = {"-v", "2600", "-b", "0.243", "--drag-model", "g7",
+                                              "-m", "175", "-d", "0.308"};
+
+std::vector<std::string> field_table(const std::string& command, std::vector<std::string> extra) {
+  std::vector<std::string> argv = {kProgram, command};
+  argv.insert(argv.end(), kFieldRifle.begin(), kFieldRifle.end());
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  return argv;
+}
+
+void Mpbr(benchmark::State& state) { measure(state, field_table("mpbr", {})); }
+BENCHMARK(Mpbr)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void ComeUps(benchmark::State& state) {
+  measure(state, field_table("come-ups", {"--zero-distance", "100"}));
+}
+BENCHMARK(ComeUps)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void RangeTable(benchmark::State& state) {
+  measure(state, field_table("range-table", {"--zero-distance", "100"}));
+}
+BENCHMARK(RangeTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void WindCard(benchmark::State& state) {
+  measure(state, field_table("wind-card", {"--zero-distance", "100"}));
+}
+BENCHMARK(WindCard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Lead(benchmark::State& state) { measure(state, field_table("lead", {"--target-speed", "10"})); }
+BENCHMARK(Lead)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void Stability(benchmark::State& state) {
+  measure(state, {kProgram, "stability", "-m", "175", "-d", "0.308", "-l", "1.24", "-t", "10"});
+}
+BENCHMARK(Stability)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Monte Carlo dispersion of a 168 gr .308: 1000 runs, and the default
+// --wez sweep (nine ranges of 1000 runs), on every hardware thread.
+void MonteCarlo1000Runs(benchmark::State& state) {
+  measure(state, {kProgram, "monte-carlo", "-v", "2700", "-b", "0.5", "-m", "168", "-d", "0.308", "-n", "1000"});
+}
+BENCHMARK(MonteCarlo1000Runs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void MonteCarloDefaultWezSweep(benchmark::State& state) {
+  measure(state, {kProgram, "monte-carlo", "-v", "2700", "-b", "0.5", "-m", "168", "-d", "0.308", "--wez",
+                  "--target-size", "18x30"});
+}
+BENCHMARK(MonteCarloDefaultWezSweep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The README's example with a 1 MB BC5D table from a directory: the table
 // is read and checked once and gives 25 segments.
 void TrajectoryBc5dTable(benchmark::State& state, const std::filesystem::path& dir) {
@@ -124,8 +177,7 @@ void TrajectoryBc5dTableLoads(benchmark::State& state) {
 }
 BENCHMARK(TrajectoryBc5dTableLoads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same with a table that fails its checksum: it is read again at every
-// lookup.
+// The same with a table that fails its checksum: every lookup tries it again.
 void TrajectoryBc5dTableFailsChecksum(benchmark::State& state) {
   TrajectoryBc5dTable(state, orvane::bench::bench_tables().corrupt_dir);
 }

@@ -18,12 +18,19 @@
 #include "cli/binding.h"
 #include "cli/completions_command.h"
 #include "cli/grammar.h"
+#include "commands/come_ups.h"
 #include "commands/estimate_bc.h"
 #include "commands/generate_bc_segments.h"
+#include "commands/lead.h"
 #include "commands/machine_interfaces.h"
+#include "commands/monte_carlo.h"
+#include "commands/mpbr.h"
 #include "commands/profile/profile_commands.h"
+#include "commands/range_table.h"
+#include "commands/stability.h"
 #include "commands/trajectory/trajectory_command.h"
 #include "commands/true_velocity.h"
+#include "commands/wind_card.h"
 #include "commands/zero.h"
 
 namespace orvane::cli {
@@ -43,17 +50,17 @@ const std::tuple kRoutes{
     Route<SolveJson>{"solve-json", run_solve_json},
     Route<Mcp>{"mcp", run_mcp},
     Route<Trajectory>{"trajectory", run_trajectory_command},
-    Route<MonteCarlo>{"monte-carlo", nullptr},
+    Route<MonteCarlo>{"monte-carlo", run_monte_carlo},
     Route<Zero>{"zero", run_zero},
     Route<EstimateBC>{"estimate-bc", run_estimate_bc},
     Route<GenerateBCSegments>{"generate-bc-segments", run_generate_bc_segments},
     Route<TrueVelocity>{"true-velocity", run_true_velocity},
-    Route<Mpbr>{"mpbr", nullptr},
-    Route<ComeUps>{"come-ups", nullptr},
-    Route<Lead>{"lead", nullptr},
-    Route<WindCard>{"wind-card", nullptr},
-    Route<Stability>{"stability", nullptr},
-    Route<RangeTable>{"range-table", nullptr},
+    Route<Mpbr>{"mpbr", run_mpbr},
+    Route<ComeUps>{"come-ups", run_come_ups},
+    Route<Lead>{"lead", run_lead},
+    Route<WindCard>{"wind-card", run_wind_card},
+    Route<Stability>{"stability", run_stability},
+    Route<RangeTable>{"range-table", run_range_table},
     Route<Profile>{"profile", run_profile},
     Route<Completions>{"completions", run_completions},
 };

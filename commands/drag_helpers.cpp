@@ -234,4 +234,18 @@ std::optional<std::vector<BcSegment>> resolve_velocity_bc_segments(
       "", bc, diameter_m / 0.0254, mass_kg / 6.479891e-5, is_g7 ? "G7" : "G1");
 }
 
+Result<DragTable> drag_table_from_profile(std::span<const ProfileDragPoint> curve) {
+  std::vector<MachCdPoint> points;
+  points.reserve(curve.size());
+  for (const ProfileDragPoint& point : curve) points.push_back({point.mach, point.cd});
+  return drag_table_from_points(points);
+}
+
+std::vector<BcSegment> bc_segments_from_profile(std::span<const ProfileBcSegment> bands) {
+  std::vector<VelocityBcBand> converted;
+  converted.reserve(bands.size());
+  for (const ProfileBcSegment& band : bands) converted.push_back({band.bc, band.velocity_mps});
+  return bc_segments_from_bands(converted);
+}
+
 }  // namespace orvane::cli

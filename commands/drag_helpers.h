@@ -23,6 +23,7 @@
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
 #include "engine/drag.h"
+#include "profiles/profile_data.h"
 
 namespace orvane::cli {
 
@@ -63,6 +64,10 @@ struct VelocityBcBand {
 // Bands sorted fastest first; the fastest reaches up to max(its own speed,
 // 5000 ft/s) + 1 and the slowest down to 0. Velocities become ft/s.
 std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> bands);
+
+// A saved profile's drag curve and BC bands, through the two above.
+Result<DragTable> drag_table_from_profile(std::span<const ProfileDragPoint> curve);
+std::vector<BcSegment> bc_segments_from_profile(std::span<const ProfileBcSegment> bands);
 
 // The BC segments handed to the engine: a copy of an explicit list (even an
 // empty one); else, when segments are wanted, the engine's estimate for the

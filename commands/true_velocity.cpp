@@ -16,6 +16,7 @@ namespace {
 
 // Command-line metric units per imperial unit, besides those of unit_factors.h.
 constexpr double kGramsPerGrain = 0.06479891;
+constexpr double kMillimetresPerInch = 25.4;
 constexpr double kDefaultSightHeightIn = 2.0;
 constexpr double kDefaultSightHeightMm = 50.0;
 

@@ -17,6 +17,11 @@ using Code = SolveErrorCodeV1;
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kMinAltitudeM = -5000;
 constexpr double kMaxAltitudeM = 84000;
+// Twice sea-level pressure, more than anywhere a rifle is fired. The density
+// formula peaks near 6.7e7 Pa and falls towards zero above it, so an absurd
+// pressure would silently remove the air. Zero is refused before, by the
+// positivity check; the message's range starts there.
+constexpr double kMaxStationPressurePa = 200000;
 
 // Defaults of the absent members.
 constexpr double kDefaultSightHeightM = 0.05;
@@ -204,7 +209,10 @@ Check resolve_shot(const ShotV1& s, ResolutionV1& out) {
 Check resolve_atmosphere(const AtmosphereV1& at, ResolutionV1& out) {
   if (at.altitude_m) ORVANE_TRY(require_range(*at.altitude_m, "$.atmosphere.altitude_m", kMinAltitudeM, kMaxAltitudeM));
   if (at.temperature_k) ORVANE_TRY(require_positive(*at.temperature_k, "$.atmosphere.temperature_k"));
-  if (at.pressure_pa) ORVANE_TRY(require_positive(*at.pressure_pa, "$.atmosphere.pressure_pa"));
+  if (at.pressure_pa) {
+    ORVANE_TRY(require_positive(*at.pressure_pa, "$.atmosphere.pressure_pa"));
+    ORVANE_TRY(require_range(*at.pressure_pa, "$.atmosphere.pressure_pa", 0, kMaxStationPressurePa));
+  }
   if (at.relative_humidity) ORVANE_TRY(require_range(*at.relative_humidity, "$.atmosphere.relative_humidity", 0, 1));
   if (at.latitude_rad) ORVANE_TRY(require_range(*at.latitude_rad, "$.atmosphere.latitude_rad", -kHalfPi, kHalfPi));
 

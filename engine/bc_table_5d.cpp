@@ -71,7 +71,7 @@ Result<Bc5dTable, Bc5dTableError> Bc5dTable::load(const std::filesystem::path& p
   table.caliber = bc_grid_file::header_f32(grid->header, kCaliberOffset);
   const std::string_view label_bytes(
       reinterpret_cast<const char*>(grid->header.data()) + kLabelOffset, kLabelBytes);
-  table.label = cli::decode_utf8_lossy(label_bytes);
+  table.label = cli::to_utf8_lossy(label_bytes);
   while (!table.label.empty() && table.label.back() == '\0') table.label.pop_back();
   table.weights = std::move(grid->axes[0]);
   table.bcs = std::move(grid->axes[1]);

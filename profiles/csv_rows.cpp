@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
-#include <system_error>
 #include <vector>
 
 #include "base/decimal_reader.h"
+#include "base/fd_io.h"
 #include "base/json_io.h"
 #include "base/unicode_text.h"
 #include "engine/drag.h"
@@ -173,11 +173,6 @@ bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && ascii_lowercase(a) == ascii_lowercase(b);
 }
 
-std::string os_error(int error_number) {
-  return std::error_code(error_number, std::generic_category()).message() + " (os error " +
-         std::to_string(error_number) + ")";
-}
-
 }  // namespace
 
 const std::array<std::string_view, 56> kKnownCsvColumns{
@@ -234,11 +229,11 @@ HeaderName normalise_csv_header(std::string_view header) {
 
 Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view row_name, std::ostream& warnings) {
   std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return Err(os_error(errno));
+  if (!file) return Err(io::os_error_text(errno));
   CsvRecordReader reader(file.get());
 
   std::optional<CsvRecord> header = reader.read();
-  if (reader.failed()) return Err(os_error(EIO));
+  if (reader.failed()) return Err(io::os_error_text(EIO));
   if (!header) return Err("CSV file has no header row");
   if (auto fault = utf8_fault(*header, 0)) return Err(*fault);
 
@@ -255,7 +250,7 @@ Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view 
 
   for (std::size_t index = 1;; ++index) {
     std::optional<CsvRecord> record = reader.read();
-    if (reader.failed()) return Err(os_error(EIO));
+    if (reader.failed()) return Err(io::os_error_text(EIO));
     if (!record) break;
     if (auto fault = utf8_fault(*record, index)) return Err(*fault);
     if (!equals_ignoring_ascii_case(record->fields.front(), row_name)) continue;

@@ -1,18 +1,19 @@
 #include "profiles/profile_store.h"
 
-#include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
+#include "base/atomic_file.h"
+#include "base/fd_io.h"
+#include "base/home_directory.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/whole_file.h"
 
 namespace orvane::cli {
 namespace fs = std::filesystem;
@@ -32,89 +33,15 @@ constexpr double kKilogramsPerGram = 0.001;
 constexpr double kMillimetresPerMetre = 1000.0;
 constexpr double kMetresPerMillimetre = 0.001;
 
-std::string os_error(const std::error_code& ec) {
-  return ec.message() + " (os error " + std::to_string(ec.value()) + ")";
-}
-std::string os_error(int error_number) { return os_error(std::error_code(error_number, std::generic_category())); }
-
-std::optional<fs::path> home_directory() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return fs::path(home);
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-      found->pw_dir != nullptr && *found->pw_dir != '\0') {
-    return fs::path(found->pw_dir);
-  }
-  return std::nullopt;
-}
-
 fs::path profile_path(const fs::path& dir, std::string_view name) {
   return dir / (std::string(name) + std::string(kProfileExtension));
 }
 
-Result<std::string> read_text_file(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Err(os_error(errno));
-  std::string text;
-  char buffer[8192];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error_number = errno;
-      ::close(fd);
-      return Err(os_error(error_number));
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (json_io::find_invalid_utf8(text)) return Err("stream did not contain valid UTF-8");
-  return text;
-}
-
 Result<ProfileData> read_profile_file(const fs::path& path) {
-  auto text = read_text_file(path);
+  auto text = io::read_regular_file(path, kMaxProfileFileBytes);
   if (!text) return Err(text.error());
+  if (json_io::find_invalid_utf8(*text)) return Err("stream did not contain valid UTF-8");
   return profile_from_json(*text);
-}
-
-// Writes `content` to a new file beside `path` and renames it over `path`.
-Result<void> write_file_replacing(const fs::path& path, std::string_view content) {
-  static unsigned counter = 0;
-  const fs::path temporary =
-      path.parent_path() / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                            std::to_string(++counter));
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return Err(os_error(errno));
-  const auto fail = [&](int error_number) -> Result<void> {
-    ::close(fd);
-    ::unlink(temporary.c_str());
-    return Err(os_error(error_number));
-  };
-  std::size_t written = 0;
-  while (written < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int error_number = errno;
-    ::unlink(temporary.c_str());
-    return Err(os_error(error_number));
-  }
-  if (::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error_number = errno;
-    ::unlink(temporary.c_str());
-    return Err(os_error(error_number));
-  }
-  return {};
 }
 
 std::optional<UnitSystem> unit_system_named(std::string_view normalised) {
@@ -146,12 +73,12 @@ double mps_to_mph(double mps) { return mps / kMetresPerSecondPerMph; }
 }  // namespace
 
 Result<fs::path> get_profiles_dir() {
-  const std::optional<fs::path> home = home_directory();
+  const std::optional<fs::path> home = io::home_directory();
   if (!home) return Err("Could not determine home directory");
   fs::path dir = *home / ".orvane" / "profiles";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return Err(os_error(ec));
+  if (ec) return Err(io::os_error_text(ec.value()));
   return dir;
 }
 
@@ -180,7 +107,9 @@ Result<fs::path> save_profile(const ProfileData& profile) {
   auto dir = get_profiles_dir();
   if (!dir) return Err(dir.error());
   fs::path path = profile_path(*dir, profile.name);
-  if (auto written = write_file_replacing(path, profile_to_json(profile)); !written) return Err(written.error());
+  if (auto written = io::write_file_atomically(path, profile_to_json(profile)); !written) {
+    return Err(written.error());
+  }
   return path;
 }
 
@@ -244,17 +173,17 @@ Result<std::vector<ProfileData>> list_profiles() {
   if (!dir) return Err(dir.error());
   std::error_code ec;
   fs::directory_iterator it(*dir, ec);
-  if (ec) return Err(os_error(ec));
+  if (ec) return Err(io::os_error_text(ec.value()));
   std::vector<ProfileData> profiles;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return Err(os_error(ec));
+    if (ec) return Err(io::os_error_text(ec.value()));
     const fs::path& path = it->path();
     // ".json" alone has no extension: a file name's leading dot is not one.
     if (path.extension() != kProfileExtension) continue;
     auto profile = read_profile_file(path);
     if (profile) profiles.push_back(std::move(*profile));
   }
-  if (ec) return Err(os_error(ec));
+  if (ec) return Err(io::os_error_text(ec.value()));
   std::stable_sort(profiles.begin(), profiles.end(),
                    [](const ProfileData& a, const ProfileData& b) { return a.name < b.name; });
   return profiles;
@@ -267,7 +196,7 @@ Result<void> delete_profile(std::string_view name) {
   const fs::path path = profile_path(*dir, name);
   std::error_code ec;
   if (!fs::exists(path, ec) || ec) return Err("Profile '" + std::string(name) + "' not found.");
-  if (::unlink(path.c_str()) != 0) return Err(os_error(errno));
+  if (::unlink(path.c_str()) != 0) return Err(io::os_error_text(errno));
   return {};
 }
 

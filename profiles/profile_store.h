@@ -6,13 +6,21 @@
 // reach outside the store: the empty name, "." and "..", and names holding
 // "/", "\" or a control character (NUL included).
 //
-// Saving writes a temporary file beside the target and renames it over the
-// old one, so a failed save leaves the previous profile intact; a record with
-// a number that is not finite is refused before anything is written.
+// Saving writes the whole file atomically (base/atomic_file.h), so a failed
+// save leaves the previous profile intact, and a profile file that is a
+// symbolic link (a store kept in a dotfiles folder) is saved through the
+// link; a record with a number that is not finite is refused before anything
+// is written.
+//
+// A profile file is read only when it is a regular file (after following
+// symbolic links) of at most kMaxProfileFileBytes: listing leaves anything
+// else out without a word, as it does with files it cannot read, and
+// loading refuses it with an error naming the path (base/whole_file.h).
 // Errors are message texts: the store's own ("Profile 'x' not found. ..."),
 // the JSON reader's (with line and column) or the operating system's.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string_view>
 #include <vector>
@@ -22,6 +30,9 @@
 #include "profiles/profile_data.h"
 
 namespace orvane::cli {
+
+// A saved profile is a few hundred bytes; anything past this is not one.
+inline constexpr std::size_t kMaxProfileFileBytes = 1 << 20;
 
 // ~/.orvane/profiles, made to exist.
 Result<std::filesystem::path> get_profiles_dir();

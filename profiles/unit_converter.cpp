@@ -29,23 +29,30 @@ constexpr RangeRule kTemperatureMetric{-100.0, 200.0, 15.0, "--temperature", "C"
 constexpr RangeRule kPressureImperial{8.0, 33.0, 29.92, "--pressure", "inHg", "8..33", "imperial"};
 constexpr RangeRule kPressureMetric{250.0, 1100.0, 1013.25, "--pressure", "hPa", "250..1100", "metric"};
 
-Result<double> apply(const RangeRule& rule, std::optional<double> value) {
+Result<double> apply(const RangeRule& rule, std::optional<double> value,
+                     const std::optional<CsvValueSource>& source) {
   if (!value) return rule.fallback;
   if (*value >= rule.lowest && *value <= rule.highest) return *value;
-  return Err(std::string(rule.option) + " " + format_number(*value) + " " + rule.unit +
-             " is out of range (expected ~" + rule.range + " " + rule.unit + " for " + rule.system + " units)");
+  const std::string named_value = format_number(*value) + " " + rule.unit;
+  const std::string what = source ? std::string(source->column) + " " + named_value + " from the " +
+                                        std::string(source->row) + " row"
+                                  : std::string(rule.option) + " " + named_value;
+  return Err(what + " is out of range (expected ~" + rule.range + " " + rule.unit + " for " + rule.system +
+             " units)");
 }
 
 constexpr double kFeetToMetres = 0.3048;
 
 }  // namespace
 
-Result<double> UnitConverter::resolve_temperature(std::optional<double> value, UnitSystem units) {
-  return apply(units == UnitSystem::Metric ? kTemperatureMetric : kTemperatureImperial, value);
+Result<double> UnitConverter::resolve_temperature(std::optional<double> value, UnitSystem units,
+                                                  const std::optional<CsvValueSource>& source) {
+  return apply(units == UnitSystem::Metric ? kTemperatureMetric : kTemperatureImperial, value, source);
 }
 
-Result<double> UnitConverter::resolve_pressure(std::optional<double> value, UnitSystem units) {
-  return apply(units == UnitSystem::Metric ? kPressureMetric : kPressureImperial, value);
+Result<double> UnitConverter::resolve_pressure(std::optional<double> value, UnitSystem units,
+                                               const std::optional<CsvValueSource>& source) {
+  return apply(units == UnitSystem::Metric ? kPressureMetric : kPressureImperial, value, source);
 }
 
 Result<std::vector<PowderCurvePoint>> parse_powder_temp_curve(std::string_view text, UnitSystem units) {

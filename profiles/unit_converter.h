@@ -4,6 +4,9 @@
 // every command applies the same way: an absent value gives the unit system's
 // default, a present one must lie within the bounds (inclusive; NaN fails),
 // else the error text names the value, its unit and the accepted range.
+// A value that comes from a CSV row rather than the option is named by its
+// column and row ("TEMP -200 F from the location row is out of range ..."):
+// the user never typed the option, so its name would mislead.
 //
 //   quantity     imperial             metric
 //   temperature  -148..392 F, 59      -100..200 C, 15
@@ -25,11 +28,20 @@
 
 namespace orvane::cli {
 
+// Where a checked value came from when it was not typed: the CSV column
+// that held it and the kind of row ("location", "profile").
+struct CsvValueSource {
+  std::string_view column;
+  std::string_view row;
+};
+
 struct UnitConverter {
   // The station temperature in the command line's unit (°F or °C).
-  static Result<double> resolve_temperature(std::optional<double> value, UnitSystem units);
+  static Result<double> resolve_temperature(std::optional<double> value, UnitSystem units,
+                                            const std::optional<CsvValueSource>& source = std::nullopt);
   // The station pressure in the command line's unit (inHg or hPa).
-  static Result<double> resolve_pressure(std::optional<double> value, UnitSystem units);
+  static Result<double> resolve_pressure(std::optional<double> value, UnitSystem units,
+                                         const std::optional<CsvValueSource>& source = std::nullopt);
 };
 
 // The measured powder-temperature curve: at least two points in °C and m/s,

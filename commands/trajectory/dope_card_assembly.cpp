@@ -1,14 +1,8 @@
 #include "commands/trajectory/dope_card_assembly.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
+#include "base/atomic_file.h"
 #include "base/std_streams.h"
 #include "commands/trajectory/dope_card_rows.h"
 
@@ -17,10 +11,6 @@ namespace {
 
 constexpr double kHpaPerInhgPrinted = 33.8639;
 constexpr double kHpaPerInhgDensityAltitude = 33.863886666667;
-
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
 
 }  // namespace
 
@@ -71,45 +61,6 @@ Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
   return 1.0f;
 }
 
-Result<std::monostate, ProgramError> write_file_atomically(const std::filesystem::path& path,
-                                                           const std::vector<unsigned char>& bytes) {
-  std::filesystem::path directory = path.parent_path();
-  if (directory.empty()) directory = ".";
-  std::string temp = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return Err(ProgramError(os_error_text(errno)));
-  auto fail = [&](int code) -> Result<std::monostate, ProgramError> {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    return Err(ProgramError(os_error_text(code)));
-  };
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    written += static_cast<std::size_t>(n);
-  }
-  // mkstemp creates the file readable by its owner only; a card is an
-  // ordinary document.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  if (::fchmod(fd, 0666 & ~mask) != 0 || ::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    int code = errno;
-    ::unlink(temp.c_str());
-    return Err(ProgramError(os_error_text(code)));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    int code = errno;
-    ::unlink(temp.c_str());
-    return Err(ProgramError(os_error_text(code)));
-  }
-  return std::monostate{};
-}
-
 Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& config,
                                                      const cli_api::TrajectoryResult& result) {
   if (!config.pdf_metadata)
@@ -131,8 +82,9 @@ Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& con
 
   auto pdf = pdf_dope_card::generate_dope_card_pdf(card, rows);
   if (!pdf) return Err(ProgramError(pdf.error()));
-  auto written = write_file_atomically(*metadata.output_file, *pdf);
-  if (!written) return written;
+  const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
+  if (auto written = io::write_file_atomically(*metadata.output_file, bytes); !written)
+    return Err(ProgramError(std::move(written).error()));
 
   standard_error() << "PDF dope card written to: " << metadata.output_file->string() << "\n"
             << "  " << rows.size() << " ranges from " << rows.front().range_yards << " to "

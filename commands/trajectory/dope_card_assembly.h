@@ -4,8 +4,11 @@
 // --output-file path. Success is reported on standard error; nothing goes to
 // standard output.
 //
-// The card is written to a temporary file beside the target and renamed over
-// it, so a failed write never leaves half a card or destroys an earlier one.
+// The card is written whole (base/atomic_file.h): a card in place of a
+// regular file is renamed over it, so a failed write never leaves half a
+// card or destroys an earlier one; through a symbolic link the file it
+// points to gets the card and the link stays; a device or a named pipe is
+// written in place, never replaced by a file.
 #pragma once
 
 #include <filesystem>
@@ -34,11 +37,6 @@ pdf_dope_card::DopeCardConfig dope_card_config(const PdfMetadata& metadata,
 // number is refused.
 Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
                                                          const std::optional<std::string>& preset);
-
-// Writes `bytes` to `path` whole: a temporary file in the same directory,
-// then a rename over the target.
-Result<std::monostate, ProgramError> write_file_atomically(const std::filesystem::path& path,
-                                                           const std::vector<unsigned char>& bytes);
 
 // The PDF step of the local trajectory run.
 Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& config,

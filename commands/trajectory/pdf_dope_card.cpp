@@ -3,23 +3,20 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <fcntl.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <pwd.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 
+#include "base/home_directory.h"
 #include "base/text_format.h"
+#include "base/whole_file.h"
 #include "commands/trajectory/builtin_fonts.h"
 
 namespace orvane::pdf_dope_card {
@@ -60,19 +57,6 @@ constexpr Rgb kRuleGrey{0.7, 0.7, 0.7};
 constexpr Rgb kColumnColours[4] = {kBlack, kRed, kGreen, kBlue};
 constexpr const char* kColumnHeadings[4] = {"Range", "Drop", "Wind", "Lead"};
 
-std::string os_error_text(int code) {
-  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
-
-std::optional<fs::path> home_directory() {
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] != '\0') return fs::path(home);
-  if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr &&
-                                             pw->pw_dir[0] != '\0')
-    return fs::path(pw->pw_dir);
-  return std::nullopt;
-}
-
 std::optional<fs::path> executable_directory() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
@@ -80,25 +64,9 @@ std::optional<fs::path> executable_directory() {
   return exe.parent_path();
 }
 
-Result<std::vector<unsigned char>> read_whole_file(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Err(os_error_text(errno));
-  std::vector<unsigned char> bytes;
-  unsigned char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int code = errno;
-      ::close(fd);
-      return Err(os_error_text(code));
-    }
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-  }
-  ::close(fd);
-  return bytes;
-}
+// A font file is a few hundred kilobytes; the largest CJK fonts stay below
+// this.
+constexpr std::size_t kMaxFontFileBytes = std::size_t{64} << 20;
 
 // --- A thin drawing layer over cairo in the card's own terms: millimetres
 // with y upwards, separate fill and outline colours, fonts from bytes. ---
@@ -273,13 +241,18 @@ Result<std::vector<unsigned char>> find_font_file(std::string_view name) {
   const std::string file_name = std::string(name) + ".ttf";
   std::vector<fs::path> directories;
   if (auto exe_dir = executable_directory()) directories.push_back(*exe_dir / "fonts");
-  if (auto home = home_directory()) directories.push_back(*home / ".orvane" / "fonts");
+  if (auto home = io::home_directory()) directories.push_back(*home / ".orvane" / "fonts");
   directories.push_back(fs::path("./fonts"));
   directories.push_back(fs::path("../fonts"));
   for (const fs::path& dir : directories) {
     fs::path candidate = dir / file_name;
     struct stat info;
-    if (::stat(candidate.c_str(), &info) == 0) return read_whole_file(candidate);
+    if (::stat(candidate.c_str(), &info) != 0) continue;
+    // The first candidate that exists decides: one that is not a usable
+    // file is an error, not a reason to look further.
+    auto bytes = io::read_regular_file(candidate, kMaxFontFileBytes);
+    if (!bytes) return Err(std::move(bytes).error());
+    return std::vector<unsigned char>(bytes->begin(), bytes->end());
   }
   std::span<const unsigned char> builtin;
   if (name == kRegularFontName) builtin = builtin_font_regular();

@@ -55,7 +55,9 @@ float font_size_preset_scale(FontSizePreset preset);
 // The complete bytes of the TrueType font `name` + ".ttf" from the first font
 // directory that has it (beside the executable, ~/.orvane/fonts, ./fonts,
 // ../fonts), else the built-in copy for the two card fonts, else
-// "Font {} not found". A file that exists but cannot be read is an error.
+// "Font {} not found". A candidate that exists but cannot be used is an
+// error, not a fall-back: one that cannot be read, is not a regular file (a
+// named pipe, a link to /dev/zero) or holds more than 64 MiB.
 Result<std::vector<unsigned char>> find_font_file(std::string_view name);
 
 // The layout quantities of one card, in single precision as printed.

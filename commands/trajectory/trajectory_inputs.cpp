@@ -47,6 +47,14 @@ std::optional<double> csv_number(const CsvRow& row, std::initializer_list<std::s
   return with_zero;
 }
 
+std::optional<CsvNumber> csv_number_with_column(const CsvRow& row,
+                                                std::initializer_list<std::string_view> names) {
+  for (std::string_view name : names) {
+    if (auto value = csv_number(row, {name})) return CsvNumber{name, *value};
+  }
+  return std::nullopt;
+}
+
 Result<std::vector<PowderCurvePoint>> parse_finite_powder_temp_curve(std::string_view text,
                                                                      UnitSystem units) {
   // Walk the points as the parser does; the first point that the parser
@@ -171,14 +179,16 @@ Result<ResolvedTrajectoryInputs, TrajectoryStop> resolve_trajectory_inputs(
     if (!checked) return Err(error_text(checked.error()));
     in.temperature = *checked;
     in.temperature_supplied = true;
-  } else if (auto row = csv_number(location_row, {"TARGET_TEMP", "TEMPERATURE", "TEMP"})) {
-    // Values from CSV rows pass the same range check as the option.
-    auto checked = UnitConverter::resolve_temperature(*row, units);
+  } else if (auto row = csv_number_with_column(location_row, {"TARGET_TEMP", "TEMPERATURE", "TEMP"})) {
+    // Values from CSV rows pass the same range check as the option; the
+    // message names the column and row, not an option nobody typed.
+    auto checked = UnitConverter::resolve_temperature(row->value, units, CsvValueSource{row->column, "location"});
     if (!checked) return Err(error_text(checked.error()));
     in.temperature = *checked;
     in.temperature_supplied = true;
-  } else if (auto zero_day = csv_number(profile_row, {"ZERO_TEMP"})) {
-    auto checked = UnitConverter::resolve_temperature(*zero_day, units);
+  } else if (auto zero_day = csv_number_with_column(profile_row, {"ZERO_TEMP"})) {
+    auto checked =
+        UnitConverter::resolve_temperature(zero_day->value, units, CsvValueSource{zero_day->column, "profile"});
     if (!checked) return Err(error_text(checked.error()));
     in.temperature = *checked;
     in.temperature_supplied = true;
@@ -191,8 +201,8 @@ Result<ResolvedTrajectoryInputs, TrajectoryStop> resolve_trajectory_inputs(
     if (!checked) return Err(error_text(checked.error()));
     in.pressure = *checked;
     in.pressure_supplied = true;
-  } else if (auto row = csv_number(location_row, {"PRESSURE", "PRESSURE(HPA OR INHG)"})) {
-    auto checked = UnitConverter::resolve_pressure(*row, units);
+  } else if (auto row = csv_number_with_column(location_row, {"PRESSURE", "PRESSURE(HPA OR INHG)"})) {
+    auto checked = UnitConverter::resolve_pressure(row->value, units, CsvValueSource{row->column, "location"});
     if (!checked) return Err(error_text(checked.error()));
     in.pressure = *checked;
     in.pressure_supplied = true;

@@ -81,6 +81,14 @@ Result<ResolvedTrajectoryInputs, TrajectoryStop> resolve_trajectory_inputs(
 // number, or nothing.
 std::optional<double> csv_number(const CsvRow& row, std::initializer_list<std::string_view> names);
 
+// The same number with the listed column that held it.
+struct CsvNumber {
+  std::string_view column;
+  double value = 0.0;
+};
+std::optional<CsvNumber> csv_number_with_column(const CsvRow& row,
+                                                std::initializer_list<std::string_view> names);
+
 // --powder-temp-curve, refusing points whose temperature or velocity is not
 // a finite number (with the parser's own messages for a bad number).
 Result<std::vector<PowderCurvePoint>> parse_finite_powder_temp_curve(std::string_view text,

@@ -58,9 +58,7 @@ Result<ResolvedBcSegments> resolve_trajectory_bc_segments(
   } else if (table_segments) {
     chosen = table_segments;
   } else if (saved && saved->bc_segments) {
-    std::vector<VelocityBcBand> bands;
-    for (const auto& band : *saved->bc_segments) bands.push_back({band.bc, band.velocity_mps});
-    chosen = bc_segments_from_bands(bands);
+    chosen = bc_segments_from_profile(*saved->bc_segments);
   }
   ResolvedBcSegments resolved;
   resolved.segments = resolve_velocity_bc_segments(chosen, use_bc_segments,
@@ -82,9 +80,7 @@ Result<std::optional<DragTable>, std::monostate> resolve_trajectory_drag_table(
     }
     table = std::move(deck).value();
   } else if (saved && saved->drag_curve) {
-    std::vector<MachCdPoint> points;
-    for (const auto& point : *saved->drag_curve) points.push_back({point.mach, point.cd});
-    auto curve = drag_table_from_points(points);
+    auto curve = drag_table_from_profile(*saved->drag_curve);
     if (!curve) {
       standard_error() << "Error: saved profile's drag curve is invalid: " << curve.error() << '\n';
       return Err(std::monostate{});

@@ -14,7 +14,9 @@
 namespace orvane::cli {
 namespace {
 
+// Metric inputs as the tables are asked about them.
 constexpr double kGrainsPerGram = 15.4324;
+constexpr double kMillimetresPerInch = 25.4;
 
 // The shot as the tables are asked about it, in grains, inches and ft/s.
 struct TableShot {

@@ -170,6 +170,10 @@ TEST(Completions, ElvishCompleterWhenElvishIsInstalled) {
   s += "echo (all [($completer tool -u metric pro)] | str:join ' ')\n";
   s += "echo (all [($completer tool shoot -o '')] | str:join ' ')\n";
   s += "echo (all [($completer tool shoot --deck '')] | str:join ' ')\n";
+  // After `help`, the sub-commands of the level reached, as in the other shells.
+  s += "echo (all [($completer tool help '')] | str:join ' ')\n";
+  s += "echo (all [($completer tool help profile '')] | str:join ' ')\n";
+  s += "echo (all [($completer tool profile help '')] | str:join ' ')\n";
   ScriptFile file("elvish", s);
   ShellRun r = run_shell("elvish " + file.path());
   EXPECT_EQ(r.status, 0) << r.out;
@@ -177,6 +181,9 @@ TEST(Completions, ElvishCompleterWhenElvishIsInstalled) {
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\njson csv table\nFILES\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nserve shoot measure profile complete\nsave import list\nsave import list\n"),
+            std::string::npos)
+      << r.out;
 }
 
 TEST(Completions, QuotesInTextsAreEscaped) {

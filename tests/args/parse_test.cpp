@@ -68,6 +68,13 @@ TEST(Parse, OutcomesThatEndTheRun) {
       {{"shoot", "--spede", "1"}, ExitKind::Error,
        "error: unexpected argument '--spede' found\n\n  tip: a similar argument exists: '--speed'"},
       {{"help", "nothing"}, ExitKind::Error, "unrecognized subcommand 'nothing'"},
+      // The implicit help command has a help of its own, at every level.
+      {{"help", "help"}, ExitKind::Help,
+       "Print this message or the help of the given subcommand(s)\n\nUsage: tool help [COMMAND]...\n\n"
+       "Arguments:\n  [COMMAND]...  Print help for the subcommand(s)\n"},
+      {{"profile", "help", "help"}, ExitKind::Help, "Usage: tool profile help [COMMAND]...\n"},
+      {{"help", "profile", "help"}, ExitKind::Help, "Usage: tool profile help [COMMAND]...\n"},
+      {{"help", "help", "shoot"}, ExitKind::Error, "unrecognized subcommand 'shoot'"},
       {{"serve", "extra"}, ExitKind::Error, "unexpected argument 'extra' found"},
       {{"serve", "--", "extra"}, ExitKind::Error, "unexpected argument 'extra' found"},
       {{"shoot", "-V"}, ExitKind::Error, "unexpected argument '-V' found"},
@@ -108,6 +115,15 @@ TEST(Parse, OutcomesThatEndTheRun) {
       {{"profile", "import", ""}, ExitKind::Error, "invalid value '' for '<FILE>'"},
       {{"shoot", "--segment", "\xff"}, ExitKind::Error, "invalid UTF-8 was detected"},
       {{"complete", "Bash"}, ExitKind::Error, "[possible values: bash, elvish, fish, powershell, zsh]"},
+      // A closed word set reports invalid UTF-8 like any unknown word: shown
+      // with U+FFFD for each ill-formed sequence, the names listed.
+      {{"shoot", "-o", "js\xffon"}, ExitKind::Error,
+       "error: invalid value 'js\xEF\xBF\xBDon' for '--format <FORMAT>'\n  [possible values: json, csv, table]\n"},
+      {{"complete", "\xC0\xAF"}, ExitKind::Error,
+       "invalid value '\xEF\xBF\xBD\xEF\xBF\xBD' for '<SHELL>'\n  [possible values: bash, elvish, fish, powershell, zsh]"},
+      {{"shoot", "--twist", "tr\xF0\x9F\x98ue"}, ExitKind::Error,
+       "invalid value 'tr\xEF\xBF\xBDue' for '--twist [<TWIST>]'\n  [possible values: true, false]"},
+      {{"-u", "metr\xC3ic", "serve"}, ExitKind::Error, "tip: a similar value exists: 'metric'"},
       // Required arguments, requirements, conflicts.
       {{"complete"}, ExitKind::Error,
        "error: the following required arguments were not provided:\n  <SHELL>\n\nUsage: tool complete [OPTIONS] <SHELL>\n"},
@@ -131,6 +147,15 @@ TEST(Parse, OutcomesThatEndTheRun) {
       EXPECT_TRUE(e.text.ends_with("\n\nFor more information, try '--help'.\n")) << e.text;
     }
   }
+}
+
+TEST(Parse, TheTypedWordIsNeverSuggested) {
+  // After "--" a command name is no command, and suggesting it back helps
+  // nobody.
+  auto r = run({"--", "shoot"});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().text.find("tip:"), std::string::npos) << r.error().text;
+  EXPECT_NE(r.error().text.find("unrecognized subcommand 'shoot'"), std::string::npos) << r.error().text;
 }
 
 TEST(Parse, UnknownOptionErrorIsComplete) {

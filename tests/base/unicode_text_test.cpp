@@ -9,6 +9,27 @@
 namespace orvane::cli {
 namespace {
 
+TEST(Utf8Lossy, OneReplacementPerMaximalIllFormedPart) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"json", "json"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},  // valid text unchanged
+      {"js\xFFon", "js" + r + "on"},
+      {"\xC0\xAF", r + r},                    // overlong lead bytes start nothing
+      {"\xE2\x82", r},                        // a truncated sequence is one part
+      {"tr\xF0\x9F\x98ue", "tr" + r + "ue"},  // truncated before an ASCII letter
+      {"\xED\xA0\x80", r + r + r},            // a surrogate is not a start
+      {"\xF4\x90\x80\x80", r + r + r + r},    // beyond U+10FFFF
+      {"\x80\x80", r + r},                    // stray continuation bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_utf8_lossy(c.text), c.shown) << c.text;
+}
+
 TEST(UnicodeText, LowerCaseOverTheLettersUpperCaseKnows) {
   const struct {
     const char* text;
@@ -30,26 +51,6 @@ TEST(UnicodeText, LowerCaseOverTheLettersUpperCaseKnows) {
 }
 
 const std::string kFffd = "\xEF\xBF\xBD";
-
-TEST(DecodeUtf8Lossy, OneReplacementPerMaximalIllFormedPart) {
-  const struct {
-    const char* name;
-    std::string bytes;
-    std::string text;
-  } cases[] = {
-      {"ASCII and NUL", std::string("ab\0c", 4), std::string("ab\0c", 4)},
-      {"well-formed two to four bytes", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAF",
-       "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xAF"},
-      {"lone continuation byte", "a\x80z", "a" + kFffd + "z"},
-      {"byte that starts nothing", "\xC0\xFF", kFffd + kFffd},
-      {"truncated three-byte sequence is one part", "\xE2\x82z", kFffd + "z"},
-      {"truncated at the end", "a\xF0\x9F\x8E", "a" + kFffd},
-      {"surrogate: lead then two lone continuations", "\xED\xA0\x80", kFffd + kFffd + kFffd},
-      {"overlong: lead then a lone continuation", "\xE0\x80\xAF", kFffd + kFffd + kFffd},
-      {"above U+10FFFF", "\xF4\x90\x80\x80", kFffd + kFffd + kFffd + kFffd},
-  };
-  for (const auto& c : cases) EXPECT_EQ(decode_utf8_lossy(c.bytes), c.text) << c.name;
-}
 
 TEST(ReplaceControlCharacters, C0DelAndC1BecomeReplacementCharacters) {
   EXPECT_EQ(replace_control_characters("Hornady 175gr"), "Hornady 175gr");

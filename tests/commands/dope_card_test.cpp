@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -196,6 +197,14 @@ TEST(FindFontFile, BuiltInFallbackFilesAndReadErrors) {
   auto unreadable = find_font_file("LiberationSans-Regular");
   ASSERT_FALSE(unreadable.ok());
   EXPECT_NE(unreadable.error().find("os error"), std::string::npos);
+
+  // A named pipe would block the card for ever: it is refused, not waited
+  // on, and not passed over for the built-in copy either.
+  fs::remove("fonts/LiberationSans-Bold.ttf");
+  ASSERT_EQ(::mkfifo("fonts/LiberationSans-Bold.ttf", 0600), 0);
+  auto pipe = find_font_file("LiberationSans-Bold");
+  ASSERT_FALSE(pipe.ok());
+  EXPECT_EQ(pipe.error(), "'./fonts/LiberationSans-Bold.ttf' is not a regular file");
 
   // Bytes FreeType refuses are an error of the card.
   auto card = generate_dope_card_pdf(sample_config(), {});

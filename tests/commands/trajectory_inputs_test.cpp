@@ -152,11 +152,34 @@ TEST(TrajectoryInputs, StationValuesRememberWhetherTheyWereSupplied) {
   EXPECT_TRUE(in.pressure_supplied);
   EXPECT_EQ(in.altitude, 300.0);
 
-  // A location row value passes the same range check as --temperature.
-  sources.location_row = row({{"TEMPERATURE", "400"}});
-  auto refused = resolve_trajectory_inputs(args, sources, UnitSystem::Imperial);
-  ASSERT_FALSE(refused);
-  EXPECT_NE(refused.error().text.find("--temperature"), std::string::npos) << refused.error().text;
+  // Row values pass the same range checks as the options; the refusal names
+  // the column and the row, not an option that was never typed.
+  struct Refusal {
+    CsvRow profile_row;
+    CsvRow location_row;
+    UnitSystem units;
+    const char* message;
+  };
+  const Refusal refusals[] = {
+      {{}, row({{"TEMPERATURE", "400"}}), UnitSystem::Imperial,
+       "TEMPERATURE 400 F from the location row is out of range (expected ~-148..392 F for imperial units)"},
+      {{}, row({{"TEMP", "-200"}}), UnitSystem::Metric,
+       "TEMP -200 C from the location row is out of range (expected ~-100..200 C for metric units)"},
+      {row({{"ZERO_TEMP", "500"}}), {}, UnitSystem::Imperial,
+       "ZERO_TEMP 500 F from the profile row is out of range (expected ~-148..392 F for imperial units)"},
+      {{}, row({{"PRESSURE(HPA OR INHG)", "1013"}}), UnitSystem::Imperial,
+       "PRESSURE(HPA OR INHG) 1013 inHg from the location row is out of range (expected ~8..33 inHg for imperial "
+       "units)"},
+  };
+  for (const Refusal& r : refusals) {
+    TrajectorySources from_rows;
+    from_rows.profile_row = r.profile_row;
+    from_rows.location_row = r.location_row;
+    auto refused = resolve_trajectory_inputs(args, from_rows, r.units);
+    ASSERT_FALSE(refused) << r.message;
+    EXPECT_EQ(refused.error().kind, TrajectoryStop::Kind::Error);
+    EXPECT_EQ(refused.error().text, r.message);
+  }
   args.temperature = 59.0;
   in = resolve(args, {});
   EXPECT_TRUE(in.temperature_supplied);

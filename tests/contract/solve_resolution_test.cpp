@@ -119,6 +119,15 @@ TEST(SolveResolution, ChecksInOrderWithTheirPaths) {
       {"altitude -5000", [](json& r) { r["atmosphere"]["altitude_m"] = -5000; }, "ok"},
       {"altitude 84000.5", [](json& r) { r["atmosphere"]["altitude_m"] = 84000.5; },
        "invalid_value|value must be finite and in the inclusive range [-5000, 84000]|$.atmosphere.altitude_m"},
+      // An absurd pressure would leave the solve with next to no air: refused
+      // above twice sea level, after the positivity check.
+      {"pressure twice sea level", [](json& r) { r["atmosphere"]["pressure_pa"] = 200000; }, "ok"},
+      {"pressure 1e300", [](json& r) { r["atmosphere"]["pressure_pa"] = 1e300; },
+       "invalid_value|value must be finite and in the inclusive range [0, 200000]|$.atmosphere.pressure_pa"},
+      {"pressure just above", [](json& r) { r["atmosphere"]["pressure_pa"] = 200000.5; },
+       "invalid_value|value must be finite and in the inclusive range [0, 200000]|$.atmosphere.pressure_pa"},
+      {"pressure zero", [](json& r) { r["atmosphere"]["pressure_pa"] = 0; },
+       "invalid_value|value must be finite and greater than zero|$.atmosphere.pressure_pa"},
       {"humidity 1", [](json& r) { r["atmosphere"]["relative_humidity"] = 1; }, "ok"},
       {"humidity above 1", [](json& r) { r["atmosphere"]["relative_humidity"] = 1.01; },
        "invalid_value|value must be finite and in the inclusive range [0, 1]|$.atmosphere.relative_humidity"},

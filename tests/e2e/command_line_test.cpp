@@ -66,6 +66,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"profile", "--help"}, 0, Stream::Out, "import"},
         Refusal{{"help", "profile"}, 0, Stream::Out, "import"},
         Refusal{{"profile", "help", "save"}, 0, Stream::Out, "Profile name (used for recall)"},
+        Refusal{{"help", "help"}, 0, Stream::Out, "Usage: orvane help [COMMAND]..."},
+        Refusal{{"profile", "help", "help"}, 0, Stream::Out, "Usage: orvane profile help [COMMAND]..."},
         Refusal{{"solve-json", "extra"}, 2, Stream::Err, "extra"},
         Refusal{{"mcp", "--verbose"}, 2, Stream::Err, "--verbose"}));
 
@@ -128,7 +130,27 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"completions"}, 2, Stream::Err, "SHELL"},
         Refusal{{"completions", "pwsh"}, 2, Stream::Err, "bash, elvish, fish, powershell, zsh"},
         Refusal{{"completions", "Bash"}, 2, Stream::Err, "bash, elvish, fish, powershell, zsh"},
-        Refusal{{"completions", "zsh", "fish"}, 2, Stream::Err, "fish"}));
+        Refusal{{"completions", "zsh", "fish"}, 2, Stream::Err, "fish"},
+        // Invalid UTF-8 in a closed word set is an invalid value, shown with
+        // U+FFFD; numbers and free text keep the UTF-8 error.
+        Refusal{{"trajectory", "--output", "js\xffon"}, 2, Stream::Err,
+                "invalid value 'js\xEF\xBF\xBDon' for '--output <OUTPUT>'\n  [possible values: json, csv, table, pdf]"},
+        Refusal{{"trajectory", "--drag-model", "g\xff"}, 2, Stream::Err, "[possible values: g1, g7]"},
+        Refusal{{"trajectory", "--plot", "\xff"}, 2, Stream::Err, "[possible values: braille, ascii]"},
+        Refusal{{"trajectory", "--twist-right", "\xff"}, 2, Stream::Err, "[possible values: true, false]"},
+        Refusal{{"-u", "\xff", "mcp"}, 2, Stream::Err, "[possible values: metric, imperial]"},
+        Refusal{{"completions", "\xff"}, 2, Stream::Err,
+                "invalid value '\xEF\xBF\xBD' for '<SHELL>'\n  [possible values: bash, elvish, fish, powershell, zsh]"},
+        Refusal{{"estimate-bc", "--drag-model", "\xff"}, 2, Stream::Err, "invalid UTF-8 was detected"},
+        Refusal{{"trajectory", "--velocity", "\xff"}, 2, Stream::Err, "invalid UTF-8 was detected"}));
+
+TEST(CommandLine, TheTypedCommandIsNeverSuggestedBack) {
+  TempHome home;
+  RunResult r = run_orvane(home, {"--", "trajectory"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unrecognized subcommand 'trajectory'"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("tip:"), std::string::npos) << r.err;
+}
 
 TEST(CommandLine, WindShearAliasesAreNeverListed) {
   TempHome home;

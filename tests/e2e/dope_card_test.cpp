@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -104,8 +106,39 @@ TEST_F(DopeCardCommand, FailedCardKeepsThePreviousOne) {
   EXPECT_NE(r.err.find("Is a directory"), std::string::npos) << r.err;
   EXPECT_EQ(fs::file_size(card), size_before);
   for (const auto& entry : fs::directory_iterator(home_.path()))
-    EXPECT_EQ(entry.path().filename().string().rfind(".card.pdf", 0), std::string::npos)
+    EXPECT_EQ(entry.path().filename().string().rfind(".orvane-", 0), std::string::npos)
         << "temporary file left behind";
+}
+
+TEST_F(DopeCardCommand, WhatTheOutputPathNamesStaysWhatItIs) {
+  // A link keeps being a link; the file it points to gets the card.
+  fs::create_directories(home_.path() / "cards");
+  fs::create_symlink("cards/real.pdf", home_.path() / "link.pdf");
+  RunResult linked = run_orvane(home_, card_command(home_.path() / "link.pdf", 300));
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(home_.path() / "link.pdf"));
+  EXPECT_GT(fs::file_size(home_.path() / "cards" / "real.pdf"), 1000u);
+
+  // A named pipe is written for its reader, not replaced by a file. The
+  // reader gives up after a while, so a pipe that is never written cannot
+  // hang the test.
+  const fs::path pipe = home_.path() / "pipe.pdf";
+  const fs::path received = home_.path() / "received.pdf";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::string command = "timeout 60 cat '" + pipe.string() + "' > '" + received.string() + "' & HOME='" +
+                        home_.path().string() + "' '" + orvane_binary() + "'";
+  for (const std::string& arg : card_command(pipe, 300)) command += " '" + arg + "'";
+  command += " 2>&1; status=$?; wait; exit $status";
+  ShellRun piped = run_shell(command);
+  ASSERT_EQ(piped.status, 0) << piped.out;
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(run_shell("head -c 5 '" + received.string() + "'", false).out, "%PDF-");
+
+  // The temporary file's name is short, so any name that fits is written.
+  const fs::path longest = home_.path() / (std::string(251, 'c') + ".pdf");
+  RunResult named = run_orvane(home_, card_command(longest, 300));
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_TRUE(fs::is_regular_file(longest));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/bc_table_files.h"
+#include "support/command_cases.h"
 #include "support/golden.h"
 #include "support/run_orvane.h"
 
@@ -32,17 +33,8 @@ void write_file(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
-struct Case {
-  const char* name;
-  std::vector<std::string> args;
-  int status;
-  std::vector<std::string> out_has;
-  std::vector<std::string> err_has;
-  std::vector<std::string> out_lacks = {};
-};
-
 TEST(TrajectoryCommand, KeyLinesAndStatuses) {
-  const Case cases[] = {
+  expect_command_cases({
       {"readme example",
        {"trajectory", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308", "--auto-zero", "100"},
        0,
@@ -179,17 +171,7 @@ TEST(TrajectoryCommand, KeyLinesAndStatuses) {
        {"TRAJECTORY RESULTS"},
        {"Solving zero angle under supplied zero-day conditions (velocity/atmosphere may differ "
         "from the shot-day trajectory).\n"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempHome home;
-    const RunResult r = run_orvane(home, c.args);
-    EXPECT_EQ(r.status, c.status) << r.err;
-    for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << text;
-    for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
-    for (const auto& text : c.out_lacks) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
-    if (c.status != 0) EXPECT_EQ(r.out, "");
-  }
+  });
 }
 
 TEST(TrajectoryCommand, ZeroPowderTempAloneWritesNoZeroDayNote) {
@@ -241,7 +223,9 @@ TEST(TrajectoryCommand, CsvTemperatureAndPressurePassTheOptionRangeChecks) {
   for (const char* site : {"hot", "thin"}) {
     const RunResult r = run_orvane(home, trajectory({"--location", sites.string(), "--site", site}));
     EXPECT_EQ(r.status, 1) << site << r.err;
-    EXPECT_NE(r.err.find(site == std::string("hot") ? "--temperature" : "--pressure"),
+    // The message names the column and the row, not an option never typed.
+    EXPECT_NE(r.err.find(site == std::string("hot") ? "\"TEMPERATURE 900 F from the location row is out of range"
+                                                    : "\"PRESSURE -3 inHg from the location row is out of range"),
               std::string::npos)
         << r.err;
   }

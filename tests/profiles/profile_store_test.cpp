@@ -1,5 +1,7 @@
 #include "profiles/profile_store.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +123,52 @@ TEST_F(ProfileStoreTest, ListingSkipsWhatIsNotAReadableProfile) {
   EXPECT_EQ(broken.error(), "EOF while parsing a value at line 1 column 9");
   EXPECT_EQ(load_profile("latin1").error(), "stream did not contain valid UTF-8");
   EXPECT_TRUE(delete_profile("broken").ok());
+}
+
+TEST_F(ProfileStoreTest, SpecialAndOversizedFilesAreLeftOutOfListsAndRefusedByLoads) {
+  ASSERT_TRUE(save_profile(profile("good")).ok());
+  // A named pipe would block a plain open forever; a profile padded past the
+  // cap would be read whole.
+  ASSERT_EQ(::mkfifo((store() / "fifo.json").c_str(), 0600), 0);
+  fs::create_symlink("fifo.json", store() / "fifo-link.json");
+  const std::string valid = R"({"name": "big", "velocity": 1, "bc": 1, "mass": 1, "diameter": 1, "drag_model": "G1"})";
+  write_file(store() / "big.json", valid + std::string(kMaxProfileFileBytes + 1 - valid.size(), ' '));
+  write_file(store() / "fits.json", valid + std::string(kMaxProfileFileBytes - valid.size(), ' '));
+
+  auto listed = list_profiles();
+  ASSERT_TRUE(listed.ok()) << listed.error();
+  ASSERT_EQ(listed->size(), 2u);
+  EXPECT_EQ((*listed)[0].name, "big");  // the one of exactly 1 MiB, stored as fits.json
+  EXPECT_EQ((*listed)[1].name, "good");
+
+  EXPECT_EQ(load_profile("fifo").error(), "'" + (store() / "fifo.json").string() + "' is not a regular file");
+  EXPECT_EQ(load_profile_for_units("fifo-link", UnitSystem::Metric).error(),
+            "'" + (store() / "fifo-link.json").string() + "' is not a regular file");
+  EXPECT_EQ(load_profile("big").error(), "'" + (store() / "big.json").string() + "' is larger than 1048576 bytes");
+  EXPECT_TRUE(delete_profile("fifo").ok());
+}
+
+TEST_F(ProfileStoreTest, SavingGoesThroughALinkAndKeepsTheFileMode) {
+  // A store kept in a dotfiles folder: the profile file is a link.
+  write_file(home_ / "dotfiles" / "linked.json", "old");
+  fs::create_directories(store());
+  fs::create_symlink(home_ / "dotfiles" / "linked.json", store() / "linked.json");
+  ASSERT_TRUE(save_profile(profile("linked")).ok());
+  EXPECT_TRUE(fs::is_symlink(store() / "linked.json"));
+  EXPECT_EQ(load_profile("linked").value(), profile("linked"));
+
+  const mode_t previous_mask = ::umask(022);
+  ASSERT_TRUE(save_profile(profile("fresh")).ok());
+  EXPECT_EQ(fs::status(store() / "fresh.json").permissions(), fs::perms(0644));
+  fs::permissions(store() / "fresh.json", fs::perms(0600));
+  ASSERT_TRUE(save_profile(profile("fresh")).ok());
+  EXPECT_EQ(fs::status(store() / "fresh.json").permissions(), fs::perms(0600));
+  ::umask(previous_mask);
+
+  // The longest name a file system holds saves: the temporary name is short.
+  const std::string longest(255 - 5, 'p');
+  ASSERT_TRUE(save_profile(profile(longest)).ok());
+  EXPECT_EQ(load_profile(longest).value(), profile(longest));
 }
 
 TEST_F(ProfileStoreTest, LoadForUnitsConvertsInTheFixedOrder) {

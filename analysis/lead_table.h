@@ -1,0 +1,94 @@
+// The moving-target lead table: for each range of a sweep, how far ahead of
+// a moving target to hold.
+//
+// handle_lead converts the command-line values to SI, builds one base
+// record (build_trajectory_components, with the powder model of the command
+// line), and for every swept range solves one trajectory out to the range
+// plus a margin for a receding target. The intercept range is the fixed
+// point r = R + v_r × tof(r) of the target's radial speed v_r (positive
+// away from the shooter), repeated until it moves less than 0.1 m, at most
+// 10 passes; a crossing or resting target needs no pass. The lead is
+// sin θ × S × tof at the intercept, positive in the direction of the
+// target's travel (θ the target angle, S its speed), shown as a distance,
+// as MIL or MOA and, with a target length, in bodies.
+//
+// A range that cannot be computed becomes a row carrying its LeadError; the
+// sweep goes on. Rows are independent solves and may run on several
+// threads; they are printed after the sweep in sweep order, so the output
+// is that of one thread. The table goes to standard output as text (table
+// and pdf), CSV (no quoting) or JSON (keys in byte order). The only error
+// returned is a sweep refused for an infinite --start or --end.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "analysis/table_shot.h"
+#include "base/result.h"
+#include "base/value_enums.h"
+#include "engine/cli_api.h"
+#include "engine/moving_target.h"
+
+namespace orvane::cli {
+
+inline constexpr double kInterceptToleranceM = 0.1;
+inline constexpr std::uint32_t kMaxInterceptPasses = 10;
+inline constexpr double kStillTargetSpeedMps = 1e-9;  // radial speeds up to this need no pass
+inline constexpr double kRecedingMarginSeconds = 6.0;  // solve past the range by 6 s of recession
+inline constexpr double kMinSolveMarginM = 20.0;
+inline constexpr double kMinLeadAngleRangeM = 1.0;  // closer intercepts show no lead angle
+
+// Everything handle_lead needs, in command-line units unless stated.
+struct LeadTableRequest {
+  DragModelArg drag_model = DragModelArg::G1;
+  UnitSystem units = UnitSystem::Imperial;
+  AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
+  OutputFormat output = OutputFormat::Table;
+
+  bool use_powder_sensitivity = false;
+  std::optional<std::vector<PowderCurvePoint>> powder_temp_curve;  // °C and m/s
+  std::optional<double> powder_temp_c;
+  double powder_reference_temp = 0.0;    // °F or °C
+  double powder_temp_sensitivity = 0.0;  // ft/s per °F or m/s per °C
+
+  TableShotInputs shot;
+  double wind_speed = 0.0;
+  double wind_direction = 0.0;  // degrees, where the wind comes from
+
+  double target_speed = 0.0;
+  double target_angle = 0.0;  // degrees: 0 away, 90 crossing to the right, 180 toward
+  std::optional<double> target_length;
+  double start = 0.0;
+  double end = 0.0;
+  double step = 0.0;
+
+  std::optional<std::vector<BcSegment>> bc_segments;  // from a saved profile
+  std::optional<DragTable> drag_table;                // from a saved profile
+};
+
+Result<void> handle_lead(LeadTableRequest request);
+
+// ---- The computation of one row, for tests ---------------------------------
+
+// Time of flight to downrange distance `range_m`, interpolated between the
+// first pair of points that reaches it; the first point's time at or before
+// the muzzle. Nothing for a negative or NaN range, beyond the last point or
+// without points.
+std::optional<double> time_of_flight_at(std::span<const TrajectoryPoint> points, double range_m);
+
+struct Intercept {
+  double range_m = 0.0;
+  std::uint32_t passes = 0;
+};
+
+// The intercept range for a target at `range_m` moving with radial speed
+// `radial_speed_mps` (total speed `target_speed_mps`) over the solved points.
+Result<Intercept, moving_target::LeadError> find_intercept(std::span<const TrajectoryPoint> points,
+                                                           double range_m, double radial_speed_mps,
+                                                           double target_speed_mps);
+
+}  // namespace orvane::cli

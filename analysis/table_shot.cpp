@@ -1,0 +1,70 @@
+#include "analysis/table_shot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "profiles/command_units.h"
+
+namespace orvane::cli {
+
+SampledShot sampled_shot_in_si(const TableShotInputs& in, UnitSystem system) {
+  const CommandUnits units(system);
+  SampledShot shot;
+  shot.muzzle_velocity_mps = units.velocity_mps(in.velocity);
+  shot.bc = in.bc;
+  shot.mass_kg = units.mass_kg(in.mass);
+  shot.diameter_m = units.length_m(in.diameter);
+  shot.sight_height_m = units.length_m(in.sight_height);
+  shot.temperature_c = units.temperature_c(in.temperature);
+  shot.pressure_hpa = units.pressure_hpa(in.pressure);
+  shot.humidity_percent = in.humidity;
+  shot.altitude_m = units.altitude_m(in.altitude);
+  return shot;
+}
+
+Result<double, OrvaneError> line_of_sight_zero_angle(
+    DragModelArg drag_model, const std::optional<std::vector<BcSegment>>& bc_segments,
+    const std::optional<DragTable>& drag_table, const SampledShot& shot, double zero_distance_m) {
+  BallisticInputs record;
+  record.bc_value = shot.bc;
+  record.bullet_mass = shot.mass_kg;
+  record.muzzle_velocity = shot.muzzle_velocity_mps;
+  record.bullet_diameter = shot.diameter_m;
+  record.bullet_length = record_bullet_length_m(shot.diameter_m, shot.mass_kg);
+  record.sight_height = shot.sight_height_m;
+  record.drag_model = drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  if (bc_segments) {
+    record.bc_segments = bc_segments;
+    record.use_bc_segments = true;
+  }
+  record.custom_drag_table = drag_table;
+  const AtmosphericConditions atmosphere{shot.temperature_c, shot.pressure_hpa,
+                                         shot.humidity_percent, shot.altitude_m};
+  return cli_api::calculate_zero_angle_with_conditions(record, WindConditions{}, atmosphere,
+                                                       zero_distance_m, shot.sight_height_m);
+}
+
+std::optional<std::size_t> nearest_sample(std::span<const TrajectorySample> samples,
+                                          double distance_m) {
+  if (samples.empty()) return std::nullopt;
+  const auto after = std::lower_bound(
+      samples.begin(), samples.end(), distance_m,
+      [](const TrajectorySample& sample, double d) { return sample.distance_m < d; });
+  if (after == samples.end()) return samples.size() - 1;
+  const std::size_t index = static_cast<std::size_t>(after - samples.begin());
+  if (index == 0) return index;
+  const double gap_after = std::fabs(after->distance_m - distance_m);
+  const double gap_before = std::fabs(samples[index - 1].distance_m - distance_m);
+  return gap_before <= gap_after ? index - 1 : index;
+}
+
+std::optional<std::size_t> matched_sample(std::span<const TrajectorySample> samples,
+                                          double distance_m, double step_m) {
+  const auto nearest = nearest_sample(samples, distance_m);
+  if (!nearest) return std::nullopt;
+  const double gap = std::fabs(samples[*nearest].distance_m - distance_m);
+  if (gap >= kSampleMatchToleranceSteps * step_m) return std::nullopt;
+  return nearest;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,63 @@
+// What the zeroed table commands (point-blank range, come-ups, range table,
+// wind card) share around the sampled solve: the shot's values converted
+// from the command line's units to SI, the zero angle that puts the path on
+// the line of sight at the zero distance, and the sample nearest to a range.
+//
+// The zeroing record is the engine's default record with only the
+// projectile, sight and drag model replaced (and the velocity BC bands and
+// custom drag curve when a saved profile supplies them); it is solved in
+// calm air in the shot's station atmosphere, with the sight height as the
+// target height.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "analysis/sampled_trajectory.h"
+#include "base/result.h"
+#include "base/value_enums.h"
+#include "engine/cli_api.h"
+
+namespace orvane::cli {
+
+inline constexpr double kTableSolveSpanFactor = 1.1;  // solve 10 % past the end of the sweep
+inline constexpr double kSampleMatchToleranceSteps = 1.5;
+inline constexpr double kSmallestAngledRange = 1.0;  // yd or m: nearer ranges hold 0
+
+// A table command's projectile, sight and station in command-line units
+// (ft/s or m/s, grains or grams, inches or mm, °F or °C, inHg or hPa,
+// percent, feet or metres).
+struct TableShotInputs {
+  double velocity = 0.0;
+  double bc = 0.0;
+  double mass = 0.0;
+  double diameter = 0.0;
+  double sight_height = 0.0;
+  double temperature = 0.0;
+  double pressure = 0.0;
+  double humidity = 0.0;
+  double altitude = 0.0;
+};
+
+// The same shot in SI, calm, with no distance or sample interval yet.
+SampledShot sampled_shot_in_si(const TableShotInputs& inputs, UnitSystem units);
+
+// The launch angle (rad) at which the path crosses the line of sight at
+// `zero_distance_m`, or the engine's error.
+Result<double, OrvaneError> line_of_sight_zero_angle(
+    DragModelArg drag_model, const std::optional<std::vector<BcSegment>>& bc_segments,
+    const std::optional<DragTable>& drag_table, const SampledShot& shot, double zero_distance_m);
+
+// The index of the sample whose distance is nearest to `distance_m` (the
+// earlier one on a tie), or nothing when there are no samples. The samples
+// rise in distance.
+std::optional<std::size_t> nearest_sample(std::span<const TrajectorySample> samples,
+                                          double distance_m);
+
+// The nearest sample when it lies less than 1.5 steps from `distance_m`.
+std::optional<std::size_t> matched_sample(std::span<const TrajectorySample> samples,
+                                          double distance_m, double step_m);
+
+}  // namespace orvane::cli

@@ -1,0 +1,73 @@
+// Pieces of the framed text tables the table commands print.
+//
+// A framed table is drawn with the box characters themselves: a top rule
+// "┌───┬───┐", heading lines, a rule "├───┼───┤" under them, data lines and
+// a closing rule "└───┴───┘". Cells hold right-aligned numbers with a fixed
+// number of decimals; a value wider than its cell widens its line, nothing
+// is cut.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/std_streams.h"
+#include "base/text_format.h"
+#include "base/value_enums.h"
+
+namespace orvane::cli {
+
+// Prints one report on standard output in the chosen form; the field
+// tables print their text table for pdf as for table and write no file.
+inline void print_report(OutputFormat output, const std::function<std::string()>& json,
+                         const std::function<std::string()>& csv,
+                         const std::function<std::string()>& text) {
+  switch (output) {
+    case OutputFormat::Json:
+      standard_output() << json();
+      return;
+    case OutputFormat::Csv:
+      standard_output() << csv();
+      return;
+    case OutputFormat::Table:
+    case OutputFormat::Pdf:
+      standard_output() << text();
+      return;
+  }
+}
+
+// "{:>W.N}" of a number ("NaN", "inf", "-inf" when not finite).
+inline std::string fixed_cell(double value, std::size_t width, int decimals) {
+  return pad_left(format_fixed(value, decimals), width);
+}
+
+// The three characters of one rule of a framed table.
+struct BoxRule {
+  std::string_view left, join, right;
+};
+inline constexpr BoxRule kTopRule{"┌", "┬", "┐"};
+inline constexpr BoxRule kMiddleRule{"├", "┼", "┤"};
+inline constexpr BoxRule kBottomRule{"└", "┴", "┘"};
+
+// The rule over columns of the given widths, with its line feed.
+inline std::string box_rule(const BoxRule& rule, std::span<const std::size_t> widths) {
+  std::string line(rule.left);
+  for (std::size_t column = 0; column < widths.size(); ++column) {
+    if (column > 0) line += rule.join;
+    for (std::size_t i = 0; i < widths[column]; ++i) line += "─";
+  }
+  line += rule.right;
+  line += '\n';
+  return line;
+}
+
+// The rule over `columns` columns of `width` characters each.
+inline std::string box_rule(const BoxRule& rule, std::size_t columns, std::size_t width) {
+  const std::vector<std::size_t> widths(columns, width);
+  return box_rule(rule, widths);
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,67 @@
+// The wind drift card: the hold for the wind's drift at each range of a
+// sweep, for several wind speeds, one card per wind angle.
+//
+// handle_wind_card zeroes the rifle once at the zero distance in calm air,
+// then solves one sampled trajectory per wind angle and speed, out to 1.1 ×
+// the end of the sweep with a sample every step. The hold at a range r is
+// the drift there over r, in MIL or MOA, with the drift's sign (positive:
+// dial right); a range below 1 (command-line units), or beyond the last
+// sample, holds 0.
+//
+// The drift at a range is that of the sample on the range (within 1e-9 m),
+// else interpolated linearly between the two samples around it. Taking the
+// nearest sample's drift as it stands would read a sample up to one and a
+// half steps away (with --start 150 --step 100 every hold would be the drift
+// 50 yd off) and divide it by the row's own range.
+//
+// Cards print on standard output as text (table and pdf) and CSV as each is
+// complete, or as one JSON document after the last. The solves are
+// independent and may run on several threads; the cards are printed in
+// order and a failed solve ends the run after the cards before its own, so
+// the output is that of one thread. Errors: the zeroing's or a solve's
+// engine error, or a sweep refused for an infinite --start or --end.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "analysis/table_shot.h"
+#include "base/result.h"
+#include "base/value_enums.h"
+#include "engine/cli_api.h"
+
+namespace orvane::cli {
+
+inline constexpr double kSampleOnRangeM = 1e-9;
+inline constexpr double kSmallestShownHold = 1e-9;  // smaller holds print as 0, never -0.0
+inline constexpr double kWindCardDefaultAngleDeg = 90.0;
+
+// Everything handle_wind_card needs, in command-line units.
+struct WindCardRequest {
+  DragModelArg drag_model = DragModelArg::G1;
+  std::vector<double> wind_speeds;  // mph or m/s, at least one
+  std::vector<double> wind_angles;  // degrees, where the wind comes from; one card each
+  bool default_angle = false;       // no angle option given: one full-value crosswind card
+  TableShotInputs shot;
+  double zero_distance = 0.0;
+  double start = 0.0;
+  double end = 0.0;
+  double step = 0.0;
+  AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
+  UnitSystem units = UnitSystem::Imperial;
+  OutputFormat output = OutputFormat::Table;
+};
+
+// An engine error, or a message text.
+using WindCardError = std::variant<OrvaneError, std::string>;
+
+Result<void, WindCardError> handle_wind_card(const WindCardRequest& request);
+
+// The wind drift (m) at downrange distance `range_m` of the samples, or
+// nothing beyond the last sample (or without samples).
+std::optional<double> wind_drift_at(std::span<const TrajectorySample> samples, double range_m);
+
+}  // namespace orvane::cli

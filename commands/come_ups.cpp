@@ -1,0 +1,147 @@
+#include "commands/come_ups.h"
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/range_sweep.h"
+#include "analysis/sampled_trajectory.h"
+#include "analysis/table_shot.h"
+#include "analysis/table_text.h"
+#include "base/json_io.h"
+#include "base/text_format.h"
+#include "commands/table_inputs.h"
+#include "profiles/command_units.h"
+
+namespace orvane::cli {
+namespace {
+
+constexpr std::size_t kColumns = 6;
+constexpr std::size_t kColumnWidth = 10;
+constexpr std::string_view kFirstComeUpCell = "    —     ";
+
+struct ComeUpRow {
+  double range = 0.0;  // as swept
+  double drop = 0.0;   // MIL or MOA
+  double come_up = 0.0;
+  double velocity = 0.0;
+  double energy = 0.0;
+  double time_s = 0.0;
+};
+
+struct ComeUpReport {
+  const ComeUps& args;
+  CommandUnits units;
+  std::vector<ComeUpRow> rows;
+};
+
+std::string come_ups_text(const ComeUpReport& r) {
+  const CommandUnits& u = r.units;
+  const std::string adjustment(adjustment_label(r.args.adjustment_unit));
+  std::string text = "\nCome-Up Table (zero: " + format_fixed(r.args.zero_distance, 0) + " " +
+                     std::string(u.distance_label()) + ", " + adjustment + ")\n";
+  text += box_rule(kTopRule, kColumns, kColumnWidth);
+  text += "│Range (" + pad_left(u.distance_label(), 2) + ")|Drop (" + pad_left(adjustment, 3) +
+          ")|Come-Up   │ Vel (" + pad_left(u.velocity_label(), 3) + ")│Energy    │ Time (s) │\n";
+  text += box_rule(kMiddleRule, kColumns, kColumnWidth);
+  for (std::size_t i = 0; i < r.rows.size(); ++i) {
+    const ComeUpRow& row = r.rows[i];
+    text += "│" + fixed_cell(row.range, 9, 0) + " │" + fixed_cell(row.drop, 9, 3) + " │";
+    text += i == 0 ? std::string(kFirstComeUpCell) : fixed_cell(row.come_up, 9, 3) + " ";
+    text += "│" + fixed_cell(row.velocity, 9, 0) + " │" + fixed_cell(row.energy, 9, 0) + " │" +
+            fixed_cell(row.time_s, 9, 3) + " │\n";
+  }
+  text += box_rule(kBottomRule, kColumns, kColumnWidth);
+  return text;
+}
+
+std::string come_ups_csv(const ComeUpReport& r) {
+  const CommandUnits& u = r.units;
+  const std::string adjustment(adjustment_label_lower(r.args.adjustment_unit));
+  std::string text = "range_" + std::string(u.distance_label()) + ",drop_" + adjustment +
+                     ",come_up_" + adjustment + ",velocity_" + std::string(u.velocity_label()) +
+                     ",energy_" + std::string(u.energy_label()) + ",time_s\n";
+  for (const ComeUpRow& row : r.rows) {
+    text += format_fixed(row.range, 0) + "," + format_fixed(row.drop, 3) + "," +
+            format_fixed(row.come_up, 3) + "," + format_fixed(row.velocity, 0) + "," +
+            format_fixed(row.energy, 0) + "," + format_fixed(row.time_s, 3) + "\n";
+  }
+  return text;
+}
+
+std::string come_ups_json(const ComeUpReport& r) {
+  const CommandUnits& u = r.units;
+  nlohmann::json data = nlohmann::json::array();
+  for (const ComeUpRow& row : r.rows) {
+    nlohmann::json object;
+    object["come_up"] = row.come_up;
+    object["drop"] = row.drop;
+    object["energy"] = row.energy;
+    object["range"] = row.range;
+    object["time"] = row.time_s;
+    object["velocity"] = row.velocity;
+    data.push_back(std::move(object));
+  }
+  nlohmann::json json;
+  json["adjustment_unit"] = std::string(adjustment_label(r.args.adjustment_unit));
+  json["data"] = std::move(data);
+  json["distance_unit"] = std::string(u.distance_label());
+  json["energy_unit"] = std::string(u.energy_label());
+  json["velocity_unit"] = std::string(u.velocity_label());
+  json["zero_distance"] = r.args.zero_distance;
+  return json_io::write_pretty(json) + "\n";
+}
+
+}  // namespace
+
+CommandOutcome run_come_ups(ComeUps&& args, UnitSystem system) {
+  auto resolved = resolve_table_inputs(TableCommand::ComeUps, table_input_options(args), system);
+  if (!resolved) return std::move(resolved).error();
+  TableInputs& in = *resolved;
+  if (auto stop = add_profile_drag_curve_and_bands(in)) return std::move(*stop);
+  auto ranges = sweep_ranges(args.start, args.end, args.step);
+  if (!ranges) return Err(ProgramError(ranges.error()));
+  const CommandUnits units(system);
+
+  SampledShot shot = sampled_shot_in_si(
+in.shot(args.humidity, args.altitude), system);
+  auto zero = line_of_sight_zero_angle(in.drag_model, in.bc_segments, in.drag_table, shot,
+                                       units.distance_m(args.zero_distance));
+  if (!zero) return Err(engine_failure(zero.error()));
+  const double step_m = units.distance_m(args.step);
+  shot.wind_speed_mps = units.speed_mps(args.wind_speed);
+  shot.wind_direction_deg = args.wind_direction;
+  shot.distance_m = kTableSolveSpanFactor * units.distance_m(args.end);
+  shot.sample_interval_m = step_m;
+  auto samples = run_sampled_trajectory(in.drag_model, in.bc_segments, in.drag_table, shot, *zero);
+  if (!samples) return Err(engine_failure(samples.error()));
+
+  const double per_radian_factor = per_radian(args.adjustment_unit);
+  ComeUpReport report{args, units, {}};
+  double previous_drop = 0.0;
+  for (double range : *ranges) {
+    const auto index = matched_sample(*samples, units.distance_m(range), step_m);
+    if (!index) continue;
+    const TrajectorySample& sample = (*samples)[*index];
+    const double sample_distance = units.distance_from_m(sample.distance_m);
+    ComeUpRow row;
+    row.range = range;
+    row.drop = sample_distance < kSmallestAngledRange
+                   ? 0.0
+                   : units.distance_from_m(sample.drop_m) / sample_distance * per_radian_factor;
+    row.come_up = row.drop - previous_drop;
+    previous_drop = row.drop;
+    row.velocity = units.velocity_from_mps(sample.velocity_mps);
+    row.energy = units.energy_from_j(sample.energy_j);
+    row.time_s = sample.time_s;
+    report.rows.push_back(row);
+  }
+
+  print_report(
+      args.output, [&] { return come_ups_json(report); }, [&] { return come_ups_csv(report); },
+      [&] { return come_ups_text(report); });
+  return 0;
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,172 @@
+#include "commands/range_table.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "analysis/range_sweep.h"
+#include "analysis/sampled_trajectory.h"
+#include "analysis/table_shot.h"
+#include "analysis/table_text.h"
+#include "base/json_io.h"
+#include "base/text_format.h"
+#include "commands/table_inputs.h"
+#include "profiles/command_units.h"
+
+namespace orvane::cli {
+namespace {
+
+constexpr std::array<std::size_t, 8> kColumnWidths = {7, 9, 9, 9, 9, 9, 9, 7};
+constexpr double kMillimetresPerMetre = 1000.0;
+
+struct RangeRow {
+  double range = 0.0;  // as swept
+  double drop = 0.0;   // in or mm
+  double drop_angle = 0.0;
+  double wind_drift = 0.0;  // in or mm
+  double wind_angle = 0.0;
+  double velocity = 0.0;
+  double energy = 0.0;
+  double time_s = 0.0;
+};
+
+struct RangeReport {
+  const RangeTable& args;
+  CommandUnits units;
+  std::vector<RangeRow> rows;
+
+  double length(double metres) const {
+    return units.imperial ? metres / kMetresPerInch : metres * kMillimetresPerMetre;
+  }
+  std::string length_label() const { return units.imperial ? "in" : "mm"; }
+};
+
+std::string range_table_text(const RangeReport& r) {
+  const CommandUnits& u = r.units;
+  const std::string adjustment(adjustment_label(r.args.adjustment_unit));
+  const std::string length = pad_left(r.length_label(), 2);
+  std::string text = "\nRange Table (zero: " + format_fixed(r.args.zero_distance, 0) + " " +
+                     std::string(u.distance_label()) + ", " + format_fixed(r.args.wind_speed, 0) +
+                     " " + std::string(u.speed_label()) + " crosswind)\n";
+  text += box_rule(kTopRule, kColumnWidths);
+  text += "│Range  │Drop     │Drop     │Wind     │Wind     │Vel      │Energy   │ToF    │\n";
+  text += "│(" + pad_left(u.distance_label(), 2) + ")   │(" + length + ")     │(" +
+          pad_left(adjustment, 3) + ")    │(" + length + ")     │(" + pad_left(adjustment, 3) +
+          ")    │(" + pad_left(u.velocity_label(), 3) + ")    │(" + pad_left(u.energy_label(), 4) +
+          ")   │(s)    │\n";
+  text += box_rule(kMiddleRule, kColumnWidths);
+  for (const RangeRow& row : r.rows) {
+    text += "│" + fixed_cell(row.range, 6, 0) + " │" + fixed_cell(row.drop, 8, 1) + " │" +
+            fixed_cell(row.drop_angle, 8, 3) + " │" + fixed_cell(row.wind_drift, 8, 1) + " │" +
+            fixed_cell(row.wind_angle, 8, 2) + " │" + fixed_cell(row.velocity, 8, 0) + " │" +
+            fixed_cell(row.energy, 8, 0) + " │" + fixed_cell(row.time_s, 6, 2) + " │\n";
+  }
+  text += box_rule(kBottomRule, kColumnWidths);
+  return text;
+}
+
+std::string range_table_csv(const RangeReport& r) {
+  const CommandUnits& u = r.units;
+  const std::string adjustment(adjustment_label_lower(r.args.adjustment_unit));
+  const std::string length = r.length_label();
+  std::string text = "range_" + std::string(u.distance_label()) + ",drop_" + length + ",drop_" +
+                     adjustment + ",wind_" + length + ",wind_" + adjustment + ",velocity_" +
+                     std::string(u.velocity_label()) + ",energy_" + std::string(u.energy_label()) +
+                     ",tof_s\n";
+  for (const RangeRow& row : r.rows) {
+    text += format_fixed(row.range, 0) + "," + format_fixed(row.drop, 1) + "," +
+            format_fixed(row.drop_angle, 3) + "," + format_fixed(row.wind_drift, 1) + "," +
+            format_fixed(row.wind_angle, 2) + "," + format_fixed(row.velocity, 0) + "," +
+            format_fixed(row.energy, 0) + "," + format_fixed(row.time_s, 2) + "\n";
+  }
+  return text;
+}
+
+std::string range_table_json(const RangeReport& r) {
+  const CommandUnits& u = r.units;
+  nlohmann::json data = nlohmann::json::array();
+  for (const RangeRow& row : r.rows) {
+    nlohmann::json object;
+    object["drop"] = row.drop;
+    object["drop_adj"] = row.drop_angle;
+    object["energy"] = row.energy;
+    object["range"] = row.range;
+    object["time"] = row.time_s;
+    object["velocity"] = row.velocity;
+    object["wind_adj"] = row.wind_angle;
+    object["wind_drift"] = row.wind_drift;
+    data.push_back(std::move(object));
+  }
+  nlohmann::json json;
+  json["adjustment_unit"] = std::string(adjustment_label(r.args.adjustment_unit));
+  json["data"] = std::move(data);
+  json["distance_unit"] = std::string(u.distance_label());
+  json["drop_unit"] = r.length_label();
+  json["energy_unit"] = std::string(u.energy_label());
+  json["velocity_unit"] = std::string(u.velocity_label());
+  json["wind_direction"] = r.args.wind_direction;
+  json["wind_speed"] = r.args.wind_speed;
+  json["zero_distance"] = r.args.zero_distance;
+  return json_io::write_pretty(json) + "\n";
+}
+
+}  // namespace
+
+CommandOutcome run_range_table(RangeTable&& args, UnitSystem system) {
+  auto resolved = resolve_table_inputs(TableCommand::RangeTable, table_input_options(args), system);
+  if (!resolved) return std::move(resolved).error();
+  const TableInputs& in = *resolved;
+  auto ranges = sweep_ranges(args.start, args.end, args.step);
+  if (!ranges) return Err(ProgramError(ranges.error()));
+  const CommandUnits units(system);
+
+  SampledShot calm = sampled_shot_in_si(
+in.shot(args.humidity, args.altitude), system);
+  auto zero = line_of_sight_zero_angle(in.drag_model, std::nullopt, std::nullopt, calm,
+                                       units.distance_m(args.zero_distance));
+  if (!zero) return Err(engine_failure(zero.error()));
+  const double step_m = units.distance_m(args.step);
+  calm.distance_m = kTableSolveSpanFactor * units.distance_m(args.end);
+  calm.sample_interval_m = step_m;
+  SampledShot windy = calm;
+  windy.wind_speed_mps = units.speed_mps(args.wind_speed);
+  windy.wind_direction_deg = args.wind_direction;
+  auto wind_samples = run_sampled_trajectory(in.drag_model, std::nullopt, std::nullopt, windy, *zero);
+  if (!wind_samples) return Err(engine_failure(wind_samples.error()));
+  auto calm_samples = run_sampled_trajectory(in.drag_model, std::nullopt, std::nullopt, calm, *zero);
+  if (!calm_samples) return Err(engine_failure(calm_samples.error()));
+
+  const double per_radian_factor = per_radian(args.adjustment_unit);
+  RangeReport report{args, units, {}};
+  for (double range : *ranges) {
+    const auto index = matched_sample(*calm_samples, units.distance_m(range), step_m);
+    // Both paths share one sample grid: the wind sample at the calm
+    // sample's distance has the same index, when the wind path reaches it.
+    if (!index || *index >= wind_samples->size()) continue;
+    const TrajectorySample& sample = (*calm_samples)[*index];
+    const TrajectorySample& wind_sample = (*wind_samples)[*index];
+    const double sample_distance = units.distance_from_m(sample.distance_m);
+    RangeRow row;
+    row.range = range;
+    row.drop = report.length(sample.drop_m);
+    row.wind_drift = report.length(wind_sample.wind_drift_m);
+    if (sample_distance >= kSmallestAngledRange) {
+      row.drop_angle = units.distance_from_m(sample.drop_m) / sample_distance * per_radian_factor;
+      row.wind_angle =
+          units.distance_from_m(wind_sample.wind_drift_m) / sample_distance * per_radian_factor;
+    }
+    row.velocity = units.velocity_from_mps(sample.velocity_mps);
+    row.energy = units.energy_from_j(sample.energy_j);
+    row.time_s = sample.time_s;
+    report.rows.push_back(row);
+  }
+
+  print_report(
+      args.output, [&] { return range_table_json(report); }, [&] { return range_table_csv(report); },
+      [&] { return range_table_text(report); });
+  return 0;
+}
+
+}  // namespace orvane::cli

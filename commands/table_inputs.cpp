@@ -1,0 +1,116 @@
+#include "commands/table_inputs.h"
+
+#include <string_view>
+#include <utility>
+
+#include "base/std_streams.h"
+#include "commands/dispatch_messages.h"
+#include "commands/drag_helpers.h"
+#include "profiles/unit_converter.h"
+
+namespace orvane::cli {
+namespace {
+
+// What each command takes of the rule.
+struct TableCommandRule {
+  TableCommand command;
+  bool demands_velocity_and_bc;  // else: velocity defaulted, no BC (stability)
+  bool has_sight_and_drag_model;
+};
+constexpr TableCommandRule kRules[] = {
+    {TableCommand::Mpbr, true, true},       {TableCommand::ComeUps, true, true},
+    {TableCommand::Lead, true, true},       {TableCommand::WindCard, true, true},
+    {TableCommand::RangeTable, true, true}, {TableCommand::Stability, false, false},
+};
+
+const TableCommandRule& rule_of(TableCommand command) {
+  for (const TableCommandRule& rule : kRules) {
+    if (rule.command == command) return rule;
+  }
+  return kRules[0];
+}
+
+// One demanded value: the command line's, else the profile's.
+struct Demanded {
+  std::string_view option;
+  const std::optional<double>& typed;
+  double ProfileData::*saved;
+  double* resolved;
+};
+
+CommandOutcome own_message_stop() { return 1; }
+
+}  // namespace
+
+Result<TableInputs, CommandOutcome> resolve_table_inputs(TableCommand command,
+                                                         const TableInputOptions& options,
+                                                         UnitSystem units) {
+  const TableCommandRule& rule = rule_of(command);
+  const bool imperial = units == UnitSystem::Imperial;
+  TableInputs in;
+
+  auto temperature = UnitConverter::resolve_temperature(options.temperature, units);
+  if (!temperature) return Err(CommandOutcome(Err(ProgramError(temperature.error()))));
+  in.temperature = *temperature;
+  auto pressure = UnitConverter::resolve_pressure(options.pressure, units);
+  if (!pressure) return Err(CommandOutcome(Err(ProgramError(pressure.error()))));
+  in.pressure = *pressure;
+
+  if (options.profile) {
+    in.profile = load_profile_or_exit(units, *options.profile);
+    if (!in.profile) return Err(own_message_stop());
+  }
+  const std::optional<ProfileData>& profile = in.profile;
+
+  std::vector<Demanded> demanded;
+  if (rule.demands_velocity_and_bc) {
+    demanded.push_back({"--velocity", options.velocity, &ProfileData::velocity, &in.velocity});
+    demanded.push_back({"--bc", options.bc, &ProfileData::bc, &in.bc});
+  }
+  demanded.push_back({"--mass", options.mass, &ProfileData::mass, &in.mass});
+  demanded.push_back({"--diameter", options.diameter, &ProfileData::diameter, &in.diameter});
+  for (const Demanded& value : demanded) {
+    if (value.typed) {
+      *value.resolved = *value.typed;
+    } else if (profile) {
+      *value.resolved = (*profile).*value.saved;
+    } else {
+      standard_error() << "Error: " << value.option << " is required (or use --profile)\n";
+      return Err(own_message_stop());
+    }
+  }
+
+  if (!rule.demands_velocity_and_bc) {
+    in.velocity = options.velocity.value_or(imperial ? kStabilityDefaultVelocityFps
+                                                     : kStabilityDefaultVelocityMps);
+  }
+  if (rule.has_sight_and_drag_model) {
+    if (options.sight_height) {
+      in.sight_height = *options.sight_height;
+    } else if (profile && profile->sight_height) {
+      in.sight_height = *profile->sight_height;
+    } else {
+      in.sight_height = imperial ? kDefaultSightHeightIn : kDefaultSightHeightMm;
+    }
+    in.drag_model = profile && !options.velocity ? parse_drag_model_arg(profile->drag_model)
+                                                 : options.drag_model;
+  }
+  return in;
+}
+
+std::optional<CommandOutcome> add_profile_drag_curve_and_bands(TableInputs& in) {
+  if (!in.profile) return std::nullopt;
+  const ProfileData& profile = *in.profile;
+  if (profile.bc_segments) in.bc_segments = bc_segments_from_profile(*profile.bc_segments);
+  if (profile.drag_curve) {
+    auto curve = drag_table_from_profile(*profile.drag_curve);
+    if (!curve) {
+      exit_invalid_drag_curve(curve.error());
+      return own_message_stop();
+    }
+    in.drag_table = std::move(curve).value();
+  }
+  return std::nullopt;
+}
+
+}  // namespace orvane::cli

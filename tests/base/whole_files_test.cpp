@@ -1,0 +1,176 @@
+// Files read and written whole: the atomic writer keeps what the path names
+// (regular file, link, pipe), the guarded reader refuses what is not a
+// regular file of bounded size without blocking.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/atomic_file.h"
+#include "base/home_directory.h"
+#include "base/whole_file.h"
+#include "support/run_orvane.h"
+
+namespace orvane::io {
+namespace {
+namespace fs = std::filesystem;
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t permission_bits(const fs::path& path) {
+  struct stat status {};
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return status.st_mode & 07777;
+}
+
+// Sets the umask for the test's lifetime.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+  ~ScopedUmask() { ::umask(previous_); }
+
+ private:
+  mode_t previous_;
+};
+
+// Only the target's name is ever made: no temporary file survives.
+void expect_only(const fs::path& directory, std::set<std::string> names) {
+  std::set<std::string> found;
+  for (const auto& entry : fs::directory_iterator(directory)) found.insert(entry.path().filename().string());
+  EXPECT_EQ(found, names);
+}
+
+class AtomicWrite : public ::testing::Test {
+ protected:
+  testing::TempHome dir_;
+  fs::path at(const std::string& name) const { return dir_.path() / name; }
+};
+
+TEST_F(AtomicWrite, NewFileGetsTheUmaskModeAndReplacedFileKeepsItsMode) {
+  ScopedUmask mask(027);
+  ASSERT_TRUE(write_file_atomically(at("new.txt"), "one").ok());
+  EXPECT_EQ(contents(at("new.txt")), "one");
+  EXPECT_EQ(permission_bits(at("new.txt")), 0640u);
+
+  ::chmod(at("new.txt").c_str(), 0604);
+  ASSERT_TRUE(write_file_atomically(at("new.txt"), "two").ok());
+  EXPECT_EQ(contents(at("new.txt")), "two");
+  EXPECT_EQ(permission_bits(at("new.txt")), 0604u);
+  expect_only(dir_.path(), {"new.txt"});
+}
+
+TEST_F(AtomicWrite, ANameThatFitsIsWrittenHoweverLongItIs) {
+  const std::string name = std::string(251, 'n') + ".pdf";  // 255 bytes, the usual limit
+  ASSERT_TRUE(write_file_atomically(at(name), "card").ok());
+  EXPECT_EQ(contents(at(name)), "card");
+  expect_only(dir_.path(), {name});
+}
+
+TEST_F(AtomicWrite, ALinkStaysALinkAndItsTargetGetsTheBytes) {
+  fs::create_directories(at("dotfiles"));
+  std::ofstream(at("dotfiles/real.json")) << "old";
+  ::chmod(at("dotfiles/real.json").c_str(), 0600);
+  fs::create_symlink("dotfiles/real.json", at("relative.json"));
+  fs::create_symlink(at("relative.json"), at("chained.json"));
+
+  ASSERT_TRUE(write_file_atomically(at("chained.json"), "new").ok());
+  EXPECT_TRUE(fs::is_symlink(at("chained.json")));
+  EXPECT_TRUE(fs::is_symlink(at("relative.json")));
+  EXPECT_EQ(contents(at("dotfiles/real.json")), "new");
+  EXPECT_EQ(permission_bits(at("dotfiles/real.json")), 0600u);
+  expect_only(at("dotfiles"), {"real.json"});
+
+  // A link that leads nowhere makes the file it names.
+  fs::create_symlink("dotfiles/later.json", at("dangling.json"));
+  ASSERT_TRUE(write_file_atomically(at("dangling.json"), "made").ok());
+  EXPECT_TRUE(fs::is_symlink(at("dangling.json")));
+  EXPECT_EQ(contents(at("dotfiles/later.json")), "made");
+
+  fs::create_symlink("loop-b", at("loop-a"));
+  fs::create_symlink("loop-a", at("loop-b"));
+  auto looped = write_file_atomically(at("loop-a"), "x");
+  ASSERT_FALSE(looped.ok());
+  EXPECT_NE(looped.error().find("os error 40"), std::string::npos) << looped.error();
+}
+
+TEST_F(AtomicWrite, ANamedPipeIsWrittenInPlaceForItsReader) {
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+  // The reader is open before the write, so opening for writing never waits.
+  const int reader = ::open(at("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(write_file_atomically(at("pipe"), "through the pipe").ok());
+  char buffer[64] = {};
+  const ssize_t n = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(at("pipe")));
+  expect_only(dir_.path(), {"pipe"});
+}
+
+TEST_F(AtomicWrite, FailuresLeaveNothingBehind) {
+  fs::create_directories(at("folder"));
+  auto directory = write_file_atomically(at("folder"), "x");
+  ASSERT_FALSE(directory.ok());
+  EXPECT_EQ(directory.error(), "Is a directory (os error 21)");
+  auto missing_parent = write_file_atomically(at("absent/file"), "x");
+  ASSERT_FALSE(missing_parent.ok());
+  EXPECT_EQ(missing_parent.error(), "No such file or directory (os error 2)");
+  auto too_long = write_file_atomically(at(std::string(256, 'n')), "x");
+  ASSERT_FALSE(too_long.ok());
+  EXPECT_EQ(too_long.error(), "File name too long (os error 36)");
+  expect_only(dir_.path(), {"folder"});
+}
+
+class RegularFileRead : public ::testing::Test {
+ protected:
+  testing::TempHome dir_;
+  fs::path at(const std::string& name) const { return dir_.path() / name; }
+};
+
+TEST_F(RegularFileRead, ReadsUpToTheCapAndRefusesOneByteMore) {
+  std::ofstream(at("four")) << "1234";
+  fs::create_symlink("four", at("link"));
+  EXPECT_EQ(read_regular_file(at("four"), 4).value(), "1234");
+  EXPECT_EQ(read_regular_file(at("link"), 4).value(), "1234");
+  EXPECT_EQ(read_regular_file(at("four"), 3).error(), "'" + at("four").string() + "' is larger than 3 bytes");
+  std::ofstream(at("empty"));
+  EXPECT_EQ(read_regular_file(at("empty"), 0).value(), "");
+}
+
+TEST_F(RegularFileRead, SpecialFilesAreRefusedWithoutWaiting) {
+  // Opening a pipe with no writer would wait forever; reading a link to an
+  // endless device would never end.
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+  fs::create_symlink("pipe", at("pipe-link"));
+  EXPECT_EQ(read_regular_file(at("pipe"), 100).error(), "'" + at("pipe").string() + "' is not a regular file");
+  EXPECT_EQ(read_regular_file(at("pipe-link"), 100).error(),
+            "'" + at("pipe-link").string() + "' is not a regular file");
+  fs::create_directories(at("folder"));
+  EXPECT_EQ(read_regular_file(at("folder"), 100).error(), "Is a directory (os error 21)");
+  EXPECT_EQ(read_regular_file(at("absent"), 100).error(), "No such file or directory (os error 2)");
+}
+
+TEST(HomeDirectory, TheVariableWinsWhenSetAndNotEmpty) {
+  const char* saved = std::getenv("HOME");
+  const std::string previous = saved ? saved : "";
+  ::setenv("HOME", "/somewhere/else", 1);
+  EXPECT_EQ(home_directory(), fs::path("/somewhere/else"));
+  // Empty counts as unset: the user database answers (or nobody does).
+  ::setenv("HOME", "", 1);
+  EXPECT_NE(home_directory(), std::optional<fs::path>(fs::path("")));
+  if (saved) ::setenv("HOME", previous.c_str(), 1);
+  else ::unsetenv("HOME");
+}
+
+}  // namespace
+}  // namespace orvane::io
