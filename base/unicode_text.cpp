@@ -232,4 +232,22 @@ std::string to_utf8_lossy(std::string_view text) {
   return out;
 }
 
+std::string replace_control_characters(std::string_view text) {
+  const std::string shown = to_utf8_lossy(text);
+  std::string out;
+  out.reserve(shown.size());
+  std::size_t i = 0;
+  while (i < shown.size()) {
+    const Decoded d = decode_at(shown, i);  // well-formed after the lossy decoding
+    const bool control = d.code_point < 0x20 || (d.code_point >= 0x7F && d.code_point <= 0x9F);
+    if (control || d.length == 0) {
+      append_utf8(out, 0xFFFD);
+    } else {
+      out.append(shown, i, d.length);
+    }
+    i += d.length == 0 ? 1 : d.length;
+  }
+  return out;
+}
+
 }  // namespace orvane::cli

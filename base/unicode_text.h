@@ -1,6 +1,7 @@
 // Small Unicode text helpers for names read from files and the command line:
 // trimming Unicode white space, upper-casing, and splitting UTF-8 text into
-// code points. Invalid UTF-8 bytes are carried through as single units.
+// code points. Invalid UTF-8 bytes are carried through as single units,
+// except where a function says it replaces them.
 #pragma once
 
 #include <cstdint>
@@ -39,5 +40,10 @@ void append_utf8(std::string& out, std::uint32_t code_point);
 // The code points of a UTF-8 text (a byte that starts no valid sequence
 // counts as one unit of its own value).
 std::vector<std::uint32_t> code_points(std::string_view text);
+
+// The text with every control character (C0, DEL and C1) and every
+// ill-formed byte replaced by U+FFFD, so that text read from a file cannot
+// drive the terminal it is printed on.
+std::string replace_control_characters(std::string_view text);
 
 }  // namespace orvane::cli

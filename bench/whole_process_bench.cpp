@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bc_bench_tables.h"
+
 extern char** environ;
 
 namespace {
@@ -163,5 +165,22 @@ void MonteCarloDefaultWezSweep(benchmark::State& state) {
                   "--target-size", "18x30"});
 }
 BENCHMARK(MonteCarloDefaultWezSweep)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The README's example with a 1 MB BC5D table from a directory: the table
+// is read and checked once and gives 25 segments.
+void TrajectoryBc5dTable(benchmark::State& state, const std::filesystem::path& dir) {
+  measure(state, {kProgram, "trajectory", "-v", "2700", "-b", "0.475", "-m", "175", "-d", "0.308",
+                  "--auto-zero", "100", "--bc-table-dir", dir.string()});
+}
+void TrajectoryBc5dTableLoads(benchmark::State& state) {
+  TrajectoryBc5dTable(state, orvane::bench::bench_tables().good_dir);
+}
+BENCHMARK(TrajectoryBc5dTableLoads)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same with a table that fails its checksum: every lookup tries it again.
+void TrajectoryBc5dTableFailsChecksum(benchmark::State& state) {
+  TrajectoryBc5dTable(state, orvane::bench::bench_tables().corrupt_dir);
+}
+BENCHMARK(TrajectoryBc5dTableFailsChecksum)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

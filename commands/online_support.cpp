@@ -37,4 +37,21 @@ std::optional<std::filesystem::path> download_bc5d_table(std::string_view base_u
   return std::move(path).value();
 }
 
+std::optional<Bc5dSource> bc5d_source(const std::optional<std::filesystem::path>& table_dir, bool auto_download,
+                                      std::string_view download_url, bool force_refresh, double caliber_in) {
+  if (table_dir) return Bc5dSource{*table_dir, std::nullopt};
+  if (!auto_download) return std::nullopt;
+  auto file = download_bc5d_table(download_url, force_refresh, caliber_in);
+  if (!file || !file->has_parent_path()) return std::nullopt;
+  return Bc5dSource{file->parent_path(), *file};
+}
+
+bc_table_5d::Bc5dTableManager bc5d_manager(const Bc5dSource& source, double caliber_in) {
+  if (!source.verified_file) return bc_table_5d::Bc5dTableManager(source.directory);
+  bc_table_5d::Bc5dTableManager manager(std::nullopt);
+  // A failure shows later as "no table" in the segment report.
+  (void)manager.load_table_file(caliber_in, *source.verified_file);
+  return manager;
+}
+
 }  // namespace orvane::cli

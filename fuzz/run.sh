@@ -3,7 +3,8 @@
 # behaviour sanitizers) into fuzz/out/, and runs one when asked:
 #   fuzz/run.sh                      build all targets
 #   fuzz/run.sh TARGET [SECONDS]     build, then fuzz TARGET (default 600 s)
-# Targets: json_reader_fuzz, request_decoder_fuzz, mcp_line_fuzz, a7p_import_fuzz.
+# Targets: json_reader_fuzz, request_decoder_fuzz, mcp_line_fuzz, a7p_import_fuzz,
+# bc_table_fuzz, bc5d_table_fuzz, npy_reader_fuzz.
 # Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,7 +32,8 @@ done
 wait
 libs=(-lcurl -lcrypto -lz)
 
-for target in json_reader_fuzz request_decoder_fuzz mcp_line_fuzz a7p_import_fuzz; do
+for target in json_reader_fuzz request_decoder_fuzz mcp_line_fuzz a7p_import_fuzz bc_table_fuzz \
+              bc5d_table_fuzz npy_reader_fuzz; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer fuzz/$target.cpp "$out"/obj/*.o "${libs[@]}" -o "$out/$target"
 done
 
@@ -44,16 +46,27 @@ printf '%s' '{"jsonrpc":"2.0","id":1,"method":"ping"}' >"$out/corpus/lines/ping"
 printf '%s' '{"jsonrpc":"2.0","id":2,"method":"tools/list"}' >"$out/corpus/lines/list"
 printf '{"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"solve","arguments":%s}}' \
   "$(tr -d '\n' <tests/e2e/fixtures/solve_json/minimal_request.json)" >"$out/corpus/lines/solve"
+# Seeds of the binary file readers: small valid tables and arrays.
+for kind in bccr bc5d npy; do
+  mkdir -p "$out/corpus/$kind"
+  cp fuzz/seeds/$kind/* "$out/corpus/$kind/"
+done
 
 if [ $# -ge 1 ]; then
   target=$1
   seconds=${2:-600}
+  # The file readers must never allocate more than their small inputs can
+  # hold, whatever the counts in them claim.
+  limits=()
   case $target in
     mcp_line_fuzz) corpus=$out/corpus/lines ;;
     a7p_import_fuzz) corpus=$out/corpus/a7p ;;
+    bc_table_fuzz) corpus=$out/corpus/bccr; limits=(-malloc_limit_mb=64) ;;
+    bc5d_table_fuzz) corpus=$out/corpus/bc5d; limits=(-malloc_limit_mb=64) ;;
+    npy_reader_fuzz) corpus=$out/corpus/npy; limits=(-malloc_limit_mb=64) ;;
     *) corpus=$out/corpus/requests ;;
   esac
   mkdir -p "$out/work-$target"
   "$out/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    "$out/work-$target" "$corpus"
+    "${limits[@]}" "$out/work-$target" "$corpus"
 fi

@@ -18,6 +18,7 @@
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "base/whole_file.h"
+#include "engine/bc_table_5d.h"
 #include "online/http_exchange.h"
 
 namespace orvane::online {
@@ -56,19 +57,6 @@ Bc5dDownloadError network_error(const HttpFailure& failure) {
 
 bool is_plain_file_name(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
-}
-
-// The names a BC5D table of this key is looked up by, in the lookup's order.
-std::vector<std::string> table_file_names(std::int32_t key) {
-  const std::string plain = std::to_string(key);
-  // "{:03}": at least three characters, the sign counted, zeros after it.
-  std::string padded = std::to_string(std::abs(static_cast<std::int64_t>(key)));
-  const std::size_t digits_wanted = key < 0 ? 2 : 3;
-  if (padded.size() < digits_wanted) padded.insert(0, digits_wanted - padded.size(), '0');
-  if (key < 0) padded.insert(0, "-");
-  std::vector<std::string> names = {"bc5d_" + plain + ".bin", "bc5d_" + padded + ".bin", "bc5d_0" + plain + ".bin"};
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
 }
 
 // A key that reads as a 32-bit signed decimal integer (optional sign, digits).
@@ -143,8 +131,6 @@ std::string Bc5dDownloadError::display() const {
   }
   return {};
 }
-
-std::int32_t bc5d_caliber_key(double caliber_in) { return saturated_i32(std::round(caliber_in * 1000.0)); }
 
 std::string crc32_hex(std::string_view bytes) {
   uLong crc = ::crc32_z(0L, Z_NULL, 0);
@@ -233,7 +219,7 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
   if (!loaded) return Err(std::move(loaded).error());
   const Bc5dManifest& manifest = **loaded;
 
-  const std::int32_t key = bc5d_caliber_key(caliber_in);
+  const std::int32_t key = bc_table_5d::caliber_key(caliber_in);
   const auto found = manifest.tables.find(std::to_string(key));
   if (found == manifest.tables.end()) {
     Bc5dDownloadError error;
@@ -246,10 +232,13 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
     return Err(std::move(error));
   }
   const Bc5dTableEntry& entry = found->second;
-  const std::vector<std::string> names = table_file_names(key);
+  const auto names = bc_table_5d::table_file_names(key);
   if (std::find(names.begin(), names.end(), entry.file) == names.end()) {
     std::string expected;
-    for (const std::string& name : names) expected += (expected.empty() ? "" : ", ") + name;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (std::find(names.begin(), names.begin() + i, names[i]) != names.begin() + i) continue;
+      expected += (expected.empty() ? "" : ", ") + names[i];
+    }
     return Err(manifest_error("File '" + printable_server_text(entry.file, 256) + "' for caliber " +
                               std::to_string(key) + " is not a table name of that caliber (" + expected + ")"));
   }

@@ -1,8 +1,7 @@
 // Downloads of caliber-specific BC5D tables into a per-user cache.
 //
 // The download server publishes `manifest.json`: a `tables` object whose
-// member names are caliber keys (the caliber in inches times 1000, rounded
-// half away from zero: 308 for .308) and whose values name the table's
+// member names are caliber keys (bc_table_5d::caliber_key: 308 for .308) and whose values name the table's
 // `file`, its `size` and its CRC-32 as eight lower-case hex digits. The
 // cache is `$XDG_CACHE_HOME/orvane-engine/bc5d` when that variable is an
 // absolute path, else `~/.cache/orvane-engine/bc5d`; missing directories
@@ -73,10 +72,6 @@ struct Bc5dManifest {
 
 // The manifest read from its body; errors are ManifestParse.
 Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view body);
-
-// The caliber key: caliber × 1000 rounded half away from zero, held to the
-// 32-bit range (NaN gives 0).
-std::int32_t bc5d_caliber_key(double caliber_in);
 
 // The CRC-32 (ISO-HDLC, as zlib) of the bytes as eight lower-case hex digits.
 std::string crc32_hex(std::string_view bytes);

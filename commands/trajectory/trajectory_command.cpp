@@ -10,39 +10,12 @@
 #include "commands/trajectory/trajectory_online.h"
 #include "commands/trajectory/trajectory_run.h"
 #include "commands/trajectory/trajectory_segments.h"
+#include "commands/trajectory/trajectory_tables.h"
 #include "engine/stability.h"
 #include "profiles/csv_rows.h"
 
 namespace orvane::cli {
 namespace {
-
-// Options whose features come in a later version: (argument id, message).
-struct UnavailableOption {
-  std::string_view id;
-  std::string_view message;
-};
-constexpr std::string_view kNoBcTables =
-    "BC correction tables and BC5D tables are not available in this build yet";
-constexpr UnavailableOption kUnavailableOptions[] = {
-    {"bc_table", kNoBcTables},
-    {"bc_table_dir", kNoBcTables},
-    {"bc_table_auto", kNoBcTables},
-    {"bc_table_url", kNoBcTables},
-    {"bc_table_refresh", kNoBcTables},
-    {"print_bc_segments", kNoBcTables},
-};
-
-// "Error: --bc-table: ..." for the first option that this build cannot
-// honour, or nothing.
-std::optional<std::string> unavailable_feature(const Trajectory& args) {
-  for (const UnavailableOption& option : kUnavailableOptions) {
-    if (!args.given(option.id)) continue;
-    std::string flag = "--" + std::string(option.id);
-    for (char& c : flag) c = c == '_' ? '-' : c;
-    return "Error: " + flag + ": " + std::string(option.message) + ".";
-  }
-  return std::nullopt;
-}
 
 // The header values of the dope card; the font scale follows --font-scale
 // and --font-preset.
@@ -83,15 +56,21 @@ CommandOutcome stop(const TrajectoryStop& stop) {
   return Err(ProgramError(stop.text));
 }
 
-void report_effective_values(const TrajectorySources& sources, const ResolvedTrajectoryInputs& in) {
-  if (sources.profile_row.empty() && sources.location_row.empty() && !sources.saved_profile) {
+void report_effective_values(const TrajectorySources& sources, const ResolvedTrajectoryInputs& in,
+                             const TableCorrection& correction) {
+  if (sources.profile_row.empty() && sources.location_row.empty() && !sources.saved_profile &&
+      !correction.factor) {
     return;
   }
-  const double adjusted_bc = in.bc * in.bc_adjustment;
+  const std::string bc_text =
+      correction.factor
+          ? "BC=" + format_fixed(in.bc, 3) + " (table-corrected=" + format_fixed(correction.bc, 4) +
+                ", factor=" + format_fixed(*correction.factor, 4) + ")"
+          : "BC=" + format_fixed(in.bc, 3) + " (trued=" + format_fixed(in.bc * in.bc_adjustment, 4) +
+                ")";
   standard_error() << "Effective values: velocity=" << format_fixed(in.velocity, 1)
-            << " (trued=" << format_fixed(in.velocity + in.velocity_adjustment, 1)
-            << "), BC=" << format_fixed(in.bc, 3) << " (trued=" << format_fixed(adjusted_bc, 4)
-            << ")\n";
+            << " (trued=" << format_fixed(in.velocity + in.velocity_adjustment, 1) << "), "
+            << bc_text << "\n";
   if (!sources.location_row.empty()) {
     standard_error() << "                  altitude=" << format_fixed(in.altitude, 0)
               << ", temp=" << format_fixed(in.temperature, 1)
@@ -102,10 +81,6 @@ void report_effective_values(const TrajectorySources& sources, const ResolvedTra
 }  // namespace
 
 CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
-  if (auto refused = unavailable_feature(args)) {
-    standard_error() << *refused << '\n';
-    return 1;
-  }
   const bool imperial = units == UnitSystem::Imperial;
 
   // 1-2. Sources and scalar inputs.
@@ -115,16 +90,20 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   if (!resolved) return stop(resolved.error());
   const ResolvedTrajectoryInputs& in = *resolved;
 
-  // 3-4. Derived values and the report of effective values.
+  // 3-4. Derived values, the BC correction tables and the report of
+  // effective values.
   const double total_velocity = in.velocity + in.velocity_adjustment;
   const double adjusted_bc = in.bc * in.bc_adjustment;
-  report_effective_values(*sources, in);
+  const TableCorrection correction = apply_bc_tables(args, *sources, in, units);
+  report_effective_values(*sources, in, correction);
 
   // 5. SI conversions and defaults.
   TrajectoryConfig config;
   config.units = units;
   config.velocity = imperial ? total_velocity * 0.3048 : total_velocity;
-  config.bc = adjusted_bc;
+  // Explicit --bc-segment bands replace the table's, and with them its
+  // muzzle correction.
+  config.bc = args.bc_segment.empty() ? correction.bc : adjusted_bc;
   config.mass = imperial ? in.mass * 6.479891e-05 : in.mass * 0.001;
   config.diameter = imperial ? in.diameter * 0.0254 : in.diameter * 0.001;
   config.drag_model = in.drag_model;
@@ -163,9 +142,10 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   }
 
   // 7. BC segments and the custom drag curve.
-  auto segments = resolve_trajectory_bc_segments(args.bc_segment, sources->saved_profile,
-                                                 in.use_bc_segments, in.drag_model, adjusted_bc,
-                                                 config.diameter, config.mass, units);
+  auto segments = resolve_trajectory_bc_segments(args.bc_segment, correction.segments,
+                                                 sources->saved_profile, in.use_bc_segments,
+                                                 in.drag_model, config.bc, config.diameter,
+                                                 config.mass, units);
   if (!segments) return Err(ProgramError(segments.error()));
   config.bc_segments = std::move(segments->segments);
   config.use_bc_segments = segments->use_bc_segments;

@@ -8,7 +8,10 @@
 namespace orvane::cli {
 
 Result<BcSegment> parse_bc_segment(std::string_view text, UnitSystem units) {
-  const std::string quoted = "'" + std::string(text) + "'";
+  // Appended piece by piece: g++ 12 misreads "'" + std::string(...) here as
+  // an overlapping copy (-Wrestrict).
+  std::string quoted(1, '\'');
+  quoted.append(text).push_back('\'');
   std::vector<std::string_view> fields;
   std::size_t start = 0;
   while (true) {
@@ -39,9 +42,10 @@ Result<BcSegment> parse_bc_segment(std::string_view text, UnitSystem units) {
 }
 
 Result<ResolvedBcSegments> resolve_trajectory_bc_segments(
-    const std::vector<std::string>& bc_segment_texts, const std::optional<ProfileData>& saved,
-    bool use_bc_segments, DragModelArg drag_model, double bc, double diameter_m, double mass_kg,
-    UnitSystem units) {
+    const std::vector<std::string>& bc_segment_texts,
+    const std::optional<std::vector<BcSegment>>& table_segments,
+    const std::optional<ProfileData>& saved, bool use_bc_segments, DragModelArg drag_model,
+    double bc, double diameter_m, double mass_kg, UnitSystem units) {
   std::optional<std::vector<BcSegment>> chosen;
   if (!bc_segment_texts.empty()) {
     std::vector<BcSegment> parsed;
@@ -51,6 +55,8 @@ Result<ResolvedBcSegments> resolve_trajectory_bc_segments(
       parsed.push_back(*segment);
     }
     chosen = std::move(parsed);
+  } else if (table_segments) {
+    chosen = table_segments;
   } else if (saved && saved->bc_segments) {
     chosen = bc_segments_from_profile(*saved->bc_segments);
   }

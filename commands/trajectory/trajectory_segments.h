@@ -2,9 +2,9 @@
 // of the `trajectory` command.
 //
 // --bc-segment "VMIN:VMAX:BC" (velocities in ft/s, or m/s under metric
-// units, converted to ft/s) gives explicit bands; without them a saved
-// profile's bands apply, and with --use-bc-segments and no bands the
-// engine estimates them. --drag-table (else a saved profile's curve)
+// units, converted to ft/s) gives explicit bands; without them the bands of
+// a BC correction table apply, else a saved profile's bands, and with
+// --use-bc-segments and no bands the engine estimates them. --drag-table (else a saved profile's curve)
 // replaces the drag model; with BC segments as well the curve wins and a
 // warning says so. --wind-segment texts become the engine's wind segments.
 #pragma once
@@ -33,12 +33,14 @@ struct ResolvedBcSegments {
   bool use_bc_segments = false;  // the effective switch
 };
 
-// Explicit --bc-segment texts, else the saved profile's bands, through
-// resolve_velocity_bc_segments. The error is the first bad text's message.
+// Explicit --bc-segment texts, else the table segments, else the saved
+// profile's bands, through resolve_velocity_bc_segments. The error is the
+// first bad text's message.
 Result<ResolvedBcSegments> resolve_trajectory_bc_segments(
-    const std::vector<std::string>& bc_segment_texts, const std::optional<ProfileData>& saved,
-    bool use_bc_segments, DragModelArg drag_model, double bc, double diameter_m, double mass_kg,
-    UnitSystem units);
+    const std::vector<std::string>& bc_segment_texts,
+    const std::optional<std::vector<BcSegment>>& table_segments,
+    const std::optional<ProfileData>& saved, bool use_bc_segments, DragModelArg drag_model,
+    double bc, double diameter_m, double mass_kg, UnitSystem units);
 
 // The custom drag curve: --drag-table, else the saved profile's curve.
 // A bad deck or curve has been reported on standard error when this gives

@@ -1,6 +1,10 @@
+// Unicode helpers: lower-casing, lossy UTF-8 decoding and the replacement
+// of control characters in text read from files.
 #include "base/unicode_text.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace orvane::cli {
 namespace {
@@ -44,6 +48,17 @@ TEST(UnicodeText, LowerCaseOverTheLettersUpperCaseKnows) {
     EXPECT_EQ(to_lower(c.text), c.lower);
     EXPECT_EQ(to_lower(to_upper(c.lower)), to_lower(c.lower));
   }
+}
+
+const std::string kFffd = "\xEF\xBF\xBD";
+
+TEST(ReplaceControlCharacters, C0DelAndC1BecomeReplacementCharacters) {
+  EXPECT_EQ(replace_control_characters("Hornady 175gr"), "Hornady 175gr");
+  EXPECT_EQ(replace_control_characters("\x1B[2Jx\ty\x7F"), kFffd + "[2Jx" + kFffd + "y" + kFffd);
+  EXPECT_EQ(replace_control_characters("a\xC2\x9B"
+                                       "b\xC2\xA0"),
+            "a" + kFffd + "b\xC2\xA0");
+  EXPECT_EQ(replace_control_characters(std::string("\0\xFF", 2)), kFffd + kFffd);
 }
 
 }  // namespace

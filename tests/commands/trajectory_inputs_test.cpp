@@ -287,24 +287,30 @@ TEST(BcSegmentText, ParsesAndRefusesWithTheOptionText) {
   }
 }
 
-TEST(BcSegmentChoice, ExplicitThenSavedBandsThenEstimate) {
+TEST(BcSegmentChoice, ExplicitThenTableThenSavedBandsThenEstimate) {
   std::optional<ProfileData> saved = saved_g7();
   saved->bc_segments = std::vector<ProfileBcSegment>{{0.5, 800.0}};
-  auto chosen = resolve_trajectory_bc_segments({"1500:1800:0.2"}, saved, false, DragModelArg::G1,
-                                               0.5, 0.00782, 0.011, UnitSystem::Imperial);
+  const std::optional<std::vector<BcSegment>> table = std::vector<BcSegment>{{500, 2600, 0.48}};
+  const auto choose = [&](std::vector<std::string> texts,
+                          const std::optional<std::vector<BcSegment>>& table_segments,
+                          const std::optional<ProfileData>& profile) {
+    return resolve_trajectory_bc_segments(texts, table_segments, profile, false, DragModelArg::G1,
+                                          0.5, 0.00782, 0.011, UnitSystem::Imperial);
+  };
+  auto chosen = choose({"1500:1800:0.2"}, table, saved);
   ASSERT_TRUE(chosen);
   EXPECT_TRUE(chosen->use_bc_segments);
   EXPECT_EQ(*chosen->segments, (std::vector<BcSegment>{{1500, 1800, 0.2}}));
-  chosen = resolve_trajectory_bc_segments({}, saved, false, DragModelArg::G1, 0.5, 0.00782, 0.011,
-                                          UnitSystem::Imperial);
+  chosen = choose({}, table, saved);
+  EXPECT_TRUE(chosen->use_bc_segments);
+  EXPECT_EQ(*chosen->segments, *table);
+  chosen = choose({}, std::nullopt, saved);
   EXPECT_TRUE(chosen->use_bc_segments);
   EXPECT_EQ(chosen->segments->front().velocity_max_fps, 5001.0);
-  chosen = resolve_trajectory_bc_segments({}, std::nullopt, false, DragModelArg::G1, 0.5, 0.00782,
-                                          0.011, UnitSystem::Imperial);
+  chosen = choose({}, std::nullopt, std::nullopt);
   EXPECT_FALSE(chosen->use_bc_segments);
   EXPECT_FALSE(chosen->segments);
-  EXPECT_FALSE(resolve_trajectory_bc_segments({"1:2"}, std::nullopt, false, DragModelArg::G1, 0.5,
-                                              0.00782, 0.011, UnitSystem::Imperial));
+  EXPECT_FALSE(choose({"1:2"}, std::nullopt, std::nullopt));
 }
 
 TEST(StationConditions, SuppliedValuesAreNeverReplacedByTheStandardAtmosphere) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bc_table_files.h"
 #include "support/command_cases.h"
 #include "support/golden.h"
 #include "support/run_orvane.h"
@@ -116,12 +117,6 @@ TEST(TrajectoryCommand, KeyLinesAndStatuses) {
        1,
        {},
        {"Error: could not read drag table /nonexistent/deck.csv: "}},
-      {"bc tables are not built yet",
-       trajectory({"--bc-table", "x.bin"}),
-       1,
-       {},
-       {"Error: --bc-table: BC correction tables and BC5D tables are not available in this "
-        "build yet.\n"}},
       {"pdf needs samples",
        trajectory({"-o", "pdf", "--output-file", "card.pdf"}),
        1,
@@ -308,6 +303,130 @@ TEST(TrajectoryCommand, AccuracyAgainstIndependentSolvers) {
   EXPECT_NEAR(std::stod(velocity), 1088.0, 1088.0 * 0.005);
 }
 
+// A BCCR table whose correction rises linearly with velocity (0.95 + v /
+// 60000), the same with a wrong checksum, and a .308 BC5D table in tables/
+// whose multiplier rises with the current velocity (0.9 + v / 30000) and
+// whose label holds an escape sequence.
+void write_bc_tables(const TempHome& home) {
+  GridSpec bccr;
+  bccr.axes = {{{0.2f, 0.5f}, {150.0f, 200.0f}, {1.0f, 1.5f}, {500.0f, 1500.0f, 3000.0f}}};
+  bccr.drag_types = 2;
+  bccr.fill([&](std::size_t, std::size_t, std::size_t, std::size_t, std::size_t v) {
+    return 0.95f + bccr.axes[3][v] / 60000.0f;
+  });
+  write_file(home.path() / "bccr.bin", bccr_file_bytes(bccr));
+  write_file(home.path() / "broken.bin", bccr_file_bytes(bccr, {.checksum = 1}));
+  GridSpec bc5d;
+  bc5d.axes = {{{150.0f, 200.0f}, {0.2f, 0.5f}, {2500.0f, 3000.0f}, {500.0f, 1500.0f, 3000.0f}}};
+  bc5d.drag_types = 2;
+  bc5d.fill([&](std::size_t, std::size_t, std::size_t, std::size_t, std::size_t v) {
+    return 0.9f + bc5d.axes[3][v] / 30000.0f;
+  });
+  std::filesystem::create_directories(home.path() / "tables");
+  write_file(home.path() / "tables/bc5d_308.bin", bc5d_file_bytes(bc5d, 0.308f, "Test\x1b[31mRed"));
+}
+
+TEST(TrajectoryCommand, BcTablesCorrectTheBcAndGiveSegments) {
+  TempHome home;
+  write_bc_tables(home);
+  const std::string bc5d_loaded =
+      "BC5D Table: Loaded caliber 0.308 (v2, API Test\xEF\xBF\xBD[31mRed, 2x2x2x3x2 (weight x bc "
+      "x muzzle_vel x current_vel x drag_types))\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> err_has;
+    std::vector<std::string> err_lacks = {};
+    int status = 0;
+  } cases[] = {
+      {"correction table",
+       trajectory({"--bc-table", "bccr.bin"}),
+       {"BC Table: Loaded bccr.bin (v1, 2x2x2x3x2)\n"
+        "BC Table: Generated 25 velocity-dependent BC segments\n"
+        "BC Table: Muzzle correction=0.9933 for BC=0.243 G7 175gr 1.222\" @ 2600fps\n"
+        "BC Table: BC range 0.23308 - 0.24118 across velocity envelope\n"
+        "Effective values: velocity=2600.0 (trued=2600.0), BC=0.243 (table-corrected=0.2414, "
+        "factor=0.9933)\n"}},
+      {"correction table below 500 fps: no segments, still the muzzle correction",
+       {"trajectory", "-v", "450", "-b", "0.243", "--drag-model", "g7", "-m", "175", "-d", "0.308",
+        "--bullet-length", "1.3", "--bc-table", "bccr.bin"},
+       {"BC Table: Generated 0 velocity-dependent BC segments\n"
+        "BC Table: Muzzle correction=0.9583 for BC=0.243 G7 175gr 1.300\" @ 450fps\n"
+        "Effective values: velocity=450.0 (trued=450.0), BC=0.243 (table-corrected=0.2329"},
+       {"BC range"}},
+      {"NaN BCs leave nothing to range over",
+       trajectory({"--bc-table", "bccr.bin", "--bc-adjustment", "NaN"}),
+       {"BC Table: BC range NaN - NaN across velocity envelope\n"},
+       {},
+       1},
+      {"correction table that fails its checksum",
+       trajectory({"--bc-table", "broken.bin"}),
+       {"Warning: Failed to load BC table: Data checksum mismatch\n"
+        "         Continuing without BC correction table.\n"},
+       {"Effective values"}},
+      {"correction table that is missing",
+       trajectory({"--bc-table", "missing.bin"}),
+       {"Warning: Failed to load BC table: IO error: No such file or directory (os error 2)\n"}},
+      {"BC5D table",
+       trajectory({"--bc-table-dir", "tables"}),
+       {bc5d_loaded + "BC5D Table: Generated 25 velocity-dependent BC segments\n"
+                      "BC5D Table: 0.308\" caliber, 175.0gr, 1.222\" length (est; not a lookup axis)\n"
+                      "BC5D Table: BC range 0.22315 - 0.23935 across velocity envelope\n"
+                      "BC5D Table: Muzzle correction=0.9867 for BC=0.243 G7 175gr @ 2600fps\n"
+                      "Effective values: velocity=2600.0 (trued=2600.0), BC=0.243 "
+                      "(table-corrected=0.2398, factor=0.9867)\n"},
+       {"\x1b", "segment ladder"}},
+      {"BC5D table with the printed ladder and a given length",
+       trajectory({"--bc-table-dir", "tables", "--print-bc-segments", "--bullet-length", "1.24"}),
+       {"(user; not a lookup axis)\n",
+        "BC5D Table: segment ladder (velocities in fps; paste as arguments):\n"
+        "  --bc-segment 2500:2600:0.23935\n"}},
+      {"BC5D ladder in metric units",
+       {"-u", "metric", "trajectory", "-v", "792.48", "-b", "0.243", "--drag-model", "g7", "-m",
+        "11.34", "-d", "7.82", "--bc-table-dir", "tables", "--print-bc-segments"},
+       {"(velocities in m/s; paste as arguments):\n  --bc-segment 762:792.48:"}},
+      {"no BC5D table for the caliber",
+       {"trajectory", "-m", "55", "-d", "0.224", "--bc-table-dir", "tables"},
+       {"Warning: No BC5D table data found for caliber 0.224\"\n"},
+       {"Effective values", "BC5D Table:"}},
+      {"a loaded correction table wins over BC5D tables",
+       trajectory({"--bc-table", "bccr.bin", "--bc-table-dir", "tables"}),
+       {"BC Table: Loaded bccr.bin"},
+       {"BC5D"}},
+      {"a correction table that fails leaves the BC5D tables",
+       trajectory({"--bc-table", "broken.bin", "--bc-table-dir", "tables"}),
+       {"         Continuing without BC correction table.\n" + bc5d_loaded}},
+      {"with a directory nothing is downloaded",
+       trajectory({"--bc-table-dir", "tables", "--bc-table-auto"}),
+       {bc5d_loaded}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult r = run_orvane(home, c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.status == 0) EXPECT_NE(r.out.find("TRAJECTORY RESULTS"), std::string::npos);
+    for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    for (const auto& text : c.err_lacks) EXPECT_EQ(r.err.find(text), std::string::npos) << r.err;
+  }
+}
+
+TEST(TrajectoryCommand, TableCorrectionReachesTheSolveUnlessBandsAreTyped) {
+  TempHome home;
+  write_bc_tables(home);
+  const auto plain = json_of(home, trajectory({}));
+  const auto corrected = json_of(home, trajectory({"--bc-table", "bccr.bin"}));
+  EXPECT_NE(corrected, plain);
+  EXPECT_NE(json_of(home, trajectory({"--bc-table-dir", "tables"})), plain);
+  // Typed bands replace the table's bands and its muzzle correction; the
+  // table's lines are still written.
+  const std::vector<std::string> band = {"--bc-segment", "500:3000:0.25"};
+  std::vector<std::string> with_table = band;
+  with_table.insert(with_table.end(), {"--bc-table", "bccr.bin"});
+  EXPECT_EQ(json_of(home, trajectory(with_table)), json_of(home, trajectory(band)));
+  EXPECT_NE(run_orvane(home, trajectory(with_table)).err.find("BC Table: Loaded bccr.bin"),
+            std::string::npos);
+}
+
 TEST(TrajectoryCommand, GoldenOutputs) {
   TempHome home;
   expect_golden_runs(home, {
@@ -324,6 +443,12 @@ TEST(TrajectoryCommand, GoldenOutputs) {
        trajectory({"--auto-zero", "100", "--max-range", "500", "--full", "--sample-trajectory",
                    "--sample-interval", "91.44", "-o", "csv"})},
   });
+  // The whole report of the BC5D segments on standard error.
+  write_bc_tables(home);
+  const RunResult bc5d = run_orvane(
+      home, trajectory({"--bc-table-dir", "tables", "--print-bc-segments", "--max-range", "100"}));
+  ASSERT_EQ(bc5d.status, 0) << bc5d.err;
+  expect_golden("bc5d_segments.stderr.txt", bc5d.err);
 }
 
 }  // namespace

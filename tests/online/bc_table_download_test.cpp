@@ -27,16 +27,6 @@ std::string entry(const std::string& file, const std::string& crc, const std::st
   return R"({"file": ")" + file + R"(", "size": )" + size + R"(, "crc32": ")" + crc + R"("})";
 }
 
-TEST(Bc5dKey, RoundsHalfAwayAndSaturates) {
-  EXPECT_EQ(bc5d_caliber_key(0.308), 308);
-  EXPECT_EQ(bc5d_caliber_key(0.3084), 308);
-  EXPECT_EQ(bc5d_caliber_key(0.0225), 23);
-  EXPECT_EQ(bc5d_caliber_key(-0.0225), -23);
-  EXPECT_EQ(bc5d_caliber_key(std::nan("")), 0);
-  EXPECT_EQ(bc5d_caliber_key(1e300), 2147483647);
-  EXPECT_EQ(bc5d_caliber_key(-1e300), -2147483647 - 1);
-}
-
 TEST(Bc5dChecksum, Crc32OfIsoHdlc) {
   EXPECT_EQ(crc32_hex(""), "00000000");
   EXPECT_EQ(crc32_hex("123456789"), "cbf43926");
