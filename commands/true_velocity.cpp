@@ -8,6 +8,7 @@
 #include "analysis/velocity_truing.h"
 #include "analysis/velocity_truing_report.h"
 #include "base/std_streams.h"
+#include "commands/bc_table_segments.h"
 #include "commands/online_support.h"
 #include "commands/unit_factors.h"
 #include "online/api_client.h"
@@ -22,9 +23,6 @@ constexpr double kGramsPerGrain = 0.06479891;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kDefaultSightHeightIn = 2.0;
 constexpr double kDefaultSightHeightMm = 50.0;
-
-// The BC5D options, in the order they are named when refused.
-constexpr std::string_view kBc5dOptions[] = {"bc_table_dir", "bc_table_auto", "bc_table_url"};
 
 // The command's values in imperial units.
 struct ImperialValues {
@@ -55,21 +53,24 @@ ImperialValues imperial_values(const TrueVelocity& args, double temperature, dou
   return v;
 }
 
-bool bc5d_option_given(const TrueVelocity& args, std::string_view id) {
-  if (id == "bc_table_dir") return args.bc_table_dir.has_value();
-  if (id == "bc_table_auto") return args.bc_table_auto;
-  return args.typed.contains(id);
-}
-
-// "Error: --bc-table-dir: ..." for the first BC5D option given, or nothing.
-std::optional<std::string> unavailable_bc5d_option(const TrueVelocity& args) {
-  for (std::string_view id : kBc5dOptions) {
-    if (!bc5d_option_given(args, id)) continue;
-    std::string flag = "--" + std::string(id);
-    for (char& c : flag) c = c == '_' ? '-' : c;
-    return "Error: " + flag + ": BC5D tables are not available in this build yet.";
-  }
-  return std::nullopt;
+// Velocity-band BC segments from the caliber's BC5D table in --bc-table-dir,
+// else downloaded with --bc-table-auto (never forced); none without either,
+// when the download fails (it warns) or when the table gives no band.
+std::optional<std::vector<BcSegment>> bc5d_segments(const TrueVelocity& args, const TruingShot& shot) {
+  const auto source = bc5d_source(args.bc_table_dir, args.bc_table_auto, args.bc_table_url,
+                                   /*force_refresh=*/false, shot.diameter_in);
+  if (!source) return std::nullopt;
+  bc_table_5d::Bc5dTableManager manager = bc5d_manager(*source, shot.diameter_in);
+  Bc5dSegmentRequest request;
+  request.drag_type = shot.drag_model == DragModelArg::G7 ? "G7" : "G1";
+  request.caliber_in = shot.diameter_in;
+  request.bc = args.bc;
+  request.weight_gr = shot.weight_gr;
+  request.bullet_length_in = args.bullet_length;
+  request.length_from_user = args.bullet_length.has_value();
+  Bc5dSegments generated = generate_bc5d_segments(manager, request);
+  standard_error() << generated.report;
+  return std::move(generated.segments);
 }
 
 ProgramError top_level(const TruingError& error) {
@@ -193,12 +194,8 @@ CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.u
   if (!temperature) return Err(ProgramError(temperature.error()));
   auto pressure = UnitConverter::resolve_pressure(args.pressure, args.units);
   if (!pressure) return Err(ProgramError(pressure.error()));
-  const ImperialValues values = imperial_values(args, *temperature, *pressure);
-
-  if (auto refused = unavailable_bc5d_option(args)) {
-    standard_error() << *refused << '\n';
-    return 1;
-  }
+  ImperialValues values = imperial_values(args, *temperature, *pressure);
+  values.shot.bc_segments = bc5d_segments(args, values.shot);
 
   if (several_observations) {
     MultiTruingRequest request;

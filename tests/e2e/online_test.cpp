@@ -3,10 +3,14 @@
 // consent as it behaves when the terms cannot be fetched, the fall-backs,
 // and what a misbehaving service can and cannot do to the output.
 //
+// BC5D downloads (trajectory and true-velocity) are served by the stub as well.
+//
 // The terms address is a fixed https address that the tests cannot reach:
 // every run sends https through a proxy at a closed local port, so fetching
 // the terms fails at once, while the stub on 127.0.0.1 is reached directly.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/bc_table_files.h"
 #include "support/golden.h"
 #include "support/run_orvane.h"
 #include "support/stub_service.h"
@@ -390,6 +395,189 @@ TEST(OnlineTruingConsent, AFailedCheckEndsTheCommand) {
     EXPECT_EQ(r.out, "");
   }
   EXPECT_TRUE(stub.requests().empty());
+}
+
+// ---- BC5D table downloads ----
+
+// A .308 BC5D table whose multiplier rises with the current velocity from
+// `base` (0.9 + v / 30000 by default).
+std::string bc5d_table(float base = 0.9f) {
+  GridSpec grid;
+  grid.axes = {{{150.0f, 200.0f}, {0.2f, 0.5f}, {2500.0f, 3000.0f}, {500.0f, 1500.0f, 3000.0f}}};
+  grid.drag_types = 2;
+  grid.fill([&](std::size_t, std::size_t, std::size_t, std::size_t, std::size_t v) {
+    return base + grid.axes[3][v] / 30000.0f;
+  });
+  return bc5d_file_bytes(grid, 0.308f, "Served");
+}
+
+// CRC-32 as the manifest writes it.
+std::string crc_hex(const std::string& bytes) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(bc_table_files_detail::crc_of(bytes)));
+  return text;
+}
+
+class Bc5dDownloads : public ::testing::Test {
+ protected:
+  TempHome home;
+  StubService stub;
+  std::string table = bc5d_table();
+  fs::path cache = home.path() / ".cache" / "orvane-engine" / "bc5d";
+
+  void serve(const std::string& file, const std::string& bytes, const std::string& crc) {
+    StubResponse manifest;
+    manifest.body = R"({"version": "1", "tables": {"308": {"file": ")" + file + R"(", "size": )" +
+                    std::to_string(bytes.size()) + R"(, "crc32": ")" + crc + R"("}}})";
+    stub.on("/bc5d/manifest.json", manifest);
+    StubResponse body;
+    body.body = bytes;
+    stub.on("/bc5d/" + file, body);
+  }
+  std::string url() const { return stub.url() + "/bc5d/"; }
+  RunResult run(std::vector<std::string> args) { return run_orvane(home, args); }
+  std::vector<std::string> shot(std::vector<std::string> extra) {
+    std::vector<std::string> args = {"trajectory"};
+    args.insert(args.end(), kRifle.begin(), kRifle.end());
+    args.insert(args.end(), {"--bc-table-url", url()});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  }
+};
+
+TEST_F(Bc5dDownloads, TrajectoryDownloadsOnceAndCorrectsLikeADirectory) {
+  serve("bc5d_308.bin", table, crc_hex(table));
+  RunResult first = run(shot({"--bc-table-auto", "-o", "json"}));
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err.rfind("Downloading BC5D table: bc5d_308.bin...\nDownloaded bc5d_308.bin (" +
+                                std::to_string(table.size()) + " bytes)\nBC5D Table: Loaded caliber 0.308 (v2, API Served, ",
+                            0),
+            0u)
+      << first.err;
+  struct stat status {};
+  ASSERT_EQ(::stat(cache.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0700u);
+
+  // The same table from a directory gives the same trajectory.
+  fs::create_directories(home.path() / "tables");
+  std::ofstream(home.path() / "tables" / "bc5d_308.bin", std::ios::binary) << table;
+  const RunResult from_directory = run(shot({"--bc-table-dir", "tables", "-o", "json"}));
+  EXPECT_EQ(first.out, from_directory.out);
+
+  const RunResult cached = run(shot({"--bc-table-auto"}));
+  ASSERT_EQ(cached.status, 0);
+  EXPECT_EQ(cached.err.find("Downloading"), std::string::npos) << cached.err;
+  EXPECT_EQ(stub.request_count("/bc5d/manifest.json"), 2u);
+  EXPECT_EQ(stub.request_count("/bc5d/bc5d_308.bin"), 1u);
+
+  const RunResult refreshed = run(shot({"--bc-table-auto", "--bc-table-refresh"}));
+  EXPECT_NE(refreshed.err.find("Downloading BC5D table: bc5d_308.bin...\n"), std::string::npos);
+  EXPECT_EQ(stub.request_count("/bc5d/bc5d_308.bin"), 2u);
+
+  // A directory given as well: nothing is downloaded.
+  run(shot({"--bc-table-auto", "--bc-table-refresh", "--bc-table-dir", "tables"}));
+  EXPECT_EQ(stub.request_count("/bc5d/bc5d_308.bin"), 2u);
+  EXPECT_EQ(stub.request_count("/bc5d/manifest.json"), 3u);
+
+  // A correction table that loads wins; the download still takes place.
+  GridSpec bccr;
+  bccr.axes = {{{0.2f, 0.5f}, {150.0f, 200.0f}, {1.0f, 1.5f}, {500.0f, 3000.0f}}};
+  bccr.fill([](std::size_t, std::size_t, std::size_t, std::size_t, std::size_t) { return 1.0f; });
+  std::ofstream(home.path() / "bccr.bin", std::ios::binary) << bccr_file_bytes(bccr);
+  const RunResult with_bccr = run(shot({"--bc-table-auto", "--bc-table-refresh", "--bc-table", "bccr.bin"}));
+  EXPECT_NE(with_bccr.err.find("BC Table: Loaded bccr.bin"), std::string::npos) << with_bccr.err;
+  EXPECT_NE(with_bccr.err.find("Downloaded bc5d_308.bin"), std::string::npos);
+  EXPECT_EQ(with_bccr.err.find("BC5D Table:"), std::string::npos);
+}
+
+TEST_F(Bc5dDownloads, FailuresOnlyWarn) {
+  RunResult r = run(shot({"--bc-table-auto"}));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Warning: Network error: http status: 404\n         Continuing without BC5D correction table.\n");
+  EXPECT_NE(r.out.find("TRAJECTORY RESULTS"), std::string::npos);
+
+  serve("bc5d_308.bin", table, "00000000");
+  r = run(shot({"--bc-table-auto"}));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Downloading BC5D table: bc5d_308.bin...\nWarning: Checksum mismatch: expected 00000000, got " +
+                       crc_hex(table) + "\n         Continuing without BC5D correction table.\n");
+  EXPECT_FALSE(fs::exists(cache / "bc5d_308.bin"));
+
+  const std::string closed = "http://127.0.0.1:" + std::to_string(closed_local_port());
+  r = run_orvane(home, {"trajectory", "-m", "175", "-d", "0.308", "--bc-table-auto", "--bc-table-url", closed});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Warning: Network error: Connection failed: Connection refused\n"
+                   "         Continuing without BC5D correction table.\n");
+}
+
+TEST_F(Bc5dDownloads, OnlyTheVerifiedFileIsRead) {
+  // An older download under the plain name holds another table; the
+  // manifest now names the padded spelling of the same key.
+  fs::create_directories(cache);
+  std::ofstream(cache / "bc5d_308.bin", std::ios::binary) << bc5d_table(0.7f);
+  serve("bc5d_0308.bin", table, crc_hex(table));
+  const RunResult fresh = run(shot({"--bc-table-auto"}));
+  ASSERT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_NE(fresh.err.find("Downloaded bc5d_0308.bin"), std::string::npos);
+  EXPECT_NE(fresh.err.find("BC5D Table: Muzzle correction=0.9867 "), std::string::npos) << fresh.err;
+
+  // A verified file that is no table is not replaced by the older one.
+  const std::string garbage = "not a BC5D table at all";
+  serve("bc5d_0308.bin", garbage, crc_hex(garbage));
+  const RunResult broken = run(shot({"--bc-table-auto", "--bc-table-refresh"}));
+  ASSERT_EQ(broken.status, 0) << broken.err;
+  EXPECT_EQ(broken.err.find("BC5D Table: Loaded"), std::string::npos) << broken.err;
+  EXPECT_EQ(broken.err.find("Muzzle correction"), std::string::npos) << broken.err;
+
+  // A manifest entry that names a file of another caliber is refused.
+  serve("bc5d_338.bin", table, crc_hex(table));
+  const RunResult misnamed = run(shot({"--bc-table-auto"}));
+  EXPECT_NE(misnamed.err.find("Warning: Manifest parse error: File 'bc5d_338.bin' for caliber 308 is not a table "
+                              "name of that caliber"),
+            std::string::npos)
+      << misnamed.err;
+  EXPECT_EQ(stub.request_count("/bc5d/bc5d_338.bin"), 0u);
+}
+
+TEST_F(Bc5dDownloads, TrueVelocitySegmentsFromADirectoryOrADownload) {
+  fs::create_directories(home.path() / "tables");
+  std::ofstream(home.path() / "tables" / "bc5d_308.bin", std::ios::binary) << table;
+  serve("bc5d_308.bin", table, crc_hex(table));
+  const std::vector<std::string> base = {"true-velocity", "-b", "0.243", "--drag-model", "g7", "-m", "175",
+                                         "-d", "0.308", "--measured-drop", "5", "--range", "600", "--offline",
+                                         "--bc-table-url", url(), "-o", "json"};
+  auto with = [&](std::vector<std::string> extra) {
+    std::vector<std::string> args = base;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run(args);
+  };
+  const RunResult plain = with({});
+  const RunResult from_directory = with({"--bc-table-dir", "tables"});
+  ASSERT_EQ(from_directory.status, 0) << from_directory.err;
+  EXPECT_NE(from_directory.err.find("BC5D Table: Generated 28 velocity-dependent BC segments\n"), std::string::npos)
+      << from_directory.err;
+  EXPECT_NE(from_directory.out.find(R"("used_bc_table": true)"), std::string::npos);
+  EXPECT_NE(from_directory.out, plain.out);
+  EXPECT_TRUE(stub.requests().empty()) << "nothing is downloaded";
+
+  const RunResult downloaded = with({"--bc-table-auto"});
+  ASSERT_EQ(downloaded.status, 0) << downloaded.err;
+  EXPECT_NE(downloaded.err.find("Downloaded bc5d_308.bin"), std::string::npos);
+  EXPECT_EQ(downloaded.out, from_directory.out);
+
+  const RunResult both = with({"--bc-table-auto", "--bc-table-dir", "tables"});
+  EXPECT_EQ(both.err.find("Downloading"), std::string::npos);
+  EXPECT_EQ(stub.request_count("/bc5d/manifest.json"), 1u);
+
+  stub.on("/bc5d/manifest.json", StubResponse{500, {}, "down"});
+  const RunResult failed = with({"--bc-table-auto"});
+  ASSERT_EQ(failed.status, 0);
+  EXPECT_EQ(failed.err.rfind("Warning: Network error: http status: 500\n         Continuing without BC5D correction "
+                             "table.\nCalculating effective velocity locally...\n",
+                             0),
+            0u)
+      << failed.err;
+  EXPECT_NE(failed.out.find(R"("used_bc_table": false)"), std::string::npos);
 }
 
 }  // namespace
