@@ -6,6 +6,7 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "commands/report_frame.h"
 #include "commands/trajectory/trajectory_display.h"
 #include "commands/unit_factors.h"
 
@@ -16,9 +17,6 @@ constexpr std::size_t kShownCorrections = 3;
 constexpr std::size_t kCorrectionWidth = 32;
 constexpr std::size_t kPointRowsWanted = 20;
 
-constexpr const char* kTop = "╔════════════════════════════════════════╗\n";
-constexpr const char* kSeparator = "╠════════════════════════════════════════╣\n";
-constexpr const char* kBottom = "╚════════════════════════════════════════╝\n";
 
 // The first `count` characters of a text.
 std::string first_characters(std::string_view text, std::size_t count) {
@@ -34,7 +32,7 @@ std::string number8(double value, int decimals) { return pad_left(format_fixed(v
 
 void write_table(std::ostream& out, const online::TrajectoryResponse& r, const TrajectoryDisplayUnits& u,
                  bool full) {
-  out << kTop << "║    TRAJECTORY RESULTS (API/ML)         ║\n" << kSeparator;
+  out << kFrameTop << "║    TRAJECTORY RESULTS (API/ML)         ║\n" << kFrameSeparator;
   if (r.corrections_applied && !r.corrections_applied->empty()) {
     out << "║ ML Corrections Applied:                ║\n";
     const auto& corrections = *r.corrections_applied;
@@ -42,10 +40,10 @@ void write_table(std::ostream& out, const online::TrajectoryResponse& r, const T
       const std::string shown = first_characters(printable_text(corrections[i]), kCorrectionWidth);
       out << "║   • " << pad_right(shown, kCorrectionWidth) << " ║\n";
     }
-    out << kSeparator;
+    out << kFrameSeparator;
   }
   if (r.bc_confidence) {
-    out << "║ BC Confidence:     " << number8(*r.bc_confidence * 100.0, 1) << "%           ║\n" << kSeparator;
+    out << "║ BC Confidence:     " << number8(*r.bc_confidence * 100.0, 1) << "%           ║\n" << kFrameSeparator;
   }
   out << "║ Time of Flight:    " << number8(r.time_of_flight, 3) << " s          ║\n";
   out << "║ Zero Angle:        " << number8(r.barrel_angle * kDegreesPerRadian, 4) << "°          ║\n";
@@ -61,7 +59,7 @@ void write_table(std::ostream& out, const online::TrajectoryResponse& r, const T
     out << "║ Impact Energy:     " << number8(u.energy(*r.final_energy), 2) << ' '
         << pad_right(u.energy_label(), 5) << "     ║\n";
   }
-  out << kBottom;
+  out << kFrameBottom;
   if (!full || r.trajectory.empty()) return;
 
   out << "\nTrajectory Points (from API):\n";
@@ -169,17 +167,17 @@ void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& r
                           const cli_api::TrajectoryResult* local, double line_of_sight_height_m,
                           UnitSystem units) {
   const TrajectoryDisplayUnits u = display_units_for(units);
-  out << kTop << "║     COMPARISON: LOCAL vs API           ║\n" << kSeparator;
+  out << kFrameTop << "║     COMPARISON: LOCAL vs API           ║\n" << kFrameSeparator;
   if (response.corrections_applied && !response.corrections_applied->empty()) {
     out << "║ ML Corrections Applied:                ║\n";
     for (const std::string& correction : *response.corrections_applied) {
       out << "║   - " << pad_right(printable_text(correction), kCorrectionWidth) << " ║\n";
     }
-    out << kSeparator;
+    out << kFrameSeparator;
   }
   if (response.bc_confidence) {
     out << "║ BC Confidence:     " << number8(*response.bc_confidence * 100.0, 1) << "%           ║\n"
-        << kSeparator;
+        << kFrameSeparator;
   }
   out << "║ Range " << u.distance_label() << " │ API Drop │Local Drop│  Δ Drop  ║\n";
   out << "╠══════════╪══════════╪══════════╪══════════╣\n";
