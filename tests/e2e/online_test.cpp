@@ -71,17 +71,26 @@ std::string calculate_answer(int count, const std::string& corrections = R"(["dr
              "ml_corrections_applied": )" + corrections + "}";
 }
 
-class OnlineTrajectory : public ::testing::Test {
+// A home whose consent is on record and a stub service to ask.
+class ConsentedService : public ::testing::Test {
  protected:
   TempHome home;
   StubService stub;
   RunOptions options = offline_terms();
 
+  void SetUp() override { accept_terms(home); }
+  void answer(const std::string& path, std::string body) {
+    StubResponse response;
+    response.body = std::move(body);
+    stub.on(path, response);
+  }
+};
+
+class OnlineTrajectory : public ConsentedService {
+ protected:
   void SetUp() override {
-    accept_terms(home);
-    StubResponse answer;
-    answer.body = calculate_answer(25);
-    stub.on("/v1/calculate", answer);
+    ConsentedService::SetUp();
+    answer("/v1/calculate", calculate_answer(25));
   }
   RunResult run(std::vector<std::string> extra) { return run_orvane(home, trajectory(stub.url(), extra), options); }
 };
@@ -291,17 +300,11 @@ constexpr const char* kTruingAnswer =
     R"({"effective_velocity_fps": 2580.5, "velocity_adjustment_fps": -19.5, "confidence": "high",
         "iterations": 9, "final_error_mil": 0.004, "calculated_drop_mil": 4.996, "note": "ok"})";
 
-class OnlineTruing : public ::testing::Test {
+class OnlineTruing : public ConsentedService {
  protected:
-  TempHome home;
-  StubService stub;
-  RunOptions options = offline_terms();
-
   void SetUp() override {
-    accept_terms(home);
-    StubResponse answer;
-    answer.body = kTruingAnswer;
-    stub.on("/v1/true-velocity", answer);
+    ConsentedService::SetUp();
+    answer("/v1/true-velocity", kTruingAnswer);
   }
   RunResult run(std::vector<std::string> extra) { return run_orvane(home, true_velocity(stub.url(), extra), options); }
 };

@@ -10,6 +10,7 @@
 
 #include "online/bc_table_download.h"
 #include "online_test_support.h"
+#include "support/run_orvane.h"
 #include "support/stub_service.h"
 
 namespace orvane::online {
@@ -20,7 +21,7 @@ using orvane::testing::StubResponse;
 using orvane::testing::StubService;
 using testing_support::read_file;
 using testing_support::ScopedEnv;
-using testing_support::TempDir;
+using TempDir = orvane::testing::TempHome;
 
 
 std::string entry(const std::string& file, const std::string& crc, const std::string& size = "10") {

@@ -1,6 +1,7 @@
-// Shared helpers of the online library's tests: a temporary directory that
-// goes away, an environment variable set for one test, and a pipe that feeds
-// a text to a reader of standard input.
+// Shared helpers of the online library's tests: reading a file back, an
+// environment variable set for one test, and a pipe that feeds a text to a
+// reader of standard input. Temporary directories are support/run_orvane.h's
+// TempHome.
 #pragma once
 
 #include <fcntl.h>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <sstream>
 #include <string>
 
@@ -22,27 +22,6 @@ inline std::string read_file(const std::filesystem::path& path) {
   text << in.rdbuf();
   return text.str();
 }
-
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("orvane-online-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Sets (or, with nothing, unsets) one environment variable until the value
 // goes away.

@@ -9,6 +9,7 @@
 
 #include "online/tos_consent.h"
 #include "online_test_support.h"
+#include "support/run_orvane.h"
 
 namespace orvane::online {
 namespace {
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 using testing_support::InputPipe;
 using testing_support::read_file;
 using testing_support::ScopedEnv;
-using testing_support::TempDir;
+using TempDir = orvane::testing::TempHome;
 
 
 void write_file(const fs::path& path, const std::string& text) {
