@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/atomic_file.h"
 #include "online/bc_table_download.h"
 #include "online_test_support.h"
 #include "support/run_orvane.h"
@@ -137,6 +138,14 @@ TEST_F(Downloader, DownloadsOnceThenReusesTheVerifiedCopy) {
   EXPECT_EQ(refreshed.err.find("mismatch"), std::string::npos);
   EXPECT_EQ(stub.request_count("/bc5d/bc5d_308.bin"), 2u);
   for (const auto& file : fs::directory_iterator(cache)) EXPECT_EQ(file.path().filename(), "bc5d_308.bin");
+}
+
+TEST(Bc5dCache, TemporaryFilesAreNeverTakenForATable) {
+  // The table manager takes any file under a caliber's names; a download in
+  // progress is written under the atomic write's temporary name instead.
+  const std::string pattern(io::kTemporaryNamePattern);
+  EXPECT_NE(pattern.rfind("bc5d_", 0), 0u);
+  EXPECT_NE(pattern.substr(pattern.size() - 4), ".bin");
 }
 
 TEST_F(Downloader, StaleCopyIsReplacedAndAGoodCopySurvivesABadDownload) {
