@@ -82,7 +82,8 @@ class StubService {
   std::thread thread_;
 };
 
-// A port on 127.0.0.1 with nothing listening (bound, then closed).
+// A port on 127.0.0.1 that refuses connections: bound for the life of the
+// process and never listening.
 int closed_local_port();
 
 }  // namespace orvane::testing
