@@ -177,6 +177,29 @@ TEST_F(OnlineTrajectory, ThinnedPointsAndTheComparisonsRows) {
   }
 }
 
+TEST_F(OnlineTrajectory, ComparisonLocalColumnIsTheLocalSolve) {
+  // Typed station values at altitude stay as typed in the local column, as
+  // in the local report: neither may swap 59 °F and 29.92 inHg for the
+  // standard atmosphere at 5000 ft.
+  const std::vector<std::string> shot = {"--auto-zero", "100", "--altitude", "5000", "--temperature", "59",
+                                         "--pressure", "29.92"};
+  std::vector<std::string> compare = shot;
+  compare.push_back("--compare");
+  const RunResult compared = run(compare);
+  ASSERT_EQ(compared.status, 0) << compared.err;
+  std::vector<std::string> local = {"trajectory"};
+  local.insert(local.end(), kRifle.begin(), kRifle.end());
+  local.insert(local.end(), shot.begin(), shot.end());
+  local.insert(local.end(), {"--sample-trajectory", "--sample-interval", "45.72", "--full", "-o", "csv"});
+  const RunResult solved = run_orvane(home, local, options);
+  ASSERT_EQ(solved.status, 0) << solved.err;
+  const auto at = solved.out.find("\n450.00,");
+  ASSERT_NE(at, std::string::npos) << solved.out;
+  const std::string drop_below = solved.out.substr(at + 8, solved.out.find(',', at + 8) - at - 8);
+  EXPECT_NE(compared.out.find("║    450.0 │   -40.50 │   -" + drop_below + " │"), std::string::npos)
+      << drop_below << "\n" << compared.out;
+}
+
 TEST_F(OnlineTrajectory, PdfIsRefusedForOnlineResults) {
   const RunResult r = run({"--online", "-o", "pdf", "--output-file", "card.pdf", "--sample-trajectory"});
   EXPECT_EQ(r.status, 0);
