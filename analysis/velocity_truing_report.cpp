@@ -6,6 +6,7 @@
 #include "base/pdf_refusal.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/unicode_text.h"
 
 namespace orvane::cli {
 namespace {
@@ -54,7 +55,7 @@ void write_csv(std::ostream& out, const VelocityTruingDisplay& r) {
   out << format_fixed(r.effective_velocity, 1) << ',' << r.velocity_unit << ','
       << (r.velocity_adjustment_fps ? format_fixed(shown_adjustment(r), 1) : "") << ','
       << (r.adjustment_percent ? format_fixed(*r.adjustment_percent, 2) : "") << ','
-      << r.confidence << ',' << r.iterations << ',' << format_fixed(r.final_error_mil, 4) << ','
+      << csv_field(printable_text(r.confidence)) << ',' << r.iterations << ',' << format_fixed(r.final_error_mil, 4) << ','
       << format_fixed(r.calculated_drop_mil, 2) << ',' << (r.used_bc_table ? "true" : "false")
       << '\n';
 }
@@ -75,7 +76,7 @@ void write_table(std::ostream& out, const VelocityTruingDisplay& r) {
     }
   }
   out << kSeparator;
-  out << "║  Confidence:                " << pad_left(r.confidence, 8)
+  out << "║  Confidence:                " << pad_left(printable_text(r.confidence), 8)
       << "                        ║\n";
   out << "║  Iterations:                " << pad_left(std::to_string(r.iterations), 8)
       << "                        ║\n";

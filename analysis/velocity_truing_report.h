@@ -9,6 +9,10 @@
 // adjustment (ft/s) to m/s under metric units. The percentage is never
 // converted. The adjustment and the percentage are each shown only when
 // present; in the table the percentage line belongs to the adjustment block.
+// The confidence word may come from the online service: the table and CSV
+// show it with control characters replaced, and CSV quotes it when it holds
+// a comma, a quote or a line break, so that it stays one field of one row;
+// JSON carries it exactly.
 #pragma once
 
 #include <cstdint>

@@ -47,6 +47,11 @@ std::string pad_center(std::string_view text, std::size_t width);  // extra spac
 // and every other control character written as \u{hex}.
 std::string debug_quote(std::string_view text);
 
+// A CSV field as RFC 4180 writes it: unchanged unless it holds a comma, a
+// double quote or a line break (CR or LF); then in double quotes, with each
+// double quote doubled. For texts that come from outside the program.
+std::string csv_field(std::string_view text);
+
 // A text from outside the program made safe to print on a terminal: each
 // control character (C0, DEL and C1, which could move the cursor, clear the
 // screen or start an escape sequence) becomes U+FFFD; everything else stays.

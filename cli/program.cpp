@@ -36,16 +36,14 @@
 namespace orvane::cli {
 namespace {
 
-// One row of the dispatch table: the command's name and its handler, or
-// nullptr while the command is not built into this program.
+// One row of the dispatch table: the command's name and its handler.
 template <class Record>
 struct Route {
   std::string_view command;
   CommandHandler<Record> handler;
 };
 
-// The dispatch table, one row per command in declaration order. A command's
-// handler is wired here when it is built.
+// The dispatch table, one row per command in declaration order.
 const std::tuple kRoutes{
     Route<SolveJson>{"solve-json", run_solve_json},
     Route<Mcp>{"mcp", run_mcp},
@@ -130,16 +128,9 @@ CommandOutcome dispatch(Cli&& cli) {
       [units](auto&& record) -> CommandOutcome {
         using Record = std::decay_t<decltype(record)>;
         const Route<Record>& route = std::get<Route<Record>>(kRoutes);
-        if (route.handler == nullptr) return report_not_available(route.command);
         return route.handler(std::move(record), units);
       },
       std::move(cli.subcommand));
-}
-
-int report_not_available(std::string_view command) {
-  std::fprintf(stderr, "Error: the '%.*s' command is not available yet in this build\n",
-               static_cast<int>(command.size()), command.data());
-  return 1;
 }
 
 int report_top_level_error(const ProgramError& error) {

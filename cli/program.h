@@ -4,8 +4,7 @@
 //
 //   status 0  success, and --help / help ... / --version (on standard output)
 //   status 1  an error that reached the top ("Error: " and its debug form on
-//             standard error), a handler's own stop, or a command that is not
-//             available in this build
+//             standard error) or a handler's own stop
 //   status 2  a command line the parser rejects, `orvane` alone (root help on
 //             standard error), `orvane profile` alone (its help on standard
 //             error)
@@ -26,10 +25,6 @@ int run_program(int argc, const char* const* argv);
 // Hands a bound command line to its handler (the dispatch table of
 // program.cpp) and returns the handler's outcome.
 CommandOutcome dispatch(Cli&& cli);
-
-// Says on standard error that a command is not built into this program;
-// returns 1.
-int report_not_available(std::string_view command);
 
 // Writes "Error: " and the error's debug form to standard error; returns 1.
 int report_top_level_error(const ProgramError& error);

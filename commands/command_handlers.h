@@ -27,8 +27,7 @@
 // an error instead of a false success.
 //
 // The handlers are wired into the dispatch table in cli/program.cpp, one entry
-// per command; a command whose entry is empty exits with status 1 and says that
-// it is not available in this build.
+// per command; the build fails when a command has no row.
 #pragma once
 
 #include <string>

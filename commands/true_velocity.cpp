@@ -8,7 +8,11 @@
 #include "analysis/velocity_truing.h"
 #include "analysis/velocity_truing_report.h"
 #include "base/std_streams.h"
+#include "commands/bc_table_segments.h"
+#include "commands/online_support.h"
 #include "commands/unit_factors.h"
+#include "online/api_client.h"
+#include "online/tos_consent.h"
 #include "profiles/unit_converter.h"
 
 namespace orvane::cli {
@@ -19,9 +23,6 @@ constexpr double kGramsPerGrain = 0.06479891;
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kDefaultSightHeightIn = 2.0;
 constexpr double kDefaultSightHeightMm = 50.0;
-
-// The BC5D options, in the order they are named when refused.
-constexpr std::string_view kBc5dOptions[] = {"bc_table_dir", "bc_table_auto", "bc_table_url"};
 
 // The command's values in imperial units.
 struct ImperialValues {
@@ -52,21 +53,24 @@ ImperialValues imperial_values(const TrueVelocity& args, double temperature, dou
   return v;
 }
 
-bool bc5d_option_given(const TrueVelocity& args, std::string_view id) {
-  if (id == "bc_table_dir") return args.bc_table_dir.has_value();
-  if (id == "bc_table_auto") return args.bc_table_auto;
-  return args.typed.contains(id);
-}
-
-// "Error: --bc-table-dir: ..." for the first BC5D option given, or nothing.
-std::optional<std::string> unavailable_bc5d_option(const TrueVelocity& args) {
-  for (std::string_view id : kBc5dOptions) {
-    if (!bc5d_option_given(args, id)) continue;
-    std::string flag = "--" + std::string(id);
-    for (char& c : flag) c = c == '_' ? '-' : c;
-    return "Error: " + flag + ": BC5D tables are not available in this build yet.";
-  }
-  return std::nullopt;
+// Velocity-band BC segments from the caliber's BC5D table in --bc-table-dir,
+// else downloaded with --bc-table-auto (never forced); none without either,
+// when the download fails (it warns) or when the table gives no band.
+std::optional<std::vector<BcSegment>> bc5d_segments(const TrueVelocity& args, const TruingShot& shot) {
+  const auto source = bc5d_source(args.bc_table_dir, args.bc_table_auto, args.bc_table_url,
+                                   /*force_refresh=*/false, shot.diameter_in);
+  if (!source) return std::nullopt;
+  bc_table_5d::Bc5dTableManager manager = bc5d_manager(*source, shot.diameter_in);
+  Bc5dSegmentRequest request;
+  request.drag_type = shot.drag_model == DragModelArg::G7 ? "G7" : "G1";
+  request.caliber_in = shot.diameter_in;
+  request.bc = args.bc;
+  request.weight_gr = shot.weight_gr;
+  request.bullet_length_in = args.bullet_length;
+  request.length_from_user = args.bullet_length.has_value();
+  Bc5dSegments generated = generate_bc5d_segments(manager, request);
+  standard_error() << generated.report;
+  return std::move(generated.segments);
 }
 
 ProgramError top_level(const TruingError& error) {
@@ -96,6 +100,81 @@ VelocityTruingDisplay local_display(const LocalTrueVelocityResult& result,
   return display;
 }
 
+// The service's answer as the velocity truing report shows it: its own
+// adjustment pair, and never a BC table (the service was not given one).
+VelocityTruingDisplay online_display(const online::TrueVelocityResponse& response, const TrueVelocity& args) {
+  const bool imperial = args.units == UnitSystem::Imperial;
+  VelocityTruingDisplay display;
+  display.velocity_unit = imperial ? "fps" : "m/s";
+  display.velocity_adjustment_fps = response.velocity_adjustment_fps;
+  display.adjustment_percent = response.adjustment_percent;
+  display.confidence = response.confidence;
+  display.iterations = response.iterations;
+  display.effective_velocity =
+      imperial ? response.effective_velocity_fps : response.effective_velocity_fps * kMetresPerFoot;
+  display.final_error_mil = response.final_error_mil;
+  display.calculated_drop_mil = response.calculated_drop_mil;
+  display.measured_drop_mil = args.measured_drop;
+  display.imperial = imperial;
+  display.used_bc_table = false;
+  return display;
+}
+
+// The question for the service: the values the local bisection would get.
+online::TrueVelocityRequest online_request(const TrueVelocity& args, const ImperialValues& values) {
+  online::TrueVelocityRequest request;
+  request.measured_drop_mil = args.measured_drop;
+  request.range_yd = values.range_yd;
+  request.bc = args.bc;
+  request.drag_model = args.drag_model == DragModelArg::G7 ? "G7" : "G1";
+  request.weight_gr = values.shot.weight_gr;
+  request.caliber = values.shot.diameter_in;
+  request.zero_range_yd = values.shot.zero_distance_yd;
+  request.chrono_velocity_fps = values.chrono_velocity_fps;
+  request.altitude_ft = values.shot.altitude_ft;
+  request.temperature_f = values.shot.temperature_f;
+  request.pressure_inhg = values.shot.pressure_inhg;
+  request.humidity = values.shot.humidity_percent;
+  request.sight_height_in = values.shot.sight_height_in;
+  request.use_bc_enhancement = true;
+  return request;
+}
+
+// One observation asked of the online service, after the consent; with
+// --offline-fallback a failed request is computed locally instead.
+CommandOutcome true_velocity_online(const TrueVelocity& args, const ImperialValues& values) {
+  if (!online::check_tos_accepted()) {
+    auto accepted = online::prompt_tos_acceptance();
+    if (!accepted) return Err(ProgramError(accepted.error()));
+    if (!*accepted) {
+      standard_error() << "Cannot use online features without accepting Terms of Service.\n";
+      return 1;
+    }
+  }
+  const online::TrueVelocityRequest request = online_request(args, values);
+  warn_if_plain_http(args.api_url);
+  const online::ApiClient client(args.api_url, args.api_timeout);
+  standard_error() << "Calculating effective velocity via API...\n";
+  auto response = client.true_velocity(request);
+  if (response) {
+    display_true_velocity_result(online_display(*response, args), args.output);
+    return 0;
+  }
+  if (!args.offline_fallback) {
+    standard_error() << "API Error: " << response.error().display() << '\n'
+                     << "Hint: Use --offline for local calculation or --offline-fallback for automatic fallback\n";
+    return 1;
+  }
+  warn_api_fallback(response.error());
+  auto result = calculate_true_velocity_local(values.shot, args.measured_drop, values.range_yd, args.bc);
+  if (!result) {
+    standard_error() << "Error: Fallback calculation also failed: " << result.error().message() << '\n';
+    return 1;
+  }
+  display_true_velocity_result(local_display(*result, values, args), args.output);
+  return 0;
+}
+
 }  // namespace
 
 CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.units holds it*/) {
@@ -115,12 +194,8 @@ CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.u
   if (!temperature) return Err(ProgramError(temperature.error()));
   auto pressure = UnitConverter::resolve_pressure(args.pressure, args.units);
   if (!pressure) return Err(ProgramError(pressure.error()));
-  const ImperialValues values = imperial_values(args, *temperature, *pressure);
-
-  if (auto refused = unavailable_bc5d_option(args)) {
-    standard_error() << *refused << '\n';
-    return 1;
-  }
+  ImperialValues values = imperial_values(args, *temperature, *pressure);
+  values.shot.bc_segments = bc5d_segments(args, values.shot);
 
   if (several_observations) {
     MultiTruingRequest request;
@@ -139,12 +214,7 @@ CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.u
     return 0;
   }
 
-  if (!args.offline) {
-    standard_error() << "Error: true-velocity with a single observation asks the online "
-                        "calculation service, which is not available in this build yet.\n"
-                        "Hint: Use --offline to compute the effective velocity locally.\n";
-    return 1;
-  }
+  if (!args.offline) return true_velocity_online(args, values);
 
   standard_error() << "Calculating effective velocity locally...\n";
   auto result = calculate_true_velocity_local(values.shot, args.measured_drop, values.range_yd,

@@ -6,17 +6,19 @@
 // all (positive finite range, finite drop). Then the temperature and the
 // pressure are resolved, every value is converted to imperial units (°F,
 // inHg, ft, yd, ft/s, grains, inches; sight height 2 in / 50 mm when absent)
-// and one road is taken:
+// and, with --bc-table-dir (or --bc-table-auto, which downloads the table of
+// the caliber; a failed download only warns), velocity-band BC segments are
+// derived from the caliber's BC5D table. Then one road is taken:
 //   - several observations: the local multi-observation fit and its report;
 //   - one observation with --offline: "Calculating effective velocity
 //     locally..." on standard error, the local bisection and the velocity
 //     truing report (with the chronograph adjustment when --chrono-velocity
-//     is given); a failure prints "Error: Local calculation failed: {}".
-//
-// Not available in this build, each ending with status 1 and a message: a
-// single observation without --offline (the online calculation service,
-// with or without --offline-fallback) and the BC5D tables (--bc-table-dir,
-// --bc-table-auto, --bc-table-url).
+//     is given); a failure prints "Error: Local calculation failed: {}";
+//   - one observation otherwise: the online calculation service, after the
+//     terms-of-service consent (a refusal ends with status 1, and so does a
+//     consent check that fails), with the service's own adjustment pair in
+//     the report; a failed request ends with "API Error: {}" and a hint, or
+//     with --offline-fallback falls back to the local bisection.
 #pragma once
 
 #include "commands/command_handlers.h"

@@ -4,7 +4,7 @@
 #   fuzz/run.sh                      build all targets
 #   fuzz/run.sh TARGET [SECONDS]     build, then fuzz TARGET (default 600 s)
 # Targets: json_reader_fuzz, request_decoder_fuzz, mcp_line_fuzz, a7p_import_fuzz,
-# bc_table_fuzz, bc5d_table_fuzz, npy_reader_fuzz.
+# bc_table_fuzz, bc5d_table_fuzz, npy_reader_fuzz, online_answers_fuzz.
 # Not part of CI.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,7 @@ mkdir -p "$out/obj" "$out/corpus"
 flags=(-std=c++20 -O1 -g -I. -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 
 # The library sources, compiled once, four at a time.
-sources=(base/*.cpp engine/*.cpp contract/*.cpp profiles/*.cpp profiles/a7p/*.cpp)
+sources=(base/*.cpp engine/*.cpp contract/*.cpp profiles/*.cpp profiles/a7p/*.cpp online/*.cpp)
 running=0
 for src in "${sources[@]}"; do
   obj="$out/obj/$(echo "$src" | tr / _).o"
@@ -33,7 +33,7 @@ wait
 libs=(-lcurl -lcrypto -lz)
 
 for target in json_reader_fuzz request_decoder_fuzz mcp_line_fuzz a7p_import_fuzz bc_table_fuzz \
-              bc5d_table_fuzz npy_reader_fuzz; do
+              bc5d_table_fuzz npy_reader_fuzz online_answers_fuzz; do
   "$cxx" "${flags[@]}" -fsanitize=fuzzer fuzz/$target.cpp "$out"/obj/*.o "${libs[@]}" -o "$out/$target"
 done
 
@@ -47,7 +47,9 @@ printf '%s' '{"jsonrpc":"2.0","id":2,"method":"tools/list"}' >"$out/corpus/lines
 printf '{"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"solve","arguments":%s}}' \
   "$(tr -d '\n' <tests/e2e/fixtures/solve_json/minimal_request.json)" >"$out/corpus/lines/solve"
 # Seeds of the binary file readers: small valid tables and arrays.
-for kind in bccr bc5d npy; do
+# Seeds of what the online services read: a trajectory answer, a
+# true-velocity answer and a BC5D manifest.
+for kind in bccr bc5d npy online; do
   mkdir -p "$out/corpus/$kind"
   cp fuzz/seeds/$kind/* "$out/corpus/$kind/"
 done
@@ -64,6 +66,7 @@ if [ $# -ge 1 ]; then
     bc_table_fuzz) corpus=$out/corpus/bccr; limits=(-malloc_limit_mb=64) ;;
     bc5d_table_fuzz) corpus=$out/corpus/bc5d; limits=(-malloc_limit_mb=64) ;;
     npy_reader_fuzz) corpus=$out/corpus/npy; limits=(-malloc_limit_mb=64) ;;
+    online_answers_fuzz) corpus=$out/corpus/online ;;
     *) corpus=$out/corpus/requests ;;
   esac
   mkdir -p "$out/work-$target"

@@ -7,6 +7,7 @@
 #include "commands/trajectory/dope_card_assembly.h"
 #include "commands/trajectory/trajectory_auto_zero.h"
 #include "commands/trajectory/trajectory_inputs.h"
+#include "commands/trajectory/trajectory_online.h"
 #include "commands/trajectory/trajectory_run.h"
 #include "commands/trajectory/trajectory_segments.h"
 #include "commands/trajectory/trajectory_tables.h"
@@ -15,36 +16,6 @@
 
 namespace orvane::cli {
 namespace {
-
-// Options whose features come in a later version: (argument id, message).
-struct UnavailableOption {
-  std::string_view id;
-  std::string_view message;
-};
-constexpr UnavailableOption kUnavailableOptions[] = {
-    {"bc_table_auto", "downloading BC5D tables is not available in this build yet"},
-    {"online", "the online calculation service is not available in this build yet"},
-    {"compare", "the online calculation service is not available in this build yet"},
-};
-
-// Whether an option would take effect: --bc-table-auto downloads only when
-// no --bc-table-dir is given.
-bool takes_effect(const Trajectory& args, std::string_view id) {
-  if (id == "bc_table_auto") return !args.bc_table_dir;
-  return true;
-}
-
-// "Error: --online: ..." for the first option that this build cannot
-// honour, or nothing.
-std::optional<std::string> unavailable_feature(const Trajectory& args) {
-  for (const UnavailableOption& option : kUnavailableOptions) {
-    if (!args.given(option.id) || !takes_effect(args, option.id)) continue;
-    std::string flag = "--" + std::string(option.id);
-    for (char& c : flag) c = c == '_' ? '-' : c;
-    return "Error: " + flag + ": " + std::string(option.message) + ".";
-  }
-  return std::nullopt;
-}
 
 // The header values of the dope card; the font scale follows --font-scale
 // and --font-preset.
@@ -110,10 +81,6 @@ void report_effective_values(const TrajectorySources& sources, const ResolvedTra
 }  // namespace
 
 CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
-  if (auto refused = unavailable_feature(args)) {
-    standard_error() << *refused << '\n';
-    return 1;
-  }
   const bool imperial = units == UnitSystem::Imperial;
 
   // 1-2. Sources and scalar inputs.
@@ -237,6 +204,13 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   auto wind_segments = parse_wind_segments(args.wind_segment, units);
   if (!wind_segments) return Err(ProgramError(wind_segments.error()));
   config.wind_segments = std::move(wind_segments).value();
+
+  // 11. The online service, when asked.
+  if (args.online || args.compare) {
+    std::optional<double> zero_distance_m;
+    if (in.zero_distance) zero_distance_m = imperial ? *in.zero_distance * 0.9144 : *in.zero_distance;
+    return run_online_trajectory(args, config, zero_distance_m);
+  }
 
   // 10-11. The local solve and report.
   auto run = run_trajectory(config);

@@ -1,12 +1,9 @@
 // The `trajectory` command: resolves every input (command line, CSV rows,
-// saved profile, defaults), converts it to SI, adds BC segments, the custom
-// drag curve and wind segments, zeroes when a zero distance is known, and
-// runs the local solve and report.
-//
-// Not available in this build, each ending with status 1 and a message:
-// BC correction tables and BC5D tables (--bc-table, --bc-table-dir,
-// --bc-table-auto, --bc-table-url, --bc-table-refresh, --print-bc-segments),
-// the online modes (--online, --compare) and --output pdf.
+// saved profile, defaults), converts it to SI, corrects the BC from BC
+// tables (see trajectory_tables.h), adds BC segments, the custom drag curve
+// and wind segments, zeroes when a zero distance is known, and runs the local
+// solve and report, or asks the online service (--online, --compare; see
+// trajectory_online.h).
 #pragma once
 
 #include "commands/command_handlers.h"

@@ -7,6 +7,7 @@
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "commands/bc_table_segments.h"
+#include "commands/online_support.h"
 #include "commands/unit_factors.h"
 #include "engine/bc_table.h"
 #include "engine/bc_table_5d.h"
@@ -92,12 +93,10 @@ std::optional<TableCorrection> correct_by_bc_table(const std::filesystem::path& 
   return correction;
 }
 
-// The BC5D table of the shot's caliber in `directory`; nothing when it
-// gives no segments.
-std::optional<TableCorrection> correct_by_bc5d_table(const std::filesystem::path& directory,
-                                                     const TableShot& shot, bool print_ladder,
-                                                     UnitSystem units) {
-  bc_table_5d::Bc5dTableManager manager(directory);
+// The BC5D table of the shot's caliber; nothing when it gives no segments.
+std::optional<TableCorrection> correct_by_bc5d_table(const Bc5dSource& source, const TableShot& shot,
+                                                     bool print_ladder, UnitSystem units) {
+  bc_table_5d::Bc5dTableManager manager = bc5d_manager(source, shot.caliber_in);
   std::ostream& err = standard_error();
   if (auto table = manager.get_table(shot.caliber_in)) {
     const bc_table_5d::Bc5dTable& found = **table;
@@ -139,13 +138,15 @@ std::optional<TableCorrection> correct_by_bc5d_table(const std::filesystem::path
 TableCorrection apply_bc_tables(const Trajectory& args, const TrajectorySources& sources,
                                 const ResolvedTrajectoryInputs& in, UnitSystem units) {
   const TableShot shot = describe_shot(sources, in, units);
-  if (args.bc_table) {
-    if (auto correction = correct_by_bc_table(*args.bc_table, shot)) return std::move(*correction);
-  }
-  // Downloaded tables (--bc-table-auto) will give a directory here too.
-  if (args.bc_table_dir) {
-    if (auto correction =
-            correct_by_bc5d_table(*args.bc_table_dir, shot, args.print_bc_segments, units)) {
+  std::optional<TableCorrection> by_bc_table;
+  if (args.bc_table) by_bc_table = correct_by_bc_table(*args.bc_table, shot);
+  // The download runs whether or not the BCCR table loaded; its table is
+  // only used when that one did not.
+  const std::optional<Bc5dSource> bc5d = bc5d_source(args.bc_table_dir, args.bc_table_auto, args.bc_table_url,
+                                                     args.bc_table_refresh, shot.caliber_in);
+  if (by_bc_table) return std::move(*by_bc_table);
+  if (bc5d) {
+    if (auto correction = correct_by_bc5d_table(*bc5d, shot, args.print_bc_segments, units)) {
       return std::move(*correction);
     }
   }

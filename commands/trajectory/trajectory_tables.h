@@ -1,5 +1,7 @@
 // BC correction tables of the `trajectory` command: a BCCR file
-// (--bc-table) and caliber-specific BC5D tables (--bc-table-dir).
+// (--bc-table) and caliber-specific BC5D tables (--bc-table-dir, or
+// downloaded with --bc-table-auto from --bc-table-url, --bc-table-refresh
+// forcing a fresh copy; a download that fails only warns).
 //
 // The BCCR table, when it loads, corrects the BC at the muzzle velocity
 // (BC × bc_adjustment × factor(mv)) and gives one segment per pair of
@@ -7,7 +9,8 @@
 // with the BC before adjustment, the weight in grains and the bullet length
 // in inches. Otherwise the BC5D table of the bullet's caliber in the
 // directory gives the segments (see bc_table_segments.h) and, when it gives
-// any, the muzzle correction. A table that cannot be used only warns (BCCR)
+// any, the muzzle correction. The download, when asked for and no
+// directory is given, runs whether or not the BCCR table loaded. A table that cannot be used only warns (BCCR)
 // or leaves its trace in the segment report (BC5D); the command goes on
 // without it. Every line goes to standard error.
 //

@@ -3,6 +3,7 @@
 // non-finite numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -106,6 +107,20 @@ TEST(VelocityTruingReport, Csv) {
             "effective_velocity,unit,adjustment,adjustment_pct,confidence,iterations,"
             "final_error_mil,calculated_drop_mil,used_bc_table\n"
             "2543.2,m/s,-3.0,-0.50,medium,13,inf,4.98,true\n");
+}
+
+TEST(VelocityTruingReport, ServiceConfidenceStaysOneFieldOfOneRow) {
+  VelocityTruingDisplay r = local_result();
+  r.confidence = "high, \"very\"\nextra,row\x1b[2J";
+  const std::string csv = velocity_report(r, OutputFormat::Csv).out;
+  EXPECT_NE(csv.find("\n2543.2,fps,,,\"high, \"\"very\"\"\xEF\xBF\xBD" "extra,row\xEF\xBF\xBD[2J\",13,"),
+            std::string::npos)
+      << csv;
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
+  const std::string table = velocity_report(r, OutputFormat::Table).out;
+  EXPECT_EQ(table.find('\x1b'), std::string::npos);
+  EXPECT_NE(velocity_report(r, OutputFormat::Json).out.find(R"("confidence": "high, \"very\"\nextra,row\u001b[2J")"),
+            std::string::npos);
 }
 
 TEST(VelocityTruingReport, Json) {

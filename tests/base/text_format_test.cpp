@@ -70,6 +70,15 @@ TEST(DebugQuote, EscapesQuotesBackslashesAndControls) {
   EXPECT_EQ(debug_quote("caf\xc3\xa9 \xc2\x85"), "\"caf\xc3\xa9 \\u{85}\"");
 }
 
+TEST(CsvField, QuotesOnlyWhatWouldBreakTheRow) {
+  EXPECT_EQ(csv_field("plain text; ok"), "plain text; ok");
+  EXPECT_EQ(csv_field(""), "");
+  EXPECT_EQ(csv_field("a,b"), "\"a,b\"");
+  EXPECT_EQ(csv_field("say \"hi\""), "\"say \"\"hi\"\"\"");
+  EXPECT_EQ(csv_field("two\nlines"), "\"two\nlines\"");
+  EXPECT_EQ(csv_field("cr\r"), "\"cr\r\"");
+}
+
 TEST(PrintableText, ReplacesC0DelAndC1ControlsOnly) {
   const std::string replacement = "\xEF\xBF\xBD";
   EXPECT_EQ(printable_text("plain caf\xc3\xa9 \xc2\xa0 \xe2\x80\x94"), "plain caf\xc3\xa9 \xc2\xa0 \xe2\x80\x94");

@@ -216,14 +216,6 @@ TEST(Binding, ErrorsOfAGrammarThatDisagreesWithTheRecords) {
   EXPECT_NE(mismatch.error().message.find("'shell'"), std::string::npos);
 }
 
-TEST(Dispatch, CommandWithoutHandlerSaysSoWithStatusOne) {
-  ::testing::internal::CaptureStderr();
-  const int status = report_not_available("lead");
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "Error: the 'lead' command is not available yet in this build\n");
-  EXPECT_EQ(status, 1);
-}
-
 TEST(ProgramErrorForm, MessageIsQuotedAndEscaped) {
   ProgramError error("bad \"value\"\n");
   EXPECT_EQ(error.debug_form(), "\"bad \\\"value\\\"\\n\"");

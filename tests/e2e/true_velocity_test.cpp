@@ -1,7 +1,7 @@
 // The true-velocity command end to end: key lines and statuses for a table
 // of command lines (local truing, the multi-observation fit, the checks of
-// the observations and the roads this build cannot take yet), metric input,
-// and the JSON of both modes.
+// the observations), metric input, and the JSON of both modes. The online
+// road and the BC5D tables are tested in online_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -83,29 +83,6 @@ TEST(TrueVelocityCommand, KeyLinesAndStatuses) {
        1,
        {},
        {"Error: Local calculation failed: Trajectory didn't reach target range\n"}},
-      {"the online road is not built yet",
-       true_velocity({"--measured-drop", "5", "--range", "600"}),
-       1,
-       {},
-       {"online calculation service, which is not available in this build yet.\n",
-        "Hint: Use --offline to compute the effective velocity locally.\n"}},
-      {"nor its fall-back",
-       true_velocity({"--measured-drop", "5", "--range", "600", "--offline-fallback"}),
-       1,
-       {},
-       {"Hint: Use --offline to compute the effective velocity locally.\n"}},
-      {"BC5D tables are not built yet",
-       true_velocity({"--measured-drop", "5", "--range", "600", "--offline", "--bc-table-dir",
-                      "tables"}),
-       1,
-       {},
-       {"Error: --bc-table-dir: BC5D tables are not available in this build yet.\n"}},
-      {"nor their download",
-       true_velocity({"--measured-drop", "5", "--range", "600", "--observed", "900:9.5",
-                      "--bc-table-auto"}),
-       1,
-       {},
-       {"Error: --bc-table-auto: BC5D tables are not available in this build yet.\n"}},
       {"pdf is refused after the calculation",
        true_velocity({"--measured-drop", "5", "--range", "600", "--offline", "-o", "pdf"}),
        0,

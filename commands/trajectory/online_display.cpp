@@ -1,0 +1,204 @@
+#include "commands/trajectory/online_display.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/json_io.h"
+#include "base/std_streams.h"
+#include "base/text_format.h"
+#include "base/unicode_text.h"
+#include "commands/report_frame.h"
+#include "commands/trajectory/trajectory_display.h"
+#include "commands/unit_factors.h"
+
+namespace orvane::cli {
+namespace {
+
+constexpr std::size_t kShownCorrections = 3;
+constexpr std::size_t kCorrectionWidth = 32;
+constexpr std::size_t kPointRowsWanted = 20;
+
+
+// The first `count` characters of a text.
+std::string first_characters(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+  }
+  return std::string(text.substr(0, end));
+}
+
+std::string number8(double value, int decimals) { return pad_left(format_fixed(value, decimals), 8); }
+
+void write_table(std::ostream& out, const online::TrajectoryResponse& r, const TrajectoryDisplayUnits& u,
+                 bool full) {
+  out << kFrameTop << "║    TRAJECTORY RESULTS (API/ML)         ║\n" << kFrameSeparator;
+  if (r.corrections_applied && !r.corrections_applied->empty()) {
+    out << "║ ML Corrections Applied:                ║\n";
+    const auto& corrections = *r.corrections_applied;
+    for (std::size_t i = 0; i < corrections.size() && i < kShownCorrections; ++i) {
+      const std::string shown = first_characters(printable_text(corrections[i]), kCorrectionWidth);
+      out << "║   • " << pad_right(shown, kCorrectionWidth) << " ║\n";
+    }
+    out << kFrameSeparator;
+  }
+  if (r.bc_confidence) {
+    out << "║ BC Confidence:     " << number8(*r.bc_confidence * 100.0, 1) << "%           ║\n" << kFrameSeparator;
+  }
+  out << "║ Time of Flight:    " << number8(r.time_of_flight, 3) << " s          ║\n";
+  out << "║ Zero Angle:        " << number8(r.barrel_angle * kDegreesPerRadian, 4) << "°          ║\n";
+  if (r.max_height) {
+    out << "║ Max Ordinate:      " << number8(u.distance(*r.max_height), 2) << ' '
+        << pad_right(u.distance_label(), 3) << "       ║\n";
+  }
+  if (r.final_velocity) {
+    out << "║ Impact Velocity:   " << number8(u.velocity(*r.final_velocity), 2) << ' '
+        << pad_right(u.velocity_label(), 3) << "       ║\n";
+  }
+  if (r.final_energy) {
+    out << "║ Impact Energy:     " << number8(u.energy(*r.final_energy), 2) << ' '
+        << pad_right(u.energy_label(), 5) << "     ║\n";
+  }
+  out << kFrameBottom;
+  if (!full || r.trajectory.empty()) return;
+
+  out << "\nTrajectory Points (from API):\n";
+  out << "┌──────────┬──────────┬──────────┬──────────┬──────────┐\n";
+  const std::string length_label = "(" + std::string(u.drop_label()) + ")";
+  out << "│Range" << pad_right("(" + std::string(u.distance_label()) + ")", 4) << " │ Drop"
+      << pad_right(length_label, 4) << " │Drift" << pad_right(length_label, 4) << " │ Vel"
+      << pad_right("(" + std::string(u.velocity_label()) + ")", 5) << " │ Time (s) │\n";
+  out << "├──────────┼──────────┼──────────┼──────────┼──────────┤\n";
+  const std::size_t n = r.trajectory.size();
+  const std::size_t step = n <= kPointRowsWanted ? 1 : n / kPointRowsWanted;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i % step != 0 && i != n - 1) continue;
+    const online::ApiTrajectoryPoint& p = r.trajectory[i];
+    out << "│ " << number8(u.distance(p.distance), 1) << " │ " << number8(u.drop(p.drop), 2) << " │ "
+        << number8(u.drop(p.wind_drift), 2) << " │ " << number8(u.velocity(p.velocity), 1) << " │ "
+        << number8(p.time, 4) << " │\n";
+  }
+  out << "└──────────┴──────────┴──────────┴──────────┴──────────┘\n";
+}
+
+void write_csv(std::ostream& out, const online::TrajectoryResponse& r, const TrajectoryDisplayUnits& u,
+               bool full) {
+  if (full) {
+    out << "range_" << u.distance_label() << ",drop_" << u.drop_label() << ",drift_" << u.drop_label()
+        << ",velocity_" << u.velocity_label() << ",energy_" << u.energy_label() << ",time_s\n";
+    for (const online::ApiTrajectoryPoint& p : r.trajectory) {
+      out << format_fixed(u.distance(p.distance), 2) << ',' << format_fixed(u.drop(p.drop), 2) << ','
+          << format_fixed(u.drop(p.wind_drift), 2) << ',' << format_fixed(u.velocity(p.velocity), 2) << ','
+          << format_fixed(u.energy(p.energy), 2) << ',' << format_fixed(p.time, 4) << '\n';
+    }
+    return;
+  }
+  out << "metric,value,unit\n";
+  out << "source,api,\n";
+  out << "time_of_flight," << format_fixed(r.time_of_flight, 4) << ",s\n";
+  out << "zero_angle," << format_fixed(r.barrel_angle * kDegreesPerRadian, 4) << ",degrees\n";
+  if (r.bc_confidence) out << "bc_confidence," << format_fixed(*r.bc_confidence * 100.0, 2) << ",%\n";
+  if (r.corrections_applied) {
+    std::string joined;
+    for (const std::string& correction : *r.corrections_applied) {
+      if (!joined.empty()) joined += ';';
+      joined += correction;
+    }
+    // The service's words: made printable, and quoted when they would
+    // otherwise add a column or a row.
+    out << "ml_corrections," << csv_field(printable_text(joined)) << ",\n";
+  }
+}
+
+nlohmann::json json_document(const online::TrajectoryResponse& r, bool full) {
+  const auto optional_number = [](const std::optional<double>& value) {
+    return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
+  };
+  nlohmann::json document;
+  document["bc_confidence"] = optional_number(r.bc_confidence);
+  document["impact_energy"] = optional_number(r.final_energy);
+  document["impact_velocity"] = optional_number(r.final_velocity);
+  document["max_ordinate"] = optional_number(r.max_height);
+  document["ml_corrections_applied"] =
+      r.corrections_applied ? nlohmann::json(*r.corrections_applied) : nlohmann::json(nullptr);
+  document["source"] = "api";
+  document["time_of_flight"] = r.time_of_flight;
+  nlohmann::json points = nlohmann::json::array();
+  if (full) {
+    for (const online::ApiTrajectoryPoint& p : r.trajectory) {
+      points.push_back({{"drift", p.wind_drift},
+                        {"drop", p.drop},
+                        {"energy", p.energy},
+                        {"range", p.distance},
+                        {"time", p.time},
+                        {"velocity", p.velocity}});
+    }
+  }
+  document["trajectory"] = std::move(points);
+  document["zero_angle_degrees"] = r.barrel_angle * kDegreesPerRadian;
+  return document;
+}
+
+}  // namespace
+
+Result<std::monostate, ProgramError> display_api_trajectory_result(const online::TrajectoryResponse& response,
+                                                                   OutputFormat output, UnitSystem units,
+                                                                   bool full) {
+  const TrajectoryDisplayUnits display = display_units_for(units);
+  switch (output) {
+    case OutputFormat::Table:
+      write_table(standard_output(), response, display, full);
+      break;
+    case OutputFormat::Csv:
+      write_csv(standard_output(), response, display, full);
+      break;
+    case OutputFormat::Json:
+      standard_output() << json_io::write_pretty(json_document(response, full)) << '\n';
+      break;
+    case OutputFormat::Pdf:
+      standard_error() << "Error: PDF output is not supported for API trajectory results.\n"
+                       << "Hint: Use local calculation (without --online) for PDF dope card generation.\n";
+      break;
+  }
+  return std::monostate{};
+}
+
+void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& response,
+                          const cli_api::TrajectoryResult* local, double line_of_sight_height_m,
+                          UnitSystem units) {
+  const TrajectoryDisplayUnits u = display_units_for(units);
+  out << kFrameTop << "║     COMPARISON: LOCAL vs API           ║\n" << kFrameSeparator;
+  if (response.corrections_applied && !response.corrections_applied->empty()) {
+    out << "║ ML Corrections Applied:                ║\n";
+    for (const std::string& correction : *response.corrections_applied) {
+      out << "║   - " << pad_right(printable_text(correction), kCorrectionWidth) << " ║\n";
+    }
+    out << kFrameSeparator;
+  }
+  if (response.bc_confidence) {
+    out << "║ BC Confidence:     " << number8(*response.bc_confidence * 100.0, 1) << "%           ║\n"
+        << kFrameSeparator;
+  }
+  out << "║ Range " << u.distance_label() << " │ API Drop │Local Drop│  Δ Drop  ║\n";
+  out << "╠══════════╪══════════╪══════════╪══════════╣\n";
+  for (std::size_t i = 0; i < response.trajectory.size() && i < kComparedPoints; ++i) {
+    const online::ApiTrajectoryPoint& p = response.trajectory[i];
+    const double api_drop = u.drop(p.drop);
+    out << "║ " << number8(u.distance(p.distance), 1) << " │ " << number8(api_drop, 2) << " │ ";
+    if (local == nullptr) {
+      out << " error   │    ---   ║\n";
+      continue;
+    }
+    const std::optional<Vector3> position = local->position_at_range(p.distance);
+    if (!position) {
+      out << "   ---   │    ---   ║\n";
+      continue;
+    }
+    const double local_drop = u.drop(position->y - line_of_sight_height_m);
+    out << number8(local_drop, 2) << " │ " << pad_left(format_fixed_signed(api_drop - local_drop, 2), 8)
+        << " ║\n";
+  }
+  out << "╚══════════╧══════════╧══════════╧══════════╝\n\n";
+}
+
+}  // namespace orvane::cli

@@ -1,0 +1,243 @@
+// The terms-of-service consent: the record on disk, the check, and the
+// prompt with an injected fetcher, answers from a pipe and a fixed clock.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "online/tos_consent.h"
+#include "online_test_support.h"
+#include "support/run_orvane.h"
+
+namespace orvane::online {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::InputPipe;
+using testing_support::read_file;
+using testing_support::ScopedEnv;
+using TempDir = orvane::testing::TempHome;
+
+
+void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(TosRecord, FileFormAndHash) {
+  TosAcceptance record{true, "2026-01-26", "1767225600", "abc"};
+  EXPECT_EQ(tos_acceptance_json(record),
+            "{\n  \"accepted\": true,\n  \"accepted_version\": \"2026-01-26\",\n  \"accepted_at\": \"1767225600\",\n"
+            "  \"terms_hash\": \"abc\"\n}");
+  EXPECT_EQ(fnv1a64_hex(""), "cbf29ce484222325");
+  EXPECT_EQ(fnv1a64_hex("a"), "af63dc4c8601ec8c");
+  // A hash with a leading zero digit is written short: search one out.
+  for (int i = 0;; ++i) {
+    const std::string hash = fnv1a64_hex(std::to_string(i));
+    if (hash.size() < 16) {
+      EXPECT_NE(hash.front(), '0');
+      break;
+    }
+  }
+}
+
+TEST(TosRecord, CheckReadsOnlyAWellFormedCurrentAcceptance) {
+  TempDir home;
+  ScopedEnv home_env("HOME", home.path().string());
+  const fs::path record = home.path() / ".orvane" / "tos.json";
+  ASSERT_EQ(get_tos_file_path(), record);
+  EXPECT_FALSE(check_tos_accepted()) << "no file";
+
+  const std::string current = R"("accepted_version": "2026-01-26", "accepted_at": "1", "terms_hash": "ff")";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"current acceptance", R"({"accepted": true, )" + current + "}", true},
+      {"extra keys count", R"({"note": 1, "accepted": true, )" + current + "}", true},
+      {"older version", R"({"accepted": true, "accepted_version": "2025-01-01", "accepted_at": "1",
+                           "terms_hash": "ff"})", false},
+      {"recorded refusal", R"({"accepted": false, )" + current + "}", false},
+      {"string true", R"({"accepted": "true", )" + current + "}", false},
+      {"no hash", R"({"accepted": true, "accepted_version": "2026-01-26", "accepted_at": "1"})", false},
+      {"key twice", R"({"accepted": true, "accepted": true, )" + current + "}", false},
+      {"empty file", "", false},
+      {"text after the object", R"({"accepted": true, )" + current + "} x", false},
+      {"array", R"([true, "2026-01-26", "1", "ff"])", false},
+      {"not utf-8", "{\"accepted\": true, " + current + ", \"x\": \"\xff\"}", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(record, c.text);
+    EXPECT_EQ(check_tos_accepted(), c.accepted);
+  }
+
+  fs::remove(record);
+  ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+  EXPECT_FALSE(check_tos_accepted()) << "a named pipe is not read (and does not block)";
+}
+
+TEST(TosRecord, NoHomeNoPath) {
+  ScopedEnv home_env("HOME", "");
+  // The user database may still name a home; without one there is no path.
+  if (!get_tos_file_path()) EXPECT_FALSE(check_tos_accepted());
+}
+
+class Prompt : public ::testing::Test {
+ protected:
+  TempDir home;
+  fs::path record = home.path() / ".orvane" / "tos.json";
+  std::string terms = "Be nice.\nNo warranty.";
+  int fetches = 0;
+
+  ConsentIo io(int input_fd) {
+    ConsentIo io;
+    io.fetch_terms = [this]() -> Result<std::string> {
+      ++fetches;
+      return terms;
+    };
+    io.input_fd = input_fd;
+    io.record_path = record;
+    io.seconds_since_epoch = [] { return std::int64_t{1767225600}; };
+    return io;
+  }
+
+  struct Outcome {
+    Result<bool> answer;
+    std::string err;
+  };
+  Outcome ask(const std::string& input, std::optional<ConsentIo> custom = std::nullopt) {
+    InputPipe pipe(input);
+    ::testing::internal::CaptureStderr();
+    Result<bool> answer = prompt_tos_acceptance(custom ? *custom : io(pipe.fd()));
+    return {std::move(answer), ::testing::internal::GetCapturedStderr()};
+  }
+};
+
+TEST_F(Prompt, AnswersThatMeanYesAndNo) {
+  struct Case {
+    const char* input;
+    bool yes;
+  };
+  const Case cases[] = {
+      {"y\n", true},        {"YES\n", true},     {" Yes \n", true},      {"\u3000y\t\n", true},
+      {"yes", true},        {"\n", false},       {"n\n", false},         {"no\n", false},
+      {"ye\n", false},      {"yess\n", false},   {"yes please\n", false}, {"y e s\n", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.input);
+    const Outcome outcome = ask(c.input);
+    ASSERT_TRUE(outcome.answer) << outcome.answer.error();
+    EXPECT_EQ(*outcome.answer, c.yes);
+    const auto stored = tos_acceptance_from_json(read_file(record));
+    ASSERT_TRUE(stored) << "either answer is recorded";
+    EXPECT_EQ(stored->accepted, c.yes);
+    EXPECT_EQ(stored->accepted_version, "2026-01-26");
+    EXPECT_EQ(stored->accepted_at, "1767225600");
+    EXPECT_EQ(stored->terms_hash, fnv1a64_hex(terms));
+  }
+}
+
+TEST_F(Prompt, PrintsTheBannerTermsAndClosingLines) {
+  const std::string rule(80, '=');
+  const Outcome yes = ask("y\n");
+  EXPECT_EQ(yes.err, "\n\n" + rule + "\n" + std::string(20, ' ') + "TERMS OF SERVICE ACCEPTANCE REQUIRED\n" + rule +
+                         "\n\nThe --online feature sends data to a proprietary cloud service.\n"
+                         "Before using this feature, you must accept the Terms of Service.\n\n"
+                         "Fetching Terms of Service from https://orvane.app/terms.txt...\n\n" +
+                         terms + "\n\n" + rule + "\n\nDo you accept the Terms of Service? [y/N]: "
+                         "\nTerms of Service accepted. This will not be shown again unless the terms change.\n\n");
+  const Outcome no = ask("n\n");
+  EXPECT_NE(no.err.find("[y/N]: \nTerms of Service not accepted. The --online feature cannot be used.\n"
+                        "You can still use local calculations by omitting the --online flag.\n\n"),
+            std::string::npos);
+}
+
+TEST_F(Prompt, ARefusalStaysARefusalWhenItCannotBeRecorded) {
+  // The record's directory cannot be made: its parent is a regular file.
+  write_file(home.path() / "blocker", "x");
+  record = home.path() / "blocker" / "tos.json";
+  const Outcome no = ask("no\n");
+  ASSERT_TRUE(no.answer) << no.answer.error();
+  EXPECT_FALSE(*no.answer);
+  EXPECT_NE(no.err.find("Terms of Service not accepted."), std::string::npos);
+
+  const Outcome yes = ask("yes\n");
+  ASSERT_FALSE(yes.answer);
+  EXPECT_EQ(yes.answer.error().rfind("Failed to create .orvane directory: ", 0), 0u) << yes.answer.error();
+  EXPECT_EQ(yes.err.find("Terms of Service accepted."), std::string::npos);
+}
+
+TEST_F(Prompt, UnwritableRecordFile) {
+  fs::create_directories(record);  // a directory where the file should be
+  const Outcome yes = ask("y\n");
+  ASSERT_FALSE(yes.answer);
+  EXPECT_EQ(yes.answer.error().rfind("Failed to write TOS acceptance file: ", 0), 0u) << yes.answer.error();
+  const Outcome no = ask("n\n");
+  ASSERT_TRUE(no.answer);
+  EXPECT_FALSE(*no.answer);
+}
+
+TEST_F(Prompt, NoHomeDirectory) {
+  InputPipe pipe("y\n");
+  ConsentIo without_home = io(pipe.fd());
+  without_home.record_path.reset();
+  const Outcome outcome = ask("", without_home);
+  ASSERT_FALSE(outcome.answer);
+  EXPECT_EQ(outcome.answer.error(), "Could not determine home directory");
+  EXPECT_EQ(fetches, 1) << "the terms are shown and the question asked first";
+}
+
+TEST_F(Prompt, FailedFetchAsksNothing) {
+  InputPipe pipe("y\n");
+  ConsentIo failing = io(pipe.fd());
+  failing.fetch_terms = []() -> Result<std::string> { return Err("Failed to fetch Terms of Service: http status: 404"); };
+  const Outcome outcome = ask("", failing);
+  ASSERT_FALSE(outcome.answer);
+  EXPECT_EQ(outcome.answer.error(), "Failed to fetch Terms of Service: http status: 404");
+  EXPECT_EQ(outcome.err.find("Do you accept"), std::string::npos);
+  EXPECT_NE(outcome.err.find("Fetching Terms of Service from "), std::string::npos);
+  EXPECT_FALSE(fs::exists(record));
+}
+
+TEST_F(Prompt, EmptyTermsAndClockBefore1970) {
+  terms.clear();
+  InputPipe pipe("n\n");
+  ConsentIo early = io(pipe.fd());
+  early.seconds_since_epoch = [] { return std::int64_t{-5}; };
+  const Outcome outcome = ask("", early);
+  ASSERT_TRUE(outcome.answer);
+  const auto stored = tos_acceptance_from_json(read_file(record));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->terms_hash, "cbf29ce484222325");
+  EXPECT_EQ(stored->accepted_at, "0");
+  EXPECT_NE(outcome.err.find("...\n\n\n\n" + std::string(80, '=')), std::string::npos);
+}
+
+TEST_F(Prompt, AnswerThatIsNotUtf8) {
+  const Outcome outcome = ask("y\xff\n");
+  ASSERT_FALSE(outcome.answer);
+  EXPECT_EQ(outcome.answer.error().rfind("Failed to read input: ", 0), 0u);
+}
+
+TEST(EnsureTosAccepted, CurrentAcceptanceAsksNothing) {
+  TempDir home;
+  ScopedEnv home_env("HOME", home.path().string());
+  const fs::path record = home.path() / ".orvane" / "tos.json";
+  const std::string text = tos_acceptance_json({true, "2026-01-26", "5", "1"});
+  write_file(record, text);
+  ::testing::internal::CaptureStderr();
+  const auto accepted = ensure_tos_accepted();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_TRUE(accepted);
+  EXPECT_TRUE(*accepted);
+  EXPECT_EQ(read_file(record), text);
+}
+
+}  // namespace
+}  // namespace orvane::online
