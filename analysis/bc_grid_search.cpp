@@ -7,11 +7,11 @@
 #include "base/decimal_reader.h"
 #include "base/parallel_for.h"
 #include "base/unicode_text.h"
+#include "base/unit_factors.h"
 
 namespace orvane::cli {
 namespace {
 
-constexpr double kMetresPerFoot = 0.3048;  // a velocity RMS in ft/s
 
 std::string_view trim_char(std::string_view text, char c) {
   while (!text.empty() && text.front() == c) text.remove_prefix(1);
@@ -189,7 +189,7 @@ Result<std::vector<BcEstimateVariant>, OrvaneError> estimate_bc_variants(
     variant.basis = fit.basis;
     variant.bc = best[f].bc;
     if (fit.basis == FitBasis::Drop) {
-      variant.rms = request.imperial ? rms_si / cli_api::kMetresPerInch : rms_si;
+      variant.rms = request.imperial ? rms_si / kMetresPerInch : rms_si;
       variant.rms_unit = request.imperial ? "in" : "m";
     } else {
       variant.rms = request.imperial ? rms_si / kMetresPerFoot : rms_si;

@@ -11,6 +11,7 @@
 #include "base/parallel_for.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "engine/monte_carlo.h"
 #include "profiles/command_units.h"
 
@@ -21,7 +22,6 @@ using cli_api::DispersionDraw;
 using cli_api::DispersionShot;
 using cli_api::DispersionSpreads;
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kEndTolerancePerStep = 1e-9;
 // The sweep's own station: 15 °C, 1013.25 hPa, 50 % humidity at sea level,
 // which is also the station the default record describes.

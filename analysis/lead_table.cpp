@@ -13,6 +13,7 @@
 #include "analysis/table_text.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "profiles/command_units.h"
 
 namespace orvane::cli {
@@ -20,7 +21,6 @@ namespace {
 
 using moving_target::LeadError;
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kCelsiusDegreesPerFahrenheitDegree = 0.5555555555555556;
 constexpr double kCoincidentPointsM = 1e-12;  // points closer than this share one time
 constexpr std::size_t kColumnWidth = 10;

@@ -43,6 +43,7 @@
 
 #include "analysis/truing_drop_model.h"
 #include "base/result.h"
+#include "base/unit_factors.h"
 #include "base/value_enums.h"
 
 namespace orvane::cli {
@@ -61,7 +62,7 @@ inline constexpr double kAcceptedBcHigh = 1.998;
 inline constexpr double kMinSensitivityRatio = 0.2;
 inline constexpr double kMaxConditionNumber = 1000.0;
 inline constexpr double kDuplicateRangeYd = 1e-6;
-inline constexpr double kMoaPerRadian = 57.29577951308232 * 60.0;
+inline constexpr double kMoaPerRadian = kDegreesPerRadian * 60.0;
 }  // namespace truing
 
 struct TruingObservation {

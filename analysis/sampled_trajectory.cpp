@@ -2,12 +2,12 @@
 
 #include <utility>
 
+#include "base/unit_factors.h"
 #include "engine/stability.h"
 
 namespace orvane::cli {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 }  // namespace
 
@@ -53,8 +53,8 @@ TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
   inputs.wind_speed = shot.wind_speed_mps;
   inputs.wind_angle = wind_direction_rad;
   inputs.twist_rate = 12.0;
-  inputs.caliber_inches = shot.diameter_m / cli_api::kMetresPerInch;
-  inputs.weight_grains = shot.mass_kg / cli_api::kKgPerGrain;
+  inputs.caliber_inches = shot.diameter_m / kMetresPerInch;
+  inputs.weight_grains = shot.mass_kg / kKgPerGrain;
   inputs.powder_temp_sensitivity = 0.0;
   inputs.powder_reference_temp = 15.0;
   inputs.sample_interval = shot.sample_interval_m;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/unit_factors.h"
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
 
@@ -37,15 +38,10 @@ namespace orvane::cli {
 
 namespace truing {
 inline constexpr double kKgPerGrain = 6.47989e-5;
-inline constexpr double kMetresPerInch = 0.0254;
-inline constexpr double kMetresPerYard = 0.9144;
-inline constexpr double kMetresPerFoot = 0.3048;
-inline constexpr double kHpaPerInHg = 33.8639;
 // The solve runs this far past the observation's range.
 inline constexpr double kRangeMarginM = 100.0;
 inline constexpr double kTimeStepS = 1e-4;
 inline constexpr double kMachineEpsilon = 2.220446049250313e-16;
-inline constexpr double kMilPerRadian = 1000.0;
 }  // namespace truing
 
 // The shot of one truing, in imperial units: everything but the muzzle

@@ -27,7 +27,7 @@ double miller_stability_factor(const StabilityConditions& c, double twist_in_per
   if (denominator == 0.0) return 0.0;
   const double mass_grains = c.mass_kg / kKgPerGrain;
   const double velocity_factor =
-      std::pow(c.velocity_mps * stability::kFeetPerMetre / kReferenceVelocityFps, 1.0 / 3.0);
+      std::pow(c.velocity_mps * kFeetPerMetre / kReferenceVelocityFps, 1.0 / 3.0);
   const double density_factor = (kStandardPressureHpa / c.pressure_hpa) *
                                 ((c.temperature_c + kCelsiusToKelvin) / kStandardTemperatureK);
   return (velocity_factor * (kMillerConstant * mass_grains / denominator)) * density_factor;

@@ -7,11 +7,11 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/unit_factors.h"
 
 namespace orvane::cli {
 namespace {
 
-constexpr double kMetresPerSecondPerFps = 0.3048;
 
 constexpr std::string_view kTop =
     "╔════════════════════════════════════════════════════════════╗\n";
@@ -31,7 +31,7 @@ std::string signed_cell(double value, std::size_t width, int decimals) {
 // The adjustment in the report's velocity unit.
 double shown_adjustment(const VelocityTruingDisplay& r) {
   return r.imperial ? *r.velocity_adjustment_fps
-                    : *r.velocity_adjustment_fps * kMetresPerSecondPerFps;
+                    : *r.velocity_adjustment_fps * kMetresPerFoot;
 }
 
 void write_json(std::ostream& out, const VelocityTruingDisplay& r) {

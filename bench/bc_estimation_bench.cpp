@@ -18,8 +18,8 @@ cli::BcEstimationRequest four_drops(bool zeroed) {
   r.drop_pairs = {{91.44, 0.0}, {274.32, 14 * 0.0254}, {457.2, 55 * 0.0254}, {548.64, 95 * 0.0254}};
   r.drag_models = {DragModel::G1, DragModel::G7};
   r.muzzle_velocity_mps = 822.96;
-  r.mass_kg = 175 * cli_api::kKgPerGrain;
-  r.diameter_m = 0.308 * cli_api::kMetresPerInch;
+  r.mass_kg = 175 * kKgPerGrain;
+  r.diameter_m = 0.308 * kMetresPerInch;
   if (zeroed) r.zero_range_m = 91.44;
   r.sight_height_m = 0.05;
   return r;

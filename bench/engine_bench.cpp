@@ -15,9 +15,9 @@ TrajectorySolver force_model_solver(bool custom_curve) {
   BallisticInputs in;
   in.bc_value = 0.243;
   in.drag_model = DragModel::G7;
-  in.bullet_mass = 175 * cli_api::kKgPerGrain;
-  in.bullet_diameter = 0.308 * cli_api::kMetresPerInch;
-  in.bullet_length = 1.24 * cli_api::kMetresPerInch;
+  in.bullet_mass = 175 * kKgPerGrain;
+  in.bullet_diameter = 0.308 * kMetresPerInch;
+  in.bullet_length = 1.24 * kMetresPerInch;
   in.enable_coriolis = true;
   in.latitude = 45.0;
   in.shot_azimuth = 1.5707963267948966;

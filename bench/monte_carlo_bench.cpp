@@ -8,13 +8,13 @@
 
 #include "analysis/hit_probability_sweep.h"
 #include "base/parallel_for.h"
+#include "base/unit_factors.h"
 #include "engine/monte_carlo.h"
 
 namespace {
 
 using namespace orvane;
 
-constexpr double kDegree = 0.017453292519943295;
 
 cli::MonteCarloLoad load_308() {
   return {2700 * 0.3048, 0.0, 0.5, 168 * 6.479891e-05, 0.308 * 0.0254, 0.0};
@@ -31,10 +31,10 @@ void BM_MonteCarlo1000Runs(benchmark::State& state) {
   cli_api::MonteCarloParams params;
   params.num_simulations = 1000;
   params.velocity_std_dev = 0.3048;
-  params.angle_std_dev = 0.1 * kDegree;
+  params.angle_std_dev = 0.1 * kRadiansPerDegree;
   params.bc_std_dev = 0.01;
   params.wind_speed_std_dev = 0.44704;
-  params.azimuth_std_dev = 0.05 * kDegree;
+  params.azimuth_std_dev = 0.05 * kRadiansPerDegree;
   for (auto _ : state) {
     auto results = cli_api::run_monte_carlo_with_wind_and_direction_std_dev(inputs, {}, params, 0.0);
     if (!results) state.SkipWithError("the runner failed");

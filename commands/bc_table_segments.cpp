@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "base/text_format.h"
-#include "commands/unit_factors.h"
+#include "base/unit_factors.h"
 #include "engine/stability.h"
 
 namespace orvane::cli {

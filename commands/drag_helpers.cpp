@@ -1,4 +1,5 @@
 #include "base/std_streams.h"
+#include "base/unit_factors.h"
 #include "commands/drag_helpers.h"
 
 #include <algorithm>
@@ -231,7 +232,7 @@ std::optional<std::vector<BcSegment>> resolve_velocity_bc_segments(
   if (explicit_segments) return *explicit_segments;
   if (!use_bc_segments) return std::nullopt;
   return bc_estimation::BCSegmentEstimator::estimate_bc_segments(
-      "", bc, diameter_m / 0.0254, mass_kg / 6.479891e-5, is_g7 ? "G7" : "G1");
+      "", bc, diameter_m / kMetresPerInch, mass_kg / kKgPerGrain, is_g7 ? "G7" : "G1");
 }
 
 Result<DragTable> drag_table_from_profile(std::span<const ProfileDragPoint> curve) {

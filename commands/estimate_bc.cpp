@@ -11,8 +11,8 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
-#include "commands/unit_factors.h"
 
 namespace orvane::cli {
 namespace {

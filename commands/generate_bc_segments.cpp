@@ -8,9 +8,9 @@
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/report_frame.h"
-#include "commands/unit_factors.h"
 #include "engine/bc_estimation.h"
 
 namespace orvane::cli {
@@ -30,8 +30,8 @@ std::string band_label(const BcSegment& segment, bool imperial) {
     return format_fixed(segment.velocity_min_fps, 0) + "-" +
            format_fixed(segment.velocity_max_fps, 0) + " fps";
   }
-  return format_fixed(segment.velocity_min_fps / kFeetPerMetreBandLabel, 0) + "-" +
-         format_fixed(segment.velocity_max_fps / kFeetPerMetreBandLabel, 0) + " m/s";
+  return format_fixed(segment.velocity_min_fps / kFeetPerMetre, 0) + "-" +
+         format_fixed(segment.velocity_max_fps / kFeetPerMetre, 0) + " m/s";
 }
 
 void write_table(std::ostream& out, const SegmentReport& report, bool imperial) {

@@ -5,18 +5,18 @@
 //
 // The bands are estimated first, for every output format. Table: the inputs
 // and one line per band, labelled in ft/s (imperial) or m/s (metric, ft/s ÷
-// kFeetPerMetreBandLabel); the caliber and weight lines always use inches and
+// kFeetPerMetre); the caliber and weight lines always use inches and
 // grains, and the model line is left out when the model text is empty. CSV
 // and JSON give the bands in ft/s in both unit systems (JSON keys in byte
 // order). PDF is refused with status 0.
 #pragma once
 
+#include "base/unit_factors.h"
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
 namespace orvane::cli {
 
-inline constexpr double kFeetPerMetreBandLabel = 3.28084;
 
 CommandOutcome run_generate_bc_segments(GenerateBCSegments&& args, UnitSystem units);
 

@@ -21,6 +21,7 @@
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
 #include "commands/report_frame.h"
@@ -29,7 +30,6 @@
 namespace orvane::cli {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDefaultHitRadiusM = 0.3;
 
 // The command line's values in SI units (angles still in degrees).

@@ -12,6 +12,7 @@
 #include "analysis/table_text.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
 
@@ -19,7 +20,6 @@ namespace orvane::cli {
 namespace {
 
 constexpr std::array<std::size_t, 8> kColumnWidths = {7, 9, 9, 9, 9, 9, 9, 7};
-constexpr double kMillimetresPerMetre = 1000.0;
 
 struct RangeRow {
   double range = 0.0;  // as swept

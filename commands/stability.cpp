@@ -5,10 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/twist_search.h"
 #include "analysis/table_text.h"
+#include "analysis/twist_search.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "commands/report_frame.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
@@ -16,7 +17,6 @@
 namespace orvane::cli {
 namespace {
 
-constexpr double kMillimetresPerInch = 25.4;
 
 // Verdicts from the slowest factor up; NaN is below every bound.
 struct Verdict {

@@ -8,9 +8,9 @@
 #include "analysis/velocity_truing.h"
 #include "analysis/velocity_truing_report.h"
 #include "base/std_streams.h"
+#include "base/unit_factors.h"
 #include "commands/bc_table_segments.h"
 #include "commands/online_support.h"
-#include "commands/unit_factors.h"
 #include "online/api_client.h"
 #include "online/tos_consent.h"
 #include "profiles/unit_converter.h"
@@ -18,9 +18,7 @@
 namespace orvane::cli {
 namespace {
 
-// Command-line metric units per imperial unit, besides those of unit_factors.h.
-constexpr double kGramsPerGrain = 0.06479891;
-constexpr double kMillimetresPerInch = 25.4;
+// The sight height when none is given, in each unit system.
 constexpr double kDefaultSightHeightIn = 2.0;
 constexpr double kDefaultSightHeightMm = 50.0;
 

@@ -8,10 +8,10 @@
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
 #include "commands/report_frame.h"
-#include "commands/unit_factors.h"
 #include "engine/cli_api.h"
 #include "profiles/unit_converter.h"
 
@@ -19,7 +19,6 @@ namespace orvane::cli {
 namespace {
 
 constexpr double kMoaPerDegree = 60.0;
-constexpr double kMradPerRadian = 1000.0;
 // MOA per radian in the sight adjustment's slope term.
 constexpr double kSightAdjustmentMoaPerRadian = 3437.75;
 
@@ -34,7 +33,7 @@ struct ZeroSolution {
 
   double degrees() const { return zero_angle_rad * kDegreesPerRadian; }
   double moa() const { return degrees() * kMoaPerDegree; }
-  double mrad() const { return zero_angle_rad * kMradPerRadian; }
+  double mrad() const { return zero_angle_rad * kMilPerRadian; }
   double sight_adjustment_moa() const {
     return moa() + (target_height_m / target_distance_m) * -kSightAdjustmentMoaPerRadian;
   }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "contract/solve_json.h"
 
 namespace orvane::solve_json {

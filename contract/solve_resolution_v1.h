@@ -17,9 +17,6 @@
 
 namespace orvane::solve_json {
 
-// Radians to degrees, as the contract converts directions and latitude.
-inline constexpr double kDegreesPerRadian = 57.29577951308232;
-
 // A wind segment in the engine's units.
 struct EngineWindSegmentV1 {
   double speed_kmh = 0;

@@ -19,8 +19,6 @@ namespace {
 
 using Code = SolveErrorCodeV1;
 
-using cli_api::kKgPerGrain;
-using cli_api::kMetresPerInch;
 
 SolveErrorV1 solve_failed(const cli_api::OrvaneError& error) { return SolveErrorV1{Code::SolveFailed, error.message, {}}; }
 SolveErrorV1 failure(Code code, std::string message) { return SolveErrorV1{code, std::move(message), {}}; }

@@ -22,14 +22,14 @@ std::optional<AerodynamicJump> aerodynamic_jump_components(const cli_api::Trajec
     return std::nullopt;
 
   const auto [temperature_c, pressure_hpa] = solver.station_temperature_pressure();
-  const double d_in = d / stability::kMetresPerInch;
-  const double twist_calibers = std::fabs(in.twist_rate) * stability::kMetresPerInch / d;
+  const double d_in = d / kMetresPerInch;
+  const double twist_calibers = std::fabs(in.twist_rate) * kMetresPerInch / d;
   const double l = length / d;
   const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in * l * (1.0 + l * l);
   double sg = 0.0;
   if (denominator != 0.0) {
-    const double v_fps = in.muzzle_velocity * stability::kFeetPerMetre;
-    sg = 30.0 * (in.bullet_mass / stability::kKgPerGrain) / denominator *
+    const double v_fps = in.muzzle_velocity * kFeetPerMetre;
+    sg = 30.0 * (in.bullet_mass / kKgPerGrain) / denominator *
          std::cbrt(v_fps / 2800.0) * ((temperature_c + 273.15) / 288.15) * (1013.25 / pressure_hpa);
   }
   if (!(std::isfinite(sg) && sg > 0.0)) return std::nullopt;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/unit_factors.h"
 #include "engine/aerodynamic_jump.h"
 #include "engine/derivatives.h"
 #include "engine/drag.h"
@@ -94,9 +95,6 @@ struct AtmosphericConditions {
   double altitude = 0.0;      // m
   friend bool operator==(const AtmosphericConditions&, const AtmosphericConditions&) = default;
 };
-
-inline constexpr double kMetresPerInch = 0.0254;
-inline constexpr double kKgPerGrain = 6.479891e-5;
 
 struct BallisticInputs {
   // Projectile.

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "base/float_bounds.h"
+#include "base/unit_factors.h"
 #include "engine/atmosphere.h"
 #include "engine/cli_api.h"
 #include "engine/stability.h"
@@ -18,14 +19,11 @@
 namespace orvane::derivatives {
 namespace {
 
-constexpr double kFeetPerMetre = 3.28084;
-constexpr double kMetresPerFoot = 0.3048;
 constexpr double kRetardationConstant = 2.08551e-4;
 constexpr double kStandardDensity = 1.225;
 constexpr double kMinAirSpeedMps = 0.001;
 constexpr double kMinBc = 1e-6;
 constexpr double kEarthRotationRadS = 7.2921159e-5;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kInchesPerMetre = 39.3701;
 constexpr double kShearReferenceHeightM = 10.0;
 constexpr double kShearRoughnessM = 0.03;
@@ -249,26 +247,26 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
 
   double length_in;
   if (in.bullet_length > 0.0) {
-    length_in = in.bullet_length / stability::kMetresPerInch;
+    length_in = in.bullet_length / kMetresPerInch;
   } else if (const double estimate = stability::estimate_bullet_length_m(d, in.bullet_mass);
              estimate > 0.0) {
-    length_in = estimate / stability::kMetresPerInch;
+    length_in = estimate / kMetresPerInch;
   } else {
-    length_in = 4.5 * d / stability::kMetresPerInch;
+    length_in = 4.5 * d / kMetresPerInch;
   }
 
-  const double d_in = d / stability::kMetresPerInch;
+  const double d_in = d / kMetresPerInch;
   const double turns_per_s = spin / (2.0 * std::numbers::pi);
-  const double mass_grains = in.bullet_mass / stability::kKgPerGrain;
+  const double mass_grains = in.bullet_mass / kKgPerGrain;
   const double twist_in = 12.0 * v_fps / turns_per_s;
   const double twist_calibers = twist_in / d_in;
   const double l = length_in / d_in;
   const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in * l * (1.0 + l * l);
   const double sg = 30.0 * mass_grains / denominator;
   const double sg_corrected = sg * std::cbrt(v_fps / 2800.0) * (kStandardDensity / density);
-  const double m = mass_grains * stability::kKgPerGrain;
-  const double r = d_in * stability::kMetresPerInch / 2.0;
-  const double length_m = length_in * stability::kMetresPerInch;
+  const double m = mass_grains * kKgPerGrain;
+  const double r = d_in * kMetresPerInch / 2.0;
+  const double length_m = length_in * kMetresPerInch;
   const double ia = 0.4 * m * r * r;
   const double it = (length_m * length_m + 3.0 * r * r) * m / 12.0 * 0.85;
 
@@ -381,9 +379,9 @@ double cluster_bc_factor(double bc_value, double caliber_inches, double weight_g
 
 std::optional<double> sectional_density_lb_in2(const cli_api::BallisticInputs& in) {
   const double caliber =
-      in.caliber_inches > 0.0 ? in.caliber_inches : in.bullet_diameter / cli_api::kMetresPerInch;
+      in.caliber_inches > 0.0 ? in.caliber_inches : in.bullet_diameter / kMetresPerInch;
   const double weight =
-      in.weight_grains > 0.0 ? in.weight_grains : in.bullet_mass / cli_api::kKgPerGrain;
+      in.weight_grains > 0.0 ? in.weight_grains : in.bullet_mass / kKgPerGrain;
   if (caliber > 0.0 && weight > 0.0) return weight / 7000.0 / (caliber * caliber);
   return std::nullopt;
 }

@@ -28,13 +28,13 @@ AngularState calculate_combined_angular_motion(const AngularMotionParameters& p,
     return state;
 
   // Gyroscopic stability at the current speed.
-  const double d_in = p.diameter_m / stability::kMetresPerInch;
+  const double d_in = p.diameter_m / kMetresPerInch;
   const double turns_per_s = std::fabs(p.spin_rate_rad_s) / (2.0 * std::numbers::pi);
-  const double v_fps = p.speed_mps * stability::kFeetPerMetre;
+  const double v_fps = p.speed_mps * kFeetPerMetre;
   const double twist_in = 12.0 * v_fps / turns_per_s;
   const double twist_calibers = twist_in / d_in;
   const double length_calibers = p.length_m / p.diameter_m;
-  const double mass_grains = p.mass_kg / stability::kKgPerGrain;
+  const double mass_grains = p.mass_kg / kKgPerGrain;
   const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in *
                              length_calibers * (1.0 + length_calibers * length_calibers);
   const double sg = 30.0 * mass_grains / denominator;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/unit_factors.h"
 #include "engine/atmosphere.h"
 #include "engine/cli_api.h"
 #include "engine/integrators.h"
@@ -48,7 +49,6 @@ constexpr double kPitchDampingLowMach = 0.8;
 constexpr double kBasePitchDamping = -8.0;
 constexpr double kNutationDampingRatio = 0.05;
 constexpr double kInitialPitchYawRad = 0.001;
-constexpr double kFeetPerMetre = 3.28084;
 // Spin drift: k·t^1.83 inches, k = 1.25·(Sg + 1.2).
 constexpr double kSpinDriftExponent = 1.83;
 

@@ -16,13 +16,13 @@ double effective_sg_from_inputs(const cli_api::BallisticInputs& inputs, double t
     if (length == 0.0) length = 4.5 * d;
   }
   if (inputs.twist_rate == 0.0 || length == 0.0 || d == 0.0) return 0.0;
-  const double twist_calibers = std::fabs(inputs.twist_rate) * stability::kMetresPerInch / d;
-  const double d_in = d / stability::kMetresPerInch;
+  const double twist_calibers = std::fabs(inputs.twist_rate) * kMetresPerInch / d;
+  const double d_in = d / kMetresPerInch;
   const double l = length / d;
   const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in * l * (1.0 + l * l);
   if (denominator == 0.0) return 0.0;
-  const double sg = 30.0 * (inputs.bullet_mass / stability::kKgPerGrain) / denominator;
-  const double v_fps = inputs.muzzle_velocity * stability::kFeetPerMetre;
+  const double sg = 30.0 * (inputs.bullet_mass / kKgPerGrain) / denominator;
+  const double v_fps = inputs.muzzle_velocity * kFeetPerMetre;
   return sg * std::cbrt(v_fps / 2800.0) * ((temperature_c + 273.15) / 288.15) *
          (1013.25 / pressure_hpa);
 }

@@ -4,11 +4,10 @@
 // value (0 or 12 inches) instead of failing.
 #pragma once
 
+#include "base/unit_factors.h"
+
 namespace orvane::stability {
 
-inline constexpr double kMetresPerInch = 0.0254;
-inline constexpr double kKgPerGrain = 6.479891e-5;
-inline constexpr double kFeetPerMetre = 3.28084;
 
 // Miller: SG = 30·m_gr / (tw²·d_in³·l·(1 + l²)), tw the twist and l the
 // length in calibers. Returns 0 when the denominator is 0.

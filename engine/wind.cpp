@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "base/decimal_reader.h"
+#include "base/unit_factors.h"
 
 namespace orvane::wind {
 namespace {
@@ -11,7 +12,6 @@ namespace {
 constexpr double kMpsPerKmh = 0.2777777777777778;
 constexpr double kKmhPerMph = 1.609344;
 constexpr double kKmhPerMps = 3.6;
-constexpr double kMetresPerYard = 0.9144;
 
 std::string prefix(std::string_view text) { return "invalid wind segment '" + std::string(text) + "': "; }
 

@@ -7,26 +7,18 @@
 #include "base/json_io.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/unit_factors.h"
 #include "engine/cli_api.h"
 #include "online/http_exchange.h"
 
 namespace orvane::online {
 namespace {
 
-// Wire units of the trajectory query: the service speaks yards, ft/s,
-// grains, inches, °F and inHg.
-constexpr double kGramsPerGrain = 0.06479891;
-constexpr double kMetresPerFoot = 0.3048;
-constexpr double kMetresPerYard = 0.9144;
-using cli_api::kMetresPerInch;
-constexpr double kMphPerMetrePerSecond = 2.23694;
-constexpr double kHpaPerInHg = 33.8639;
-constexpr double kJoulesPerFootPound = 1.35582;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 // "No ground" travels as a very deep ground instead of -inf.
 constexpr std::string_view kNoGroundThreshold = "-1000000000.0";
 
 // ---- The trajectory query ----
+// The service speaks yards, ft/s, grains, inches, °F and inHg.
 
 class Query {
  public:

@@ -25,13 +25,12 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/unit_factors.h"
 #include "profiles/a7p/a7p.h"
 #include "profiles/profile_data.h"
 
 namespace orvane::cli {
 
-inline constexpr double kGramsPerGrain = 0.06479891;
-inline constexpr double kMillimetresPerInch = 25.4;
 // The scale factors of a BC row: BC or Cd × 10000, velocity in m/s × 10,
 // Mach × 10000.
 inline constexpr double kCoefRowCoefficientScale = 10000.0;

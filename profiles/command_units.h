@@ -12,21 +12,13 @@
 
 #include <string_view>
 
+#include "base/unit_factors.h"
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
 
 namespace orvane::cli {
 
-using cli_api::kKgPerGrain;     // grains
-using cli_api::kMetresPerInch;  // inches
-inline constexpr double kMetresPerYard = 0.9144;
-inline constexpr double kMetresPerFoot = 0.3048;  // feet, and ft/s to m/s
-inline constexpr double kHpaPerInHg = 33.8639;
-inline constexpr double kMetresPerMillimetre = 0.001;
 inline constexpr double kMetresPerCentimetre = 0.01;
-inline constexpr double kKilogramsPerGram = 0.001;
-inline constexpr double kMetresPerSecondPerMph = 0.44704;
-inline constexpr double kFootPoundsPerJoule = 0.737562;
 
 struct CommandUnits {
   bool imperial = true;
@@ -67,7 +59,6 @@ struct CommandUnits {
 
 // The angle factor and label of an adjustment unit: 1000 MIL or 3438 MOA
 // per radian.
-inline constexpr double kMilPerRadian = 1000.0;
 inline constexpr double kMoaPerRadian = 3438.0;
 inline double per_radian(AdjustmentUnit unit) {
   return unit == AdjustmentUnit::Moa ? kMoaPerRadian : kMilPerRadian;

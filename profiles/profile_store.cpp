@@ -13,6 +13,7 @@
 #include "base/json_io.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/unit_factors.h"
 #include "base/whole_file.h"
 
 namespace orvane::cli {
@@ -20,18 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::string_view kProfileExtension = ".json";
-
-// Conversion factors between the two unit systems of a profile.
-constexpr double kMetresPerFoot = 0.3048;
-constexpr double kKilogramsPerGrain = 6.479891e-5;
-constexpr double kMetresPerInch = 0.0254;
-constexpr double kMetresPerYard = 0.9144;
-constexpr double kHectopascalsPerInHg = 33.8639;
-constexpr double kMetresPerSecondPerMph = 0.44704;
-constexpr double kGramsPerKilogram = 1000.0;
-constexpr double kKilogramsPerGram = 0.001;
-constexpr double kMillimetresPerMetre = 1000.0;
-constexpr double kMetresPerMillimetre = 0.001;
 
 fs::path profile_path(const fs::path& dir, std::string_view name) {
   return dir / (std::string(name) + std::string(kProfileExtension));
@@ -55,8 +44,8 @@ void convert_optional(std::optional<double>& value, double (*convert)(double)) {
 }
 
 // Each step is one rounding of 64-bit floating point, in this order.
-double mass_to_metric(double grains) { return grains * kKilogramsPerGrain * kGramsPerKilogram; }
-double mass_to_imperial(double grams) { return grams * kKilogramsPerGram / kKilogramsPerGrain; }
+double mass_to_metric(double grains) { return grains * kKgPerGrain * kGramsPerKilogram; }
+double mass_to_imperial(double grams) { return grams * kKilogramsPerGram / kKgPerGrain; }
 double length_to_metric(double inches) { return inches * kMetresPerInch * kMillimetresPerMetre; }
 double length_to_imperial(double mm) { return mm * kMetresPerMillimetre / kMetresPerInch; }
 double feet_to_metres(double feet) { return feet * kMetresPerFoot; }
@@ -65,8 +54,8 @@ double yards_to_metres(double yards) { return yards * kMetresPerYard; }
 double metres_to_yards(double metres) { return metres / kMetresPerYard; }
 double fahrenheit_to_celsius(double f) { return (f - 32.0) * 5.0 / 9.0; }
 double celsius_to_fahrenheit(double c) { return c * 9.0 / 5.0 + 32.0; }
-double inhg_to_hpa(double inhg) { return inhg * kHectopascalsPerInHg; }
-double hpa_to_inhg(double hpa) { return hpa / kHectopascalsPerInHg; }
+double inhg_to_hpa(double inhg) { return inhg * kHpaPerInHg; }
+double hpa_to_inhg(double hpa) { return hpa / kHpaPerInHg; }
 double mph_to_mps(double mph) { return mph * kMetresPerSecondPerMph; }
 double mps_to_mph(double mps) { return mps / kMetresPerSecondPerMph; }
 

@@ -8,6 +8,7 @@
 #include "base/decimal_reader.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/unit_factors.h"
 #include "engine/drag.h"
 
 namespace orvane::cli {
@@ -41,7 +42,6 @@ Result<double> apply(const RangeRule& rule, std::optional<double> value,
              " units)");
 }
 
-constexpr double kFeetToMetres = 0.3048;
 
 }  // namespace
 
@@ -83,7 +83,7 @@ Result<std::vector<PowderCurvePoint>> parse_powder_temp_curve(std::string_view t
       return Err("--powder-temp-curve velocity must be positive (got " + format_number(*velocity) + ")");
     }
     if (units == UnitSystem::Imperial) {
-      points.push_back({(*temperature - 32.0) * 5.0 / 9.0, *velocity * kFeetToMetres});
+      points.push_back({(*temperature - 32.0) * 5.0 / 9.0, *velocity * kMetresPerFoot});
     } else {
       points.push_back({*temperature, *velocity});
     }

@@ -4,12 +4,12 @@
 
 #include "base/atomic_file.h"
 #include "base/std_streams.h"
+#include "base/unit_factors.h"
 #include "commands/trajectory/dope_card_rows.h"
 
 namespace orvane::cli {
 namespace {
 
-constexpr double kHpaPerInhgPrinted = 33.8639;
 constexpr double kHpaPerInhgDensityAltitude = 33.863886666667;
 
 }  // namespace
@@ -34,7 +34,7 @@ pdf_dope_card::DopeCardConfig dope_card_config(const PdfMetadata& metadata,
   card.density_altitude_ft =
       dope_card_density_altitude_ft(metadata.pressure_inhg, metadata.temperature_f);
   card.pressure_inhg = metadata.pressure_inhg;
-  card.pressure_hpa = metadata.pressure_inhg * kHpaPerInhgPrinted;
+  card.pressure_hpa = metadata.pressure_inhg * kHpaPerInHg;
   card.temperature_f = metadata.temperature_f;
   card.altitude_ft = metadata.altitude_ft;
   card.wind_speed_mph = metadata.wind_speed_mph;

@@ -2,12 +2,11 @@
 
 #include <cmath>
 
+#include "base/unit_factors.h"
+
 namespace orvane {
 namespace {
 
-constexpr double kMetresPerYard = 0.9144;
-constexpr double kMpsPerMph = 0.44704;
-constexpr double kMilPerRadian = 1000.0;
 constexpr double kMoaPerRadian = 3438.0;
 constexpr double kRangeFloor_m = 91.44;
 
@@ -30,7 +29,7 @@ std::vector<DopeCardRow> build_dope_card_rows(std::span<const TrajectorySample> 
     DopeCardRow row;
     row.drop = s.drop_m / kMetresPerYard / yards * k;
     row.wind = s.wind_drift_m / kMetresPerYard / yards * k;
-    row.lead = target_speed_mph * kMpsPerMph * s.time_s / kMetresPerYard / yards * k;
+    row.lead = target_speed_mph * kMetresPerSecondPerMph * s.time_s / kMetresPerYard / yards * k;
     row.range_yards = whole_yards(yards);
     rows.push_back(row);
   }

@@ -6,9 +6,9 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/unit_factors.h"
 #include "commands/report_frame.h"
 #include "commands/trajectory/trajectory_display.h"
-#include "commands/unit_factors.h"
 
 namespace orvane::cli {
 namespace {

@@ -1,4 +1,5 @@
 #include "base/std_streams.h"
+#include "base/unit_factors.h"
 #include "commands/trajectory/trajectory_auto_zero.h"
 
 
@@ -7,8 +8,6 @@
 namespace orvane::cli {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 double fahrenheit_to_celsius(double f) { return (f - 32.0) * 5.0 / 9.0; }
 
@@ -62,8 +61,8 @@ ZeroDayShot zero_day_shot(const Trajectory& args, UnitSystem units, const Trajec
   inputs.temperature = temperature;
   inputs.pressure = pressure;
   inputs.humidity = humidity;
-  inputs.caliber_inches = shot.diameter / cli_api::kMetresPerInch;
-  inputs.weight_grains = shot.mass / cli_api::kKgPerGrain;
+  inputs.caliber_inches = shot.diameter / kMetresPerInch;
+  inputs.weight_grains = shot.mass / kKgPerGrain;
 
   // Powder models: the linear one only without a zero-day velocity, the
   // measured curve likewise.

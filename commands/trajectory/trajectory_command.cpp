@@ -1,4 +1,5 @@
 #include "base/std_streams.h"
+#include "base/unit_factors.h"
 #include "commands/trajectory/trajectory_command.h"
 
 #include <string_view>
@@ -104,7 +105,7 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   // Explicit --bc-segment bands replace the table's, and with them its
   // muzzle correction.
   config.bc = args.bc_segment.empty() ? correction.bc : adjusted_bc;
-  config.mass = imperial ? in.mass * 6.479891e-05 : in.mass * 0.001;
+  config.mass = imperial ? in.mass * kKgPerGrain : in.mass * 0.001;
   config.diameter = imperial ? in.diameter * 0.0254 : in.diameter * 0.001;
   config.drag_model = in.drag_model;
   config.max_range = imperial ? args.max_range * 0.9144 : args.max_range;

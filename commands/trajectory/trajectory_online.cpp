@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/std_streams.h"
+#include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/online_support.h"
 #include "commands/trajectory/online_display.h"
@@ -11,7 +12,6 @@
 namespace orvane::cli {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kDefaultImperialZeroM = 91.44;  // 100 yd
 constexpr double kDefaultMetricZeroM = 100.0;
 

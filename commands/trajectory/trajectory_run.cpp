@@ -1,4 +1,5 @@
 #include "base/std_streams.h"
+#include "base/unit_factors.h"
 #include "commands/trajectory/trajectory_run.h"
 
 #include <cmath>
@@ -14,10 +15,7 @@
 namespace orvane::cli {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-constexpr double kMetresPerFoot = 0.3048;
 constexpr double kCelsiusPerFahrenheitDegree = 0.5555555555555556;
-constexpr double kMetresPerSecondPerMph = 0.44704;
 constexpr double kTimeCapS = 99.95;
 
 ProgramError engine_error(const OrvaneError& error) {
@@ -112,8 +110,8 @@ BallisticInputs trajectory_inputs_from_config(const TrajectoryConfig& config, do
   inputs.wind_speed = config.wind_speed;
   inputs.wind_angle = config.wind_direction * kRadiansPerDegree;
   inputs.twist_rate = twist_inches;
-  inputs.caliber_inches = config.diameter / cli_api::kMetresPerInch;
-  inputs.weight_grains = config.mass / cli_api::kKgPerGrain;
+  inputs.caliber_inches = config.diameter / kMetresPerInch;
+  inputs.weight_grains = config.mass / kKgPerGrain;
   inputs.powder_temp_sensitivity =
       !config.use_powder_sensitivity ? 0.0
       : imperial ? config.powder_temp_sensitivity * kMetresPerFoot / kCelsiusPerFahrenheitDegree
@@ -154,7 +152,7 @@ double miller_stability_estimate(const BallisticInputs& inputs, double station_t
       std::pow(inputs.muzzle_velocity * 3.28084 / 2800.0, 0.3333333333333333);
   const double atmosphere_factor =
       (1013.25 / station_pressure_hpa) * ((station_temperature_c + 273.15) / 288.15);
-  return (velocity_factor * ((inputs.bullet_mass / cli_api::kKgPerGrain * 30.0) / denominator)) *
+  return (velocity_factor * ((inputs.bullet_mass / kKgPerGrain * 30.0) / denominator)) *
          atmosphere_factor;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "commands/report_frame.h"
 #include "commands/trajectory/terminal_plot.h"
 #include "commands/trajectory/trajectory_display.h"
@@ -13,7 +14,6 @@
 namespace orvane::cli {
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // "{:>W.N}"
 std::string cell(double value, std::size_t width, int decimals) {

@@ -6,9 +6,9 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/unit_factors.h"
 #include "commands/bc_table_segments.h"
 #include "commands/online_support.h"
-#include "commands/unit_factors.h"
 #include "engine/bc_table.h"
 #include "engine/bc_table_5d.h"
 
@@ -17,7 +17,6 @@ namespace {
 
 // Metric inputs as the tables are asked about them.
 constexpr double kGrainsPerGram = 15.4324;
-constexpr double kMillimetresPerInch = 25.4;
 
 // The shot as the tables are asked about it, in grains, inches and ft/s.
 struct TableShot {

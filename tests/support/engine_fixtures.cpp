@@ -26,9 +26,9 @@ cli_api::BallisticInputs g7_308_175gr() {
   cli_api::BallisticInputs in;
   in.bc_value = 0.243;
   in.drag_model = DragModel::G7;
-  in.bullet_mass = 175.0 * cli_api::kKgPerGrain;
-  in.bullet_diameter = 0.308 * cli_api::kMetresPerInch;
-  in.bullet_length = 1.24 * cli_api::kMetresPerInch;
+  in.bullet_mass = 175.0 * kKgPerGrain;
+  in.bullet_diameter = 0.308 * kMetresPerInch;
+  in.bullet_length = 1.24 * kMetresPerInch;
   in.muzzle_velocity = 2600.0 * 0.3048;
   in.twist_rate = 10.0;
   return in;

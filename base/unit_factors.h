@@ -1,0 +1,36 @@
+// Every factor between the units the program reads and prints and the SI
+// units the engine computes in, named once. Most are exact by definition
+// (the international yard and pound, the mile per hour, π/180). A few are
+// rounded, and the program's results depend on that rounding, so they are
+// kept exactly as written: 33.8639 hPa per inHg, 3.28084 ft per metre,
+// 0.737562 ft·lbf per joule and its inverse 1.35582, 2.23694 mph per m/s.
+// Factors that belong to one model only (the truing model's grain factor,
+// 3438 MOA per radian in a table) are named where that model lives.
+#pragma once
+
+namespace orvane {
+
+// Exact.
+inline constexpr double kMetresPerFoot = 0.3048;  // also ft/s to m/s
+inline constexpr double kMetresPerInch = 0.0254;
+inline constexpr double kMillimetresPerInch = 25.4;
+inline constexpr double kMetresPerYard = 0.9144;
+inline constexpr double kMetresPerSecondPerMph = 0.44704;
+inline constexpr double kKgPerGrain = 6.479891e-5;
+inline constexpr double kGramsPerGrain = 0.06479891;
+inline constexpr double kKilogramsPerGram = 0.001;
+inline constexpr double kGramsPerKilogram = 1000.0;
+inline constexpr double kMetresPerMillimetre = 0.001;
+inline constexpr double kMillimetresPerMetre = 1000.0;
+inline constexpr double kRadiansPerDegree = 0.017453292519943295;  // π/180
+inline constexpr double kDegreesPerRadian = 57.29577951308232;     // 180/π
+inline constexpr double kMilPerRadian = 1000.0;                    // milliradians
+
+// Rounded.
+inline constexpr double kHpaPerInHg = 33.8639;
+inline constexpr double kFeetPerMetre = 3.28084;
+inline constexpr double kFootPoundsPerJoule = 0.737562;
+inline constexpr double kJoulesPerFootPound = 1.35582;
+inline constexpr double kMphPerMetrePerSecond = 2.23694;
+
+}  // namespace orvane
