@@ -198,7 +198,7 @@ std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> ba
   std::vector<Band> sorted;
   sorted.reserve(bands.size());
   for (const VelocityBcBand& band : bands) {
-    sorted.push_back({band.velocity_mps * kFeetPerMetre, band.bc});
+    sorted.push_back({band.velocity_mps * kBcBandFeetPerMetre, band.bc});
   }
   // Fastest first; a total order so that NaN has a place (NaN above +inf,
   // -NaN below -inf, like IEEE totalOrder).

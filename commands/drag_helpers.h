@@ -27,7 +27,12 @@
 
 namespace orvane::cli {
 
-inline constexpr double kFeetPerMetre = 3.280839895;
+// ft/s per m/s of the velocity BC bands (--bc-segment under metric units, a
+// saved profile's bands): 1/0.3048 to nine decimals. It has a name of its own
+// because base/unit_factors.h names the rounder 3.28084 kFeetPerMetre, and
+// in this namespace one name would silently take whichever value the
+// includes happened to bring in.
+inline constexpr double kBcBandFeetPerMetre = 3.280839895;
 
 // A number in the command program's own text syntax, or nothing.
 std::optional<double> parse_number_text(std::string_view text);

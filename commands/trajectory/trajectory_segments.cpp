@@ -37,7 +37,7 @@ Result<BcSegment> parse_bc_segment(std::string_view text, UnitSystem units) {
   const auto [vmin, vmax, bc] = values;
   if (!(vmax > vmin)) return Err("--bc-segment: VMIN must be < VMAX in " + quoted);
   if (bc <= 0.0) return Err("--bc-segment: BC must be > 0 in " + quoted);
-  const double to_fps = units == UnitSystem::Imperial ? 1.0 : kFeetPerMetre;
+  const double to_fps = units == UnitSystem::Imperial ? 1.0 : kBcBandFeetPerMetre;
   return BcSegment{vmin * to_fps, vmax * to_fps, bc};
 }
 
