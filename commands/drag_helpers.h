@@ -49,9 +49,10 @@ DragModel engine_drag_model(DragModelArg model);
 // Reads and checks a custom drag deck; the error is the message to show.
 Result<DragTable> read_drag_deck(const std::filesystem::path& path);
 
-// read_drag_deck, ending the process with "Error: {message}" and status 1
-// when the deck cannot be used.
-DragTable load_drag_table_or_exit(const std::filesystem::path& path);
+// read_drag_deck for a handler: when the deck cannot be used, writes
+// "Error: {message}\n" to standard error and gives nothing; the handler then
+// ends with status 1 (handlers never call exit()).
+std::optional<DragTable> load_drag_table_or_exit(const std::filesystem::path& path);
 
 // A saved drag curve's points, in stored order, through DragTable::try_new.
 struct MachCdPoint {

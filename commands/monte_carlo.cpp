@@ -244,12 +244,8 @@ CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units) {
   const SiValues si = to_si(args, units);
   std::optional<DragTable> deck;
   if (args.drag_table) {
-    Result<DragTable> read = read_drag_deck(*args.drag_table);
-    if (!read) {
-      standard_error() << "Error: " << read.error() << '\n';
-      return 1;
-    }
-    deck = std::move(read).value();
+    deck = load_drag_table_or_exit(*args.drag_table);
+    if (!deck) return 1;
   }
   if (args.wez) return run_sweep(args, si, imperial, units, std::move(deck));
 

@@ -126,12 +126,9 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
   // Neither zeroing nor the solve reads this copy; it keeps the percentage.
   inputs.humidity = args.humidity;
   if (args.drag_table) {
-    auto deck = read_drag_deck(*args.drag_table);
-    if (!deck) {
-      standard_error() << "Error: " << deck.error() << '\n';
-      return 1;
-    }
-    inputs.custom_drag_table = std::move(deck).value();
+    auto deck = load_drag_table_or_exit(*args.drag_table);
+    if (!deck) return 1;
+    inputs.custom_drag_table = std::move(*deck);
   }
   const WindConditions calm{};
   const AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, args.humidity,
