@@ -210,7 +210,7 @@ CommandOutcome run_estimate_bc(EstimateBC&& args, UnitSystem units) {
     warn_if_drops_look_zeroed(request.drop_pairs, imperial);
   }
   auto printed = run_bc_estimation_multi(request, args.output);
-  if (!printed) return Err(ProgramError::with_debug_form(printed.error().debug()));
+  if (!printed) return Err(engine_failure(printed.error()));
   return 0;
 }
 

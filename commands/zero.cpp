@@ -39,10 +39,6 @@ struct ZeroSolution {
   }
 };
 
-ProgramError engine_error(const OrvaneError& error) {
-  return ProgramError::with_debug_form(error.debug());
-}
-
 // "{:>8.N} {:3}" of a length in the report's unit.
 std::string length_cell(double metres, int decimals, bool imperial) {
   const double shown = imperial ? metres / kMetresPerYard : metres;
@@ -136,14 +132,14 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
 
   auto angle = cli_api::calculate_zero_angle_with_conditions(
       inputs, calm, atmosphere, zero.target_distance_m, zero.target_height_m + zero.sight_height_m);
-  if (!angle) return Err(engine_error(angle.error()));
+  if (!angle) return Err(engine_failure(angle.error()));
   zero.zero_angle_rad = *angle;
   inputs.muzzle_angle = *angle;
   TrajectorySolver solver =
       TrajectorySolver::new_with_station_atmosphere_resolution(std::move(inputs), calm, atmosphere, false);
   solver.max_range = kZeroSolveRangeFactor * zero.target_distance_m;
   auto path = solver.solve();
-  if (!path) return Err(engine_error(path.error()));
+  if (!path) return Err(engine_failure(path.error()));
   zero.max_ordinate_m = path->max_height;
   zero.point_blank_range_m = point_blank_range_m(*path, zero.sight_height_m, zero.target_height_m,
                                                  zero.target_distance_m);
