@@ -13,6 +13,7 @@
 #include "commands/drag_helpers.h"
 #include "commands/report_frame.h"
 #include "engine/cli_api.h"
+#include "profiles/command_units.h"
 #include "profiles/unit_converter.h"
 
 namespace orvane::cli {
@@ -104,21 +105,21 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
   auto pressure = UnitConverter::resolve_pressure(args.pressure, units);
   if (!pressure) return Err(ProgramError(pressure.error()));
 
+  const CommandUnits u(units);
   ZeroSolution zero;
-  zero.target_distance_m = imperial ? args.target_distance * kMetresPerYard : args.target_distance;
-  zero.target_height_m = imperial ? args.target_height * kMetresPerYard : args.target_height;
-  zero.sight_height_m = imperial ? args.sight_height.value_or(2.0) * kMetresPerInch
-                                 : args.sight_height.value_or(50.0) * 0.001;
+  zero.target_distance_m = u.distance_m(args.target_distance);
+  zero.target_height_m = u.distance_m(args.target_height);
+  zero.sight_height_m = u.length_m(args.sight_height.value_or(imperial ? 2.0 : 50.0));
 
   BallisticInputs inputs;
   inputs.bc_value = args.bc;
-  inputs.bullet_mass = imperial ? args.mass * kKgPerGrain : args.mass * 0.001;
-  inputs.muzzle_velocity = imperial ? args.velocity * kMetresPerFoot : args.velocity;
-  inputs.bullet_diameter = imperial ? args.diameter * kMetresPerInch : args.diameter * 0.001;
+  inputs.bullet_mass = u.mass_kg(args.mass);
+  inputs.muzzle_velocity = u.velocity_mps(args.velocity);
+  inputs.bullet_diameter = u.length_m(args.diameter);
   inputs.sight_height = zero.sight_height_m;
-  inputs.altitude = imperial ? args.altitude * kMetresPerFoot : args.altitude;
-  inputs.temperature = imperial ? (*temperature + (-32.0)) * 5.0 / 9.0 : *temperature;
-  inputs.pressure = imperial ? *pressure * kHpaPerInHg : *pressure;
+  inputs.altitude = u.altitude_m(args.altitude);
+  inputs.temperature = u.temperature_c(*temperature);
+  inputs.pressure = u.pressure_hpa(*pressure);
   // Neither zeroing nor the solve reads this copy; it keeps the percentage.
   inputs.humidity = args.humidity;
   if (args.drag_table) {
