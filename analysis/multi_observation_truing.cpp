@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "engine/solve_validation.h"
 
 namespace orvane::cli {
 
@@ -189,29 +189,12 @@ Result<VelocityOnlyFit, TruingError> fit_velocity_only(PredictionBatch& batch,
   }
 }
 
-// "{:.Ne}": mantissa, 'e', the exponent without '+' or leading zeros
-// (1500 with three decimals is 1.500e3); "inf", "-inf", "NaN" otherwise.
-std::string format_exponent(double value, int decimals) {
-  if (std::isnan(value)) return "NaN";
-  if (std::isinf(value)) return value > 0.0 ? "inf" : "-inf";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*e", decimals, value);
-  const std::string_view written(text);
-  const std::size_t e = written.find('e');
-  std::string result(written.substr(0, e + 1));
-  std::string_view exponent = written.substr(e + 1);
-  if (exponent.front() == '-') result += '-';
-  exponent.remove_prefix(1);  // the sign
-  while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
-  result += exponent;
-  return result;
-}
-
 std::string held_reason_for(const TruingIdentifiability& id, double input_bc) {
   const double condition = id.condition_number;
   if (!(condition <= kMaxConditionNumber)) {
     return "observation ranges are too similar to separate MV from BC (condition " +
-           format_exponent(condition, 3) + " > " + format_exponent(kMaxConditionNumber, 0) +
+           solve_validation::format_exponent(condition, 3) + " > " +
+           solve_validation::format_exponent(kMaxConditionNumber, 0) +
            "); BC held at input " + format_fixed(input_bc, 3);
   }
   return "observations do not constrain BC (BC sensitivity ratio " +

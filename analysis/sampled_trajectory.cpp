@@ -6,10 +6,6 @@
 #include "engine/stability.h"
 
 namespace orvane::cli {
-namespace {
-
-
-}  // namespace
 
 double record_bullet_length_m(double diameter_m, double mass_kg) {
   const double estimated_length = stability::estimate_bullet_length_m(diameter_m, mass_kg);

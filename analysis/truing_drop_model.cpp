@@ -3,26 +3,20 @@
 #include <cmath>
 #include <utility>
 
+#include "analysis/sampled_trajectory.h"
 #include "base/text_format.h"
-#include "engine/stability.h"
+#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
 
 using namespace truing;
 
-constexpr double kFallbackLengthCalibers = 4.5;
-
-double fahrenheit_to_celsius(double fahrenheit) { return (fahrenheit - 32.0) * 5.0 / 9.0; }
-
 BallisticInputs truing_record(const TruingShot& shot) {
   BallisticInputs inputs;
   inputs.bullet_mass = shot.weight_gr * kKgPerGrain;
   inputs.bullet_diameter = shot.diameter_in * kMetresPerInch;
-  const double estimated_length_m =
-      stability::estimate_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
-  inputs.bullet_length = estimated_length_m > 0.0 ? estimated_length_m
-                                                  : kFallbackLengthCalibers * inputs.bullet_diameter;
+  inputs.bullet_length = record_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
   inputs.muzzle_angle = 0.0;
   inputs.sight_height = shot.sight_height_in * kMetresPerInch;
   inputs.drag_model = shot.drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
@@ -32,9 +26,10 @@ BallisticInputs truing_record(const TruingShot& shot) {
 }
 
 AtmosphericConditions truing_atmosphere(const TruingShot& shot) {
-  return AtmosphericConditions{fahrenheit_to_celsius(shot.temperature_f),
-                               shot.pressure_inhg * kHpaPerInHg, shot.humidity_percent,
-                               shot.altitude_ft * kMetresPerFoot};
+  const CommandUnits imperial(UnitSystem::Imperial);
+  return AtmosphericConditions{imperial.temperature_c(shot.temperature_f),
+                               imperial.pressure_hpa(shot.pressure_inhg), shot.humidity_percent,
+                               imperial.altitude_m(shot.altitude_ft)};
 }
 
 // The drop at `range_m` from the time-ordered points of a solved path.

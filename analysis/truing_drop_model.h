@@ -2,10 +2,11 @@
 // bullet is at one range, for a candidate muzzle velocity and BC.
 //
 // Every value arrives in imperial units (grains, inches, yards, ft/s, °F,
-// inHg, feet); the model converts them with its own factors (a grain is
-// 6.47989e-5 kg here, to the digit) and builds the engine record: the
-// estimated bullet length (a solid cylinder of 7600 kg/m³, 1.2 to 6.5
-// calibers, else 4.5 calibers), the target 100 m beyond the range, no
+// inHg, feet); the model converts them as the command line's imperial units
+// do, but for the grain (6.47989e-5 kg here, to the digit), and builds the
+// engine record: the estimated bullet length of the table commands' records
+// (a solid cylinder of 7600 kg/m³, 1.2 to 6.5 calibers, else 4.5 calibers,
+// record_bullet_length_m), the target 100 m beyond the range, no
 // effects, calm wind, the station atmosphere passed to the solver. One call
 // zeroes the rifle so that the path crosses the line of sight at the zero
 // distance (target height = sight height), solves out to the range + 100 m

@@ -8,7 +8,6 @@
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
-#include "engine/cli_api.h"
 #include "online/http_exchange.h"
 
 namespace orvane::online {
@@ -251,37 +250,17 @@ std::string ApiError::display() const {
 }
 
 Result<TrajectoryRequest> TrajectoryRequestBuilder::build() && {
-  if (!slots_.bc_value) return Err("bc_value is required");
-  if (!slots_.bc_type) return Err("bc_type is required");
-  if (!slots_.bullet_mass) return Err("bullet_mass is required");
-  if (!slots_.muzzle_velocity) return Err("muzzle_velocity is required");
-  if (!slots_.target_distance) return Err("target_distance is required");
-  TrajectoryRequest r;
-  r.bc_value = *slots_.bc_value;
-  r.bc_type = std::move(*slots_.bc_type);
-  r.bullet_mass = *slots_.bullet_mass;
-  r.muzzle_velocity = *slots_.muzzle_velocity;
-  r.target_distance = *slots_.target_distance;
-  r.zero_distance = slots_.zero_distance;
-  r.wind_speed = slots_.wind_speed;
-  r.wind_angle = slots_.wind_angle;
-  r.temperature = slots_.temperature;
-  r.pressure = slots_.pressure;
-  r.humidity = slots_.humidity;
-  r.altitude = slots_.altitude;
-  r.shooting_angle = slots_.shooting_angle;
-  r.latitude = slots_.latitude;
-  r.longitude = slots_.longitude;
-  r.shot_direction = slots_.shot_direction;
-  r.twist_rate = slots_.twist_rate;
-  r.bullet_diameter = slots_.bullet_diameter;
-  r.ground_threshold = slots_.ground_threshold;
-  r.enable_weather_zones = slots_.enable_weather_zones;
-  r.enable_3d_weather = slots_.enable_3d_weather;
-  r.wind_shear_model = std::move(slots_.wind_shear_model);
-  r.weather_zone_interpolation = std::move(slots_.weather_zone_interpolation);
-  r.trajectory_step = slots_.trajectory_step;
-  return r;
+  if (!required_.bc_value) return Err("bc_value is required");
+  if (!required_.bc_type) return Err("bc_type is required");
+  if (!required_.bullet_mass) return Err("bullet_mass is required");
+  if (!required_.muzzle_velocity) return Err("muzzle_velocity is required");
+  if (!required_.target_distance) return Err("target_distance is required");
+  request_.bc_value = *required_.bc_value;
+  request_.bc_type = std::move(*required_.bc_type);
+  request_.bullet_mass = *required_.bullet_mass;
+  request_.muzzle_velocity = *required_.muzzle_velocity;
+  request_.target_distance = *required_.target_distance;
+  return std::move(request_);
 }
 
 std::string form_encode(std::string_view text) {

@@ -98,35 +98,35 @@ struct TrajectoryRequest {
 // Fills a TrajectoryRequest slot by slot; build() demands the first five.
 class TrajectoryRequestBuilder {
  public:
-#define ORVANE_REQUEST_SETTER(field, type)                      \
+#define ORVANE_REQUEST_SETTER(slots, field, type)               \
   TrajectoryRequestBuilder field(type value) && {               \
-    slots_.field = std::move(value);                            \
+    slots.field = std::move(value);                             \
     return std::move(*this);                                    \
   }
-  ORVANE_REQUEST_SETTER(bc_value, double)
-  ORVANE_REQUEST_SETTER(bc_type, std::string)
-  ORVANE_REQUEST_SETTER(bullet_mass, double)
-  ORVANE_REQUEST_SETTER(muzzle_velocity, double)
-  ORVANE_REQUEST_SETTER(target_distance, double)
-  ORVANE_REQUEST_SETTER(zero_distance, double)
-  ORVANE_REQUEST_SETTER(wind_speed, double)
-  ORVANE_REQUEST_SETTER(wind_angle, double)
-  ORVANE_REQUEST_SETTER(temperature, double)
-  ORVANE_REQUEST_SETTER(pressure, double)
-  ORVANE_REQUEST_SETTER(humidity, double)
-  ORVANE_REQUEST_SETTER(altitude, double)
-  ORVANE_REQUEST_SETTER(shooting_angle, double)
-  ORVANE_REQUEST_SETTER(latitude, double)
-  ORVANE_REQUEST_SETTER(longitude, double)
-  ORVANE_REQUEST_SETTER(shot_direction, double)
-  ORVANE_REQUEST_SETTER(twist_rate, double)
-  ORVANE_REQUEST_SETTER(bullet_diameter, double)
-  ORVANE_REQUEST_SETTER(ground_threshold, double)
-  ORVANE_REQUEST_SETTER(enable_weather_zones, bool)
-  ORVANE_REQUEST_SETTER(enable_3d_weather, bool)
-  ORVANE_REQUEST_SETTER(wind_shear_model, std::string)
-  ORVANE_REQUEST_SETTER(weather_zone_interpolation, std::string)
-  ORVANE_REQUEST_SETTER(trajectory_step, double)
+  ORVANE_REQUEST_SETTER(required_, bc_value, double)
+  ORVANE_REQUEST_SETTER(required_, bc_type, std::string)
+  ORVANE_REQUEST_SETTER(required_, bullet_mass, double)
+  ORVANE_REQUEST_SETTER(required_, muzzle_velocity, double)
+  ORVANE_REQUEST_SETTER(required_, target_distance, double)
+  ORVANE_REQUEST_SETTER(request_, zero_distance, double)
+  ORVANE_REQUEST_SETTER(request_, wind_speed, double)
+  ORVANE_REQUEST_SETTER(request_, wind_angle, double)
+  ORVANE_REQUEST_SETTER(request_, temperature, double)
+  ORVANE_REQUEST_SETTER(request_, pressure, double)
+  ORVANE_REQUEST_SETTER(request_, humidity, double)
+  ORVANE_REQUEST_SETTER(request_, altitude, double)
+  ORVANE_REQUEST_SETTER(request_, shooting_angle, double)
+  ORVANE_REQUEST_SETTER(request_, latitude, double)
+  ORVANE_REQUEST_SETTER(request_, longitude, double)
+  ORVANE_REQUEST_SETTER(request_, shot_direction, double)
+  ORVANE_REQUEST_SETTER(request_, twist_rate, double)
+  ORVANE_REQUEST_SETTER(request_, bullet_diameter, double)
+  ORVANE_REQUEST_SETTER(request_, ground_threshold, double)
+  ORVANE_REQUEST_SETTER(request_, enable_weather_zones, bool)
+  ORVANE_REQUEST_SETTER(request_, enable_3d_weather, bool)
+  ORVANE_REQUEST_SETTER(request_, wind_shear_model, std::string)
+  ORVANE_REQUEST_SETTER(request_, weather_zone_interpolation, std::string)
+  ORVANE_REQUEST_SETTER(request_, trajectory_step, double)
 #undef ORVANE_REQUEST_SETTER
 
   // The request, or "{field} is required" for the first empty one of
@@ -134,19 +134,17 @@ class TrajectoryRequestBuilder {
   Result<TrajectoryRequest> build() &&;
 
  private:
-  struct Slots {
+  // The five fields the request cannot go without, held until build()
+  // checks them; every optional field goes straight into the request.
+  struct Required {
     std::optional<double> bc_value;
     std::optional<std::string> bc_type;
     std::optional<double> bullet_mass;
     std::optional<double> muzzle_velocity;
     std::optional<double> target_distance;
-    std::optional<double> zero_distance, wind_speed, wind_angle, temperature, pressure, humidity,
-        altitude, shooting_angle, latitude, longitude, shot_direction, twist_rate, bullet_diameter,
-        ground_threshold, trajectory_step;
-    std::optional<bool> enable_weather_zones, enable_3d_weather;
-    std::optional<std::string> wind_shear_model, weather_zone_interpolation;
   };
-  Slots slots_;
+  Required required_;
+  TrajectoryRequest request_;
 };
 
 struct ApiTrajectoryPoint {

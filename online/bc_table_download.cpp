@@ -17,6 +17,7 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "base/unit_factors.h"
 #include "base/whole_file.h"
 #include "engine/bc_table_5d.h"
 #include "online/http_exchange.h"
@@ -25,6 +26,9 @@ namespace orvane::online {
 namespace {
 
 constexpr const char* kManifestName = "manifest.json";
+// A text taken from the manifest (a key, a file name, a checksum) is shown
+// at most this long in a message.
+constexpr std::size_t kShownManifestTextBytes = 256;
 
 Bc5dDownloadError error_of(Bc5dDownloadError::Kind kind, std::string text) {
   Bc5dDownloadError error;
@@ -100,11 +104,6 @@ Result<void> create_private_directories(const std::filesystem::path& path) {
   return {};
 }
 
-std::string_view member_name_for_message(const std::string& name, std::string& storage) {
-  storage = printable_server_text(name, 256);
-  return storage;
-}
-
 }  // namespace
 
 std::string Bc5dDownloadError::display() const {
@@ -114,7 +113,8 @@ std::string Bc5dDownloadError::display() const {
     case Kind::Io:
       return "IO error: " + text;
     case Kind::ChecksumMismatch:
-      return "Checksum mismatch: expected " + printable_server_text(expected, 256) + ", got " + got;
+      return "Checksum mismatch: expected " + printable_server_text(expected, kShownManifestTextBytes) + ", got " +
+             got;
     case Kind::NoTable: {
       std::string list;
       for (const double value : available) {
@@ -122,7 +122,7 @@ std::string Bc5dDownloadError::display() const {
         list += "." + std::to_string(saturated_i32(value * 1000.0));
       }
       return "No BC5D table available for caliber " + format_fixed(caliber, 3) + " (" +
-             format_fixed(caliber * 25.4, 1) + "mm)\nAvailable calibers: " + list;
+             format_fixed(caliber * kMillimetresPerInch, 1) + "mm)\nAvailable calibers: " + list;
     }
     case Kind::ManifestParse:
       return "Manifest parse error: " + text;
@@ -160,10 +160,9 @@ Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view
   // nlohmann::json keeps members sorted by name, so entries are judged in
   // byte order of their keys and the first faulty one is reported.
   for (const auto& [key, entry] : tables->items()) {
-    std::string shown;
     const auto missing = [&](const char* field) {
       return Err(manifest_error("Missing '" + std::string(field) + "' for caliber " +
-                                std::string(member_name_for_message(key, shown))));
+                                printable_server_text(key, kShownManifestTextBytes)));
     };
     const auto member = [&](const char* name) { return entry.is_object() ? entry.find(name) : entry.end(); };
     const auto file = member("file");
@@ -239,8 +238,9 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
       if (std::find(names.begin(), names.begin() + i, names[i]) != names.begin() + i) continue;
       expected += (expected.empty() ? "" : ", ") + names[i];
     }
-    return Err(manifest_error("File '" + printable_server_text(entry.file, 256) + "' for caliber " +
-                              std::to_string(key) + " is not a table name of that caliber (" + expected + ")"));
+    return Err(manifest_error("File '" + printable_server_text(entry.file, kShownManifestTextBytes) +
+                              "' for caliber " + std::to_string(key) + " is not a table name of that caliber (" +
+                              expected + ")"));
   }
   if (entry.size > kMaxTableBytes) {
     return Err(manifest_error("Table for caliber " + std::to_string(key) + " is " + std::to_string(entry.size) +

@@ -1,5 +1,7 @@
 #include "online/http_exchange.h"
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +79,13 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 
 bool is_plain_http(std::string_view url) { return starts_with_ignoring_case(url, "http://"); }
 
+// An IPv4 address in dotted-decimal form within 127.0.0.0/8. A host name
+// that merely begins with "127." (127.example.com) is another machine.
+bool is_ipv4_loopback_address(const std::string& host) {
+  unsigned char address[4];
+  return ::inet_pton(AF_INET, host.c_str(), address) == 1 && address[0] == 127;
+}
+
 const char* non_empty_environment(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : nullptr;
@@ -133,7 +142,7 @@ std::optional<std::string> plain_http_warning(std::string_view url) {
     host = host.substr(0, host.find(':'));
   }
   const std::string lower = cli::ascii_lowercase(host);
-  const bool loopback = lower == "localhost" || lower == "[::1]" || lower.rfind("127.", 0) == 0;
+  const bool loopback = lower == "localhost" || lower == "[::1]" || is_ipv4_loopback_address(lower);
   if (loopback) return std::nullopt;
   return "Warning: " + std::string(url) +
          " is a plain http:// address of another machine: the request and its answer travel unencrypted.";

@@ -2,12 +2,11 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <system_error>
 
 #include "base/atomic_file.h"
+#include "base/fd_io.h"
 #include "base/home_directory.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
@@ -30,12 +29,9 @@ Result<std::string> read_answer_line(int fd) {
   std::string line;
   char byte = 0;
   while (true) {
-    const ssize_t n = ::read(fd, &byte, 1);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Err("Failed to read input: " + std::string(std::strerror(errno)));
-    }
-    if (n == 0) break;
+    auto n = io::read_some(fd, &byte, 1);
+    if (!n) return Err("Failed to read input: " + n.error());
+    if (*n == 0) break;
     line.push_back(byte);
     if (byte == '\n') break;
   }
@@ -56,7 +52,7 @@ std::int64_t system_seconds_since_epoch() {
       .count();
 }
 
-// Records the answer. Errors are the Part's texts for each step.
+// Records the answer; each step that can fail has its own error text.
 Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string& terms_hash) {
   if (!io.record_path) return Err("Could not determine home directory");
   const std::filesystem::path& path = *io.record_path;

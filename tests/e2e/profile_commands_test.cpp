@@ -14,11 +14,6 @@ namespace orvane::testing {
 namespace {
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every file below a directory, relative to it.
 std::vector<std::string> tree(const fs::path& root) {
   std::vector<std::string> out;

@@ -11,6 +11,7 @@
 #include "base/atomic_file.h"
 #include "online/bc_table_download.h"
 #include "online_test_support.h"
+#include "support/engine_fixtures.h"
 #include "support/run_orvane.h"
 #include "support/stub_service.h"
 
@@ -20,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using orvane::testing::StubResponse;
 using orvane::testing::StubService;
-using testing_support::read_file;
+using orvane::testing::read_file;
 using testing_support::ScopedEnv;
 using TempDir = orvane::testing::TempHome;
 

@@ -43,6 +43,8 @@ TEST(HttpExchange, PlainHttpWarningOnlyForOtherHosts) {
       {"http://[::1]:80/", false},            {"http://user@localhost/", false},
       {"http://api.example.com/v1", true},    {"http://localhost.evil.com/", true},
       {"http://localhost@evil.com/", true},   {"http://10.0.0.1", true},
+      // A name that begins like a loopback address is a name.
+      {"http://127.example.com/", true},      {"http://127.0.0.1.example.com:80/", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);

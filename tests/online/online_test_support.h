@@ -1,27 +1,18 @@
-// Shared helpers of the online library's tests: reading a file back, an
-// environment variable set for one test, and a pipe that feeds a text to a
-// reader of standard input. Temporary directories are support/run_orvane.h's
-// TempHome.
+// Shared helpers of the online library's tests: an environment variable set
+// for one test, and a pipe that feeds a text to a reader of standard input.
+// Temporary directories are support/run_orvane.h's TempHome; files are read
+// back with support/engine_fixtures.h's read_file.
 #pragma once
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace orvane::online::testing_support {
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Sets (or, with nothing, unsets) one environment variable until the value
 // goes away.

@@ -9,6 +9,7 @@
 
 #include "online/tos_consent.h"
 #include "online_test_support.h"
+#include "support/engine_fixtures.h"
 #include "support/run_orvane.h"
 
 namespace orvane::online {
@@ -16,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing_support::InputPipe;
-using testing_support::read_file;
+using orvane::testing::read_file;
 using testing_support::ScopedEnv;
 using TempDir = orvane::testing::TempHome;
 

@@ -51,5 +51,7 @@ class TempDir {
 
 // Writes `bytes` to a file, creating parent directories.
 void write_file(const std::filesystem::path& path, const std::string& bytes);
+// The whole of a file, byte for byte ("" when it cannot be read).
+std::string read_file(const std::filesystem::path& path);
 
 }  // namespace orvane::testing
