@@ -91,6 +91,18 @@ std::size_t char_count(std::string_view text) {
   return count;
 }
 
+std::string_view leading_chars(std::string_view text, std::size_t max_chars) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if ((byte & 0xC0) != 0x80) {
+      if (count == max_chars) return text.substr(0, i);
+      ++count;
+    }
+  }
+  return text;
+}
+
 std::string pad_left(std::string_view text, std::size_t width) {
   std::size_t n = char_count(text);
   std::string out;

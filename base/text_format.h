@@ -38,6 +38,9 @@ std::string format_fixed_signed(double value, int decimals);
 
 // Number of characters (UTF-8 code points) of a text.
 std::size_t char_count(std::string_view text);
+// The first `max_chars` characters of a text, as char_count counts them
+// (the whole text when it is shorter).
+std::string_view leading_chars(std::string_view text, std::size_t max_chars);
 // "{:>W}", "{:<W}", "{:^W}": pad with spaces to at least `width` characters.
 std::string pad_left(std::string_view text, std::size_t width);    // right-aligned
 std::string pad_right(std::string_view text, std::size_t width);   // left-aligned

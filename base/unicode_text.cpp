@@ -1,5 +1,7 @@
 #include "base/unicode_text.h"
 
+#include "base/text_format.h"
+
 namespace orvane::cli {
 namespace {
 
@@ -233,21 +235,9 @@ std::string to_utf8_lossy(std::string_view text) {
 }
 
 std::string replace_control_characters(std::string_view text) {
-  const std::string shown = to_utf8_lossy(text);
-  std::string out;
-  out.reserve(shown.size());
-  std::size_t i = 0;
-  while (i < shown.size()) {
-    const Decoded d = decode_at(shown, i);  // well-formed after the lossy decoding
-    const bool control = d.code_point < 0x20 || (d.code_point >= 0x7F && d.code_point <= 0x9F);
-    if (control || d.length == 0) {
-      append_utf8(out, 0xFFFD);
-    } else {
-      out.append(shown, i, d.length);
-    }
-    i += d.length == 0 ? 1 : d.length;
-  }
-  return out;
+  // Once the text is well-formed, its control characters are exactly the
+  // ones printable_text replaces.
+  return printable_text(to_utf8_lossy(text));
 }
 
 }  // namespace orvane::cli

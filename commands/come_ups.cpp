@@ -11,6 +11,7 @@
 #include "analysis/table_text.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
+#include "commands/dispatch_messages.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
 

@@ -7,6 +7,10 @@
 
 namespace orvane::cli {
 
+ProgramError engine_failure(const OrvaneError& error) {
+  return ProgramError::with_debug_form(error.debug());
+}
+
 std::string api_request_error_text(std::string_view error) {
   return "Failed to build API request: " + std::string(error);
 }

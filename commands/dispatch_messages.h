@@ -1,7 +1,8 @@
 // Small helpers that turn the failure of one step of a command into the
 // program's message. The text helpers return a message without a line end,
 // which the handler returns as its error (printed at the top as "Error: "
-// and the quoted text). The two "or exit" helpers print their own plain
+// and the quoted text); engine_failure does the same for the engine's error.
+// The two "or exit" helpers print their own plain
 // "Error: ..." line to standard error; the handler then returns status 1
 // at once (handlers never call exit(), so the program entry still flushes and
 // checks standard output).
@@ -14,10 +15,16 @@
 
 #include "base/result.h"
 #include "base/value_enums.h"
+#include "commands/command_handlers.h"
+#include "engine/cli_api.h"
 #include "profiles/a7p/a7p.h"
 #include "profiles/profile_data.h"
 
 namespace orvane::cli {
+
+// The engine's error as the handler returns it: printed at the top in its
+// own debug form, OrvaneError { message: "..." }.
+ProgramError engine_failure(const OrvaneError& error);
 
 // "Failed to build API request: {error}".
 std::string api_request_error_text(std::string_view error);

@@ -165,15 +165,11 @@ Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
   return DragTable::try_new(std::move(mach), std::move(cd));
 }
 
-DragTable load_drag_table_or_exit(const std::filesystem::path& path) {
+std::optional<DragTable> load_drag_table_or_exit(const std::filesystem::path& path) {
   Result<DragTable> table = read_drag_deck(path);
-  if (!table) {
-    standard_output().flush();
-    standard_error() << "Error: " << table.error() << '\n';
-    standard_error().flush();
-    std::exit(1);
-  }
-  return std::move(table).value();
+  if (table) return std::move(table).value();
+  standard_error() << "Error: " << table.error() << '\n';
+  return std::nullopt;
 }
 
 Result<DragTable> drag_table_from_points(std::span<const MachCdPoint> points) {
@@ -198,7 +194,7 @@ std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> ba
   std::vector<Band> sorted;
   sorted.reserve(bands.size());
   for (const VelocityBcBand& band : bands) {
-    sorted.push_back({band.velocity_mps * kFeetPerMetre, band.bc});
+    sorted.push_back({band.velocity_mps * kBcBandFeetPerMetre, band.bc});
   }
   // Fastest first; a total order so that NaN has a place (NaN above +inf,
   // -NaN below -inf, like IEEE totalOrder).

@@ -27,7 +27,12 @@
 
 namespace orvane::cli {
 
-inline constexpr double kFeetPerMetre = 3.280839895;
+// ft/s per m/s of the velocity BC bands (--bc-segment under metric units, a
+// saved profile's bands): 1/0.3048 to nine decimals. It has a name of its own
+// because base/unit_factors.h names the rounder 3.28084 kFeetPerMetre, and
+// in this namespace one name would silently take whichever value the
+// includes happened to bring in.
+inline constexpr double kBcBandFeetPerMetre = 3.280839895;
 
 // A number in the command program's own text syntax, or nothing.
 std::optional<double> parse_number_text(std::string_view text);
@@ -44,9 +49,10 @@ DragModel engine_drag_model(DragModelArg model);
 // Reads and checks a custom drag deck; the error is the message to show.
 Result<DragTable> read_drag_deck(const std::filesystem::path& path);
 
-// read_drag_deck, ending the process with "Error: {message}" and status 1
-// when the deck cannot be used.
-DragTable load_drag_table_or_exit(const std::filesystem::path& path);
+// read_drag_deck for a handler: when the deck cannot be used, writes
+// "Error: {message}\n" to standard error and gives nothing; the handler then
+// ends with status 1 (handlers never call exit()).
+std::optional<DragTable> load_drag_table_or_exit(const std::filesystem::path& path);
 
 // A saved drag curve's points, in stored order, through DragTable::try_new.
 struct MachCdPoint {

@@ -13,6 +13,7 @@
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
+#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
@@ -171,24 +172,23 @@ Result<void, OrvaneError> run_bc_estimation_multi(const BcEstimationRequest& req
 
 CommandOutcome run_estimate_bc(EstimateBC&& args, UnitSystem units) {
   const bool imperial = units == UnitSystem::Imperial;
+  const CommandUnits u(units);
   BcEstimationRequest request;
   request.imperial = imperial;
-  request.muzzle_velocity_mps = imperial ? args.velocity * kMetresPerFoot : args.velocity;
-  request.mass_kg = args.mass * (imperial ? kKgPerGrain : 0.001);
-  request.diameter_m = args.diameter * (imperial ? kMetresPerInch : 0.001);
-  if (args.zero_range) {
-    request.zero_range_m = imperial ? *args.zero_range * kMetresPerYard : *args.zero_range;
-  }
+  request.muzzle_velocity_mps = u.velocity_mps(args.velocity);
+  request.mass_kg = u.mass_kg(args.mass);
+  request.diameter_m = u.length_m(args.diameter);
+  if (args.zero_range) request.zero_range_m = u.distance_m(*args.zero_range);
+  // Millimetres divided by 1000, not CommandUnits' × 0.001: the two can
+  // differ in the last bit.
   request.sight_height_m =
       args.sight_height ? (imperial ? *args.sight_height * kMetresPerInch : *args.sight_height / 1000.0)
                         : kDefaultSightHeightM;
   request.atmosphere.temperature =
-      args.temperature ? (imperial ? (*args.temperature + (-32.0)) * 5.0 / 9.0 : *args.temperature)
-                       : kDefaultTemperatureC;
-  request.atmosphere.pressure =
-      args.pressure ? (imperial ? *args.pressure * kHpaPerInHg : *args.pressure) : kDefaultPressureHpa;
+      args.temperature ? u.temperature_c(*args.temperature) : kDefaultTemperatureC;
+  request.atmosphere.pressure = args.pressure ? u.pressure_hpa(*args.pressure) : kDefaultPressureHpa;
   request.atmosphere.humidity = args.humidity;
-  request.atmosphere.altitude = imperial ? args.altitude * kMetresPerFoot : args.altitude;
+  request.atmosphere.altitude = u.altitude_m(args.altitude);
 
   auto drops = typed_drop_pairs(args);
   if (!drops) return Err(ProgramError(drops.error()));
@@ -210,7 +210,7 @@ CommandOutcome run_estimate_bc(EstimateBC&& args, UnitSystem units) {
     warn_if_drops_look_zeroed(request.drop_pairs, imperial);
   }
   auto printed = run_bc_estimation_multi(request, args.output);
-  if (!printed) return Err(ProgramError::with_debug_form(printed.error().debug()));
+  if (!printed) return Err(engine_failure(printed.error()));
   return 0;
 }
 

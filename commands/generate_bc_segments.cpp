@@ -12,6 +12,7 @@
 #include "commands/dispatch_messages.h"
 #include "commands/report_frame.h"
 #include "engine/bc_estimation.h"
+#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
@@ -82,11 +83,11 @@ void write_json(std::ostream& out, const SegmentReport& report) {
 
 CommandOutcome run_generate_bc_segments(GenerateBCSegments&& args, UnitSystem units) {
   const bool imperial = units == UnitSystem::Imperial;
+  const CommandUnits u(units);
   SegmentReport report;
   report.base_bc = args.bc;
-  report.weight_gr = args.mass * (imperial ? kKgPerGrain : 0.001) / kKgPerGrain;
-  report.caliber_in =
-      args.diameter * (imperial ? kMetresPerInch : 0.001) / kMetresPerInch;
+  report.weight_gr = u.mass_kg(args.mass) / kKgPerGrain;
+  report.caliber_in = u.length_m(args.diameter) / kMetresPerInch;
   report.model = args.model;
   report.drag_model = args.drag_model;
   report.segments = bc_estimation::BCSegmentEstimator::estimate_bc_segments(

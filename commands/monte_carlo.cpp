@@ -126,7 +126,7 @@ CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, UnitS
   Result<void, SweepError> swept = run_monte_carlo_wez(std::move(request));
   if (swept) return 0;
   if (const auto* engine_error = std::get_if<OrvaneError>(&swept.error())) {
-    return Err(ProgramError::with_debug_form(engine_error->debug()));
+    return Err(engine_failure(*engine_error));
   }
   return Err(ProgramError(std::get<std::string>(swept.error())));
 }
@@ -244,12 +244,8 @@ CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units) {
   const SiValues si = to_si(args, units);
   std::optional<DragTable> deck;
   if (args.drag_table) {
-    Result<DragTable> read = read_drag_deck(*args.drag_table);
-    if (!read) {
-      standard_error() << "Error: " << read.error() << '\n';
-      return 1;
-    }
-    deck = std::move(read).value();
+    deck = load_drag_table_or_exit(*args.drag_table);
+    if (!deck) return 1;
   }
   if (args.wez) return run_sweep(args, si, imperial, units, std::move(deck));
 
@@ -271,7 +267,7 @@ CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units) {
   params.azimuth_std_dev = args.angle_std * kRadiansPerDegree * 0.5;
   auto results = cli_api::run_monte_carlo_with_wind_and_direction_std_dev(
       inputs, wind, params, args.wind_direction_std * kRadiansPerDegree);
-  if (!results) return Err(ProgramError::with_debug_form(results.error().debug()));
+  if (!results) return Err(engine_failure(results.error()));
 
   const std::optional<double> hit_radius_m =
       si.target_distance_m ? std::optional<double>(si.target_radius_m) : std::nullopt;

@@ -13,6 +13,7 @@
 #include "base/json_io.h"
 #include "base/text_format.h"
 #include "commands/report_frame.h"
+#include "commands/dispatch_messages.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
 

@@ -110,9 +110,4 @@ TableInputOptions table_input_options(const Record& record) {
   return options;
 }
 
-// The engine's error as the program's entry prints it.
-inline ProgramError engine_failure(const OrvaneError& error) {
-  return ProgramError::with_debug_form(error.debug());
-}
-
 }  // namespace orvane::cli

@@ -75,25 +75,34 @@ ProgramError top_level(const TruingError& error) {
   return ProgramError::with_debug_form(error.debug_form());
 }
 
-// The local result as the velocity truing report shows it.
-VelocityTruingDisplay local_display(const LocalTrueVelocityResult& result,
-                                    const ImperialValues& values, const TrueVelocity& args) {
+// What the velocity truing report shows of a found velocity, the local
+// bisection's or the service's (the two name their fields alike), without
+// the adjustment pair and the BC table flag.
+template <class Found>
+VelocityTruingDisplay truing_display(const Found& found, const TrueVelocity& args) {
   const bool imperial = args.units == UnitSystem::Imperial;
   VelocityTruingDisplay display;
   display.velocity_unit = imperial ? "fps" : "m/s";
+  display.confidence = found.confidence;
+  display.iterations = found.iterations;
+  display.effective_velocity =
+      imperial ? found.effective_velocity_fps : found.effective_velocity_fps * kMetresPerFoot;
+  display.final_error_mil = found.final_error_mil;
+  display.calculated_drop_mil = found.calculated_drop_mil;
+  display.measured_drop_mil = args.measured_drop;
+  display.imperial = imperial;
+  return display;
+}
+
+// The local result as the velocity truing report shows it.
+VelocityTruingDisplay local_display(const LocalTrueVelocityResult& result,
+                                    const ImperialValues& values, const TrueVelocity& args) {
+  VelocityTruingDisplay display = truing_display(result, args);
   if (values.chrono_velocity_fps) {
     const double adjustment_fps = result.effective_velocity_fps - *values.chrono_velocity_fps;
     display.velocity_adjustment_fps = adjustment_fps;
     display.adjustment_percent = adjustment_fps / *values.chrono_velocity_fps * 100.0;
   }
-  display.confidence = result.confidence;
-  display.iterations = result.iterations;
-  display.effective_velocity =
-      imperial ? result.effective_velocity_fps : result.effective_velocity_fps * kMetresPerFoot;
-  display.final_error_mil = result.final_error_mil;
-  display.calculated_drop_mil = result.calculated_drop_mil;
-  display.measured_drop_mil = args.measured_drop;
-  display.imperial = imperial;
   display.used_bc_table = values.shot.bc_segments.has_value();
   return display;
 }
@@ -101,19 +110,9 @@ VelocityTruingDisplay local_display(const LocalTrueVelocityResult& result,
 // The service's answer as the velocity truing report shows it: its own
 // adjustment pair, and never a BC table (the service was not given one).
 VelocityTruingDisplay online_display(const online::TrueVelocityResponse& response, const TrueVelocity& args) {
-  const bool imperial = args.units == UnitSystem::Imperial;
-  VelocityTruingDisplay display;
-  display.velocity_unit = imperial ? "fps" : "m/s";
+  VelocityTruingDisplay display = truing_display(response, args);
   display.velocity_adjustment_fps = response.velocity_adjustment_fps;
   display.adjustment_percent = response.adjustment_percent;
-  display.confidence = response.confidence;
-  display.iterations = response.iterations;
-  display.effective_velocity =
-      imperial ? response.effective_velocity_fps : response.effective_velocity_fps * kMetresPerFoot;
-  display.final_error_mil = response.final_error_mil;
-  display.calculated_drop_mil = response.calculated_drop_mil;
-  display.measured_drop_mil = args.measured_drop;
-  display.imperial = imperial;
   display.used_bc_table = false;
   return display;
 }

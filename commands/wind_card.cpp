@@ -8,6 +8,7 @@
 #include "analysis/wind_card.h"
 #include "base/std_streams.h"
 #include "commands/drag_helpers.h"
+#include "commands/dispatch_messages.h"
 #include "commands/table_inputs.h"
 
 namespace orvane::cli {

@@ -13,6 +13,7 @@
 #include "commands/drag_helpers.h"
 #include "commands/report_frame.h"
 #include "engine/cli_api.h"
+#include "profiles/command_units.h"
 #include "profiles/unit_converter.h"
 
 namespace orvane::cli {
@@ -38,10 +39,6 @@ struct ZeroSolution {
     return moa() + (target_height_m / target_distance_m) * -kSightAdjustmentMoaPerRadian;
   }
 };
-
-ProgramError engine_error(const OrvaneError& error) {
-  return ProgramError::with_debug_form(error.debug());
-}
 
 // "{:>8.N} {:3}" of a length in the report's unit.
 std::string length_cell(double metres, int decimals, bool imperial) {
@@ -108,30 +105,27 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
   auto pressure = UnitConverter::resolve_pressure(args.pressure, units);
   if (!pressure) return Err(ProgramError(pressure.error()));
 
+  const CommandUnits u(units);
   ZeroSolution zero;
-  zero.target_distance_m = imperial ? args.target_distance * kMetresPerYard : args.target_distance;
-  zero.target_height_m = imperial ? args.target_height * kMetresPerYard : args.target_height;
-  zero.sight_height_m = imperial ? args.sight_height.value_or(2.0) * kMetresPerInch
-                                 : args.sight_height.value_or(50.0) * 0.001;
+  zero.target_distance_m = u.distance_m(args.target_distance);
+  zero.target_height_m = u.distance_m(args.target_height);
+  zero.sight_height_m = u.length_m(args.sight_height.value_or(imperial ? 2.0 : 50.0));
 
   BallisticInputs inputs;
   inputs.bc_value = args.bc;
-  inputs.bullet_mass = imperial ? args.mass * kKgPerGrain : args.mass * 0.001;
-  inputs.muzzle_velocity = imperial ? args.velocity * kMetresPerFoot : args.velocity;
-  inputs.bullet_diameter = imperial ? args.diameter * kMetresPerInch : args.diameter * 0.001;
+  inputs.bullet_mass = u.mass_kg(args.mass);
+  inputs.muzzle_velocity = u.velocity_mps(args.velocity);
+  inputs.bullet_diameter = u.length_m(args.diameter);
   inputs.sight_height = zero.sight_height_m;
-  inputs.altitude = imperial ? args.altitude * kMetresPerFoot : args.altitude;
-  inputs.temperature = imperial ? (*temperature + (-32.0)) * 5.0 / 9.0 : *temperature;
-  inputs.pressure = imperial ? *pressure * kHpaPerInHg : *pressure;
+  inputs.altitude = u.altitude_m(args.altitude);
+  inputs.temperature = u.temperature_c(*temperature);
+  inputs.pressure = u.pressure_hpa(*pressure);
   // Neither zeroing nor the solve reads this copy; it keeps the percentage.
   inputs.humidity = args.humidity;
   if (args.drag_table) {
-    auto deck = read_drag_deck(*args.drag_table);
-    if (!deck) {
-      standard_error() << "Error: " << deck.error() << '\n';
-      return 1;
-    }
-    inputs.custom_drag_table = std::move(deck).value();
+    auto deck = load_drag_table_or_exit(*args.drag_table);
+    if (!deck) return 1;
+    inputs.custom_drag_table = std::move(*deck);
   }
   const WindConditions calm{};
   const AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, args.humidity,
@@ -139,14 +133,14 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
 
   auto angle = cli_api::calculate_zero_angle_with_conditions(
       inputs, calm, atmosphere, zero.target_distance_m, zero.target_height_m + zero.sight_height_m);
-  if (!angle) return Err(engine_error(angle.error()));
+  if (!angle) return Err(engine_failure(angle.error()));
   zero.zero_angle_rad = *angle;
   inputs.muzzle_angle = *angle;
   TrajectorySolver solver =
       TrajectorySolver::new_with_station_atmosphere_resolution(std::move(inputs), calm, atmosphere, false);
   solver.max_range = kZeroSolveRangeFactor * zero.target_distance_m;
   auto path = solver.solve();
-  if (!path) return Err(engine_error(path.error()));
+  if (!path) return Err(engine_failure(path.error()));
   zero.max_ordinate_m = path->max_height;
   zero.point_blank_range_m = point_blank_range_m(*path, zero.sight_height_m, zero.target_height_m,
                                                  zero.target_distance_m);

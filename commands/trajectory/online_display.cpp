@@ -18,16 +18,6 @@ constexpr std::size_t kCorrectionWidth = 32;
 constexpr std::size_t kPointRowsWanted = 20;
 
 
-// The first `count` characters of a text.
-std::string first_characters(std::string_view text, std::size_t count) {
-  std::size_t end = 0;
-  for (std::size_t seen = 0; end < text.size() && seen < count; ++seen) {
-    ++end;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-  }
-  return std::string(text.substr(0, end));
-}
-
 std::string number8(double value, int decimals) { return pad_left(format_fixed(value, decimals), 8); }
 
 void write_table(std::ostream& out, const online::TrajectoryResponse& r, const TrajectoryDisplayUnits& u,
@@ -37,8 +27,8 @@ void write_table(std::ostream& out, const online::TrajectoryResponse& r, const T
     out << "║ ML Corrections Applied:                ║\n";
     const auto& corrections = *r.corrections_applied;
     for (std::size_t i = 0; i < corrections.size() && i < kShownCorrections; ++i) {
-      const std::string shown = first_characters(printable_text(corrections[i]), kCorrectionWidth);
-      out << "║   • " << pad_right(shown, kCorrectionWidth) << " ║\n";
+      const std::string printable = printable_text(corrections[i]);
+      out << "║   • " << pad_right(leading_chars(printable, kCorrectionWidth), kCorrectionWidth) << " ║\n";
     }
     out << kFrameSeparator;
   }

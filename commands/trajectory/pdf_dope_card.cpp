@@ -286,14 +286,7 @@ std::string dope_card_header_line1(const DopeCardConfig& c) {
                      " Wind:" + format_fixed(c.wind_speed_mph, 0) + " Mph";
   if (char_count(text) <= 77) return text;
   // Cut after the 74th character, at a character boundary.
-  std::size_t chars = 0, i = 0;
-  for (; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (chars == 74) break;
-      ++chars;
-    }
-  }
-  return text.substr(0, i) + "...";
+  return std::string(leading_chars(text, 74)) + "...";
 }
 
 std::string dope_card_footer_line(const DopeCardConfig& c) {

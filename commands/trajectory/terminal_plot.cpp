@@ -23,19 +23,6 @@ std::string join_rows(std::size_t width, std::size_t height,
   return text;
 }
 
-// The first `max_chars` UTF-8 characters of a text.
-std::string_view leading_chars(std::string_view text, std::size_t max_chars) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if ((byte & 0xC0) != 0x80) {
-      if (count == max_chars) return text.substr(0, i);
-      ++count;
-    }
-  }
-  return text;
-}
-
 // Dot index along an axis of `dots` dots; `fraction` runs 0..1 across the axis.
 std::size_t dot_index(double fraction, std::size_t dots) {
   double index = std::round(fraction * static_cast<double>(dots - 1));

@@ -3,6 +3,7 @@
 #include "commands/trajectory/trajectory_auto_zero.h"
 
 
+#include "commands/dispatch_messages.h"
 #include "engine/atmosphere.h"
 
 namespace orvane::cli {
@@ -110,7 +111,7 @@ Result<double, ProgramError> auto_zero_angle_deg(const Trajectory& args, UnitSys
       std::move(zero.inputs), zero.wind, zero.atmosphere, true);
   auto angle = solver.calculate_and_set_zero_angle(zero_distance_m,
                                                    shot.bore_height + shot.sight_height);
-  if (!angle) return Err(ProgramError::with_debug_form(angle.error().debug()));
+  if (!angle) return Err(engine_failure(angle.error()));
   return *angle * kDegreesPerRadian;
 }
 

@@ -37,7 +37,7 @@ Result<std::optional<cli_api::TrajectoryResult>, ProgramError> local_comparison_
     auto zero = TrajectorySolver::new_with_station_atmosphere_resolution(inputs.clone(), wind, atmosphere, resolved);
     auto angle = zero.calculate_and_set_zero_angle(default_zero_m(config.units),
                                                    config.bore_height + config.sight_height);
-    if (!angle) return Err(ProgramError::with_debug_form(angle.error().debug()));
+    if (!angle) return Err(engine_failure(angle.error()));
     inputs.muzzle_angle = *angle;
   }
   auto solver = TrajectorySolver::new_with_station_atmosphere_resolution(std::move(inputs), wind, atmosphere, resolved);

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "base/text_format.h"
+#include "commands/dispatch_messages.h"
 #include "commands/trajectory/dope_card_assembly.h"
 #include "commands/trajectory/trajectory_output.h"
 #include "commands/trajectory/trajectory_table.h"
@@ -17,10 +18,6 @@ namespace {
 
 constexpr double kCelsiusPerFahrenheitDegree = 0.5555555555555556;
 constexpr double kTimeCapS = 99.95;
-
-ProgramError engine_error(const OrvaneError& error) {
-  return ProgramError::with_debug_form(error.debug());
-}
 
 double display_distance(double metres, UnitSystem units) {
   return units == UnitSystem::Imperial ? metres / 0.9144 : metres;
@@ -188,7 +185,7 @@ Result<std::monostate, ProgramError> run_trajectory(const TrajectoryConfig& conf
   }
 
   auto solved = solver.solve();
-  if (!solved) return Err(engine_error(solved.error()));
+  if (!solved) return Err(engine_failure(solved.error()));
   const cli_api::TrajectoryResult& result = *solved;
 
   if (config.drag_table) warn_outside_drag_table(config, result);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
 
 namespace orvane::cli {
@@ -37,7 +38,7 @@ Result<BcSegment> parse_bc_segment(std::string_view text, UnitSystem units) {
   const auto [vmin, vmax, bc] = values;
   if (!(vmax > vmin)) return Err("--bc-segment: VMIN must be < VMAX in " + quoted);
   if (bc <= 0.0) return Err("--bc-segment: BC must be > 0 in " + quoted);
-  const double to_fps = units == UnitSystem::Imperial ? 1.0 : kFeetPerMetre;
+  const double to_fps = units == UnitSystem::Imperial ? 1.0 : kBcBandFeetPerMetre;
   return BcSegment{vmin * to_fps, vmax * to_fps, bc};
 }
 
@@ -73,16 +74,12 @@ Result<std::optional<DragTable>, std::monostate> resolve_trajectory_drag_table(
     const std::optional<ProfileData>& saved, bool use_bc_segments) {
   std::optional<DragTable> table;
   if (drag_table_path) {
-    auto deck = read_drag_deck(*drag_table_path);
-    if (!deck) {
-      standard_error() << "Error: " << deck.error() << '\n';
-      return Err(std::monostate{});
-    }
-    table = std::move(deck).value();
+    table = load_drag_table_or_exit(*drag_table_path);
+    if (!table) return Err(std::monostate{});
   } else if (saved && saved->drag_curve) {
     auto curve = drag_table_from_profile(*saved->drag_curve);
     if (!curve) {
-      standard_error() << "Error: saved profile's drag curve is invalid: " << curve.error() << '\n';
+      exit_invalid_drag_curve(curve.error());
       return Err(std::monostate{});
     }
     table = std::move(curve).value();

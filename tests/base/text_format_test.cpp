@@ -61,6 +61,13 @@ TEST(Padding, CountsCharactersNotBytes) {
   EXPECT_EQ(char_count("═══"), 3u);
 }
 
+TEST(LeadingChars, CutsAtCharacterBoundaries) {
+  EXPECT_EQ(leading_chars("abcdef", 3), "abc");
+  EXPECT_EQ(leading_chars("°F°C", 3), "°F°");
+  EXPECT_EQ(leading_chars("ab", 5), "ab");
+  EXPECT_EQ(leading_chars("══", 0), "");
+}
+
 TEST(DebugQuote, EscapesQuotesBackslashesAndControls) {
   EXPECT_EQ(debug_quote("plain"), "\"plain\"");
   EXPECT_EQ(debug_quote("a\"b\\c"), "\"a\\\"b\\\\c\"");

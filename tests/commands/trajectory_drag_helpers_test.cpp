@@ -109,14 +109,14 @@ TEST(ProfileBands, SortFastestFirstAndCoverZeroTo5001) {
   const VelocityBcBand bands[] = {{0.45, 600.0}, {0.50, 800.0}, {0.40, 400.0}};
   const auto segments = bc_segments_from_bands(bands);
   ASSERT_EQ(segments.size(), 3u);
-  EXPECT_DOUBLE_EQ(segments[0].velocity_min_fps, 800.0 * kFeetPerMetre);
+  EXPECT_DOUBLE_EQ(segments[0].velocity_min_fps, 800.0 * kBcBandFeetPerMetre);
   EXPECT_EQ(segments[0].velocity_max_fps, 5001.0);
   EXPECT_EQ(segments[0].bc, 0.50);
-  EXPECT_DOUBLE_EQ(segments[1].velocity_min_fps, 600.0 * kFeetPerMetre);
-  EXPECT_DOUBLE_EQ(segments[1].velocity_max_fps, 800.0 * kFeetPerMetre);
+  EXPECT_DOUBLE_EQ(segments[1].velocity_min_fps, 600.0 * kBcBandFeetPerMetre);
+  EXPECT_DOUBLE_EQ(segments[1].velocity_max_fps, 800.0 * kBcBandFeetPerMetre);
   EXPECT_EQ(segments[1].bc, 0.45);
   EXPECT_EQ(segments[2].velocity_min_fps, 0.0);
-  EXPECT_DOUBLE_EQ(segments[2].velocity_max_fps, 600.0 * kFeetPerMetre);
+  EXPECT_DOUBLE_EQ(segments[2].velocity_max_fps, 600.0 * kBcBandFeetPerMetre);
   EXPECT_EQ(segments[2].bc, 0.40);
 
   const VelocityBcBand one[] = {{0.5, 800.0}};
@@ -126,7 +126,7 @@ TEST(ProfileBands, SortFastestFirstAndCoverZeroTo5001) {
   EXPECT_EQ(single[0].velocity_max_fps, 5001.0);
 
   const VelocityBcBand fast[] = {{0.5, 1600.0}};
-  EXPECT_DOUBLE_EQ(bc_segments_from_bands(fast)[0].velocity_max_fps, 1600.0 * kFeetPerMetre + 1);
+  EXPECT_DOUBLE_EQ(bc_segments_from_bands(fast)[0].velocity_max_fps, 1600.0 * kBcBandFeetPerMetre + 1);
 
   const VelocityBcBand with_nan[] = {{0.4, NAN}, {0.5, 800.0}};
   const auto ordered = bc_segments_from_bands(with_nan);  // NaN sorts, no UB
