@@ -14,7 +14,7 @@ using namespace truing;
 
 BallisticInputs truing_record(const TruingShot& shot) {
   BallisticInputs inputs;
-  inputs.bullet_mass = shot.weight_gr * kKgPerGrain;
+  inputs.bullet_mass = shot.weight_gr * truing::kKgPerGrain;  // the model's own grain
   inputs.bullet_diameter = shot.diameter_in * kMetresPerInch;
   inputs.bullet_length = record_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
   inputs.muzzle_angle = 0.0;
