@@ -23,7 +23,7 @@ Result<LocalTrueVelocityResult, TruingError> calculate_true_velocity_local(
   LocalTrueVelocityResult result;
   for (std::int32_t evaluations = 1;; ++evaluations) {
     const double velocity = (high + low) / 2.0;
-    auto drop = model.drop_at(velocity, bc, range_yd, /*interpolate=*/false);
+    auto drop = model.drop_at(velocity, bc, range_yd, /*interpolate=*/true);
     if (!drop) return Err(std::move(drop).error());
     const double computed = drop->drop_m / drop->distance_m * kMilPerRadian;
     const double difference = computed - measured_drop_mil;

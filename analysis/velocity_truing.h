@@ -1,9 +1,13 @@
 // Single-observation velocity truing: the muzzle velocity whose computed drop
 // at one range matches one measured drop (MIL).
 //
-// Bisection over 1500..4500 ft/s with the truing drop model (no
-// interpolation: the drop in MIL is drop / x * 1000 at the first trajectory
-// point at or beyond the range). Each evaluation at the interval's midpoint v:
+// Bisection over 1500..4500 ft/s with the truing drop model, the drop taken
+// at the range itself (interpolated between the two solver points around
+// it): the drop in MIL is drop / range * 1000. The solver's points lie up to
+// a whole adaptive step (metres) apart, so the first point at or beyond the
+// range would compare the measured drop with one from farther out, and
+// return a velocity tens of ft/s too fast at short range. Each evaluation
+// at the interval's midpoint v:
 //   - |computed - measured| < 0.01 MIL ends the search at v, confidence
 //     "high" below 0.005 MIL, else "medium";
 //   - otherwise a computed drop larger than the measured one means v is too

@@ -1,5 +1,7 @@
 #include "commands/zero.h"
 
+#include <cmath>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -86,13 +88,25 @@ void write_json(std::ostream& out, const ZeroSolution& zero, bool imperial) {
 double point_blank_range_m(const cli_api::TrajectoryResult& path, double sight_height_m,
                            double target_height_m, double target_distance_m) {
   const double sight_line_slope = target_height_m / target_distance_m;
-  bool within_before = false;
+  // The last point within the band: its x and its height above the line.
+  std::optional<std::pair<double, double>> within_before;
   for (const TrajectoryPoint& point : path.points) {
     const double line_of_sight_m = sight_height_m + point.position.x * sight_line_slope;
-    if (point.position.y - line_of_sight_m >= -kPointBlankToleranceM) {
-      within_before = true;
+    const double above_line_m = point.position.y - line_of_sight_m;
+    if (above_line_m >= -kPointBlankToleranceM) {
+      within_before = {point.position.x, above_line_m};
     } else if (within_before) {
-      return point.position.x;
+      // The solver's points lie up to a whole integration step apart (metres
+      // at rifle speeds), so the first point past the band can overstate the
+      // range by that much: the crossing lies between it and the point
+      // before, taken on the straight line through both.
+      const auto [x_before, above_before_m] = *within_before;
+      const double share =
+          (above_before_m + kPointBlankToleranceM) / (above_before_m - above_line_m);
+      const double crossing_m = x_before + (point.position.x - x_before) * share;
+      // A height that is not a number gives no line to follow: the point
+      // itself ends the range.
+      return std::isfinite(crossing_m) ? crossing_m : point.position.x;
     }
   }
   return path.max_range;

@@ -1,6 +1,7 @@
 // Velocity truing: the drop model against a hand-built engine solve, the
-// single-observation bisection and the multi-observation fit recovering a
-// known load from drops the model itself computed, their refusals, and one
+// single-observation bisection recovering a known load from drops the model
+// itself computed and from those of a fine fixed-step solve, the
+// multi-observation fit recovering a known load, their refusals, and one
 // thread against many.
 #include <gtest/gtest.h>
 
@@ -36,9 +37,9 @@ TruingShot load_308() {
   return shot;
 }
 
-// The drop in MIL as the bisection reads it (no interpolation).
+// The drop in MIL as the bisection reads it: at the range itself.
 double mil_drop(const TruingShot& shot, double velocity_fps, double bc, double range_yd) {
-  auto drop = TruingDropModel(shot).drop_at(velocity_fps, bc, range_yd, false);
+  auto drop = TruingDropModel(shot).drop_at(velocity_fps, bc, range_yd, true);
   EXPECT_TRUE(drop) << drop.error().message();
   return drop->drop_m / drop->distance_m * 1000.0;
 }
@@ -146,6 +147,80 @@ TEST(SingleObservationTruing, RecoversTheVelocityFromItsOwnDrop) {
     EXPECT_NE(trued->confidence, "low");
     EXPECT_LE(trued->iterations, 13);
     EXPECT_NEAR(trued->final_error_mil, trued->calculated_drop_mil - measured, 1e-12);
+  }
+}
+
+// Drops in MIL at each range of a fixed-step RK4 solve of the shot the model
+// describes, zeroed and flown at 5e-5 s (points some 4 cm apart, the
+// height interpolated at the range): a path the model's adaptive solve does
+// not share.
+std::vector<double> fine_mil_drops(const TruingShot& shot, double velocity_fps, double bc,
+                                   const std::vector<double>& ranges_yd) {
+  BallisticInputs inputs;
+  inputs.bc_value = bc;
+  inputs.bullet_mass = shot.weight_gr * 6.47989e-5;
+  inputs.muzzle_velocity = velocity_fps * 0.3048;
+  inputs.bullet_diameter = shot.diameter_in * 0.0254;
+  inputs.bullet_length = stability::estimate_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
+  inputs.sight_height = shot.sight_height_in * 0.0254;
+  inputs.drag_model = shot.drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  inputs.use_adaptive_rk45 = false;
+  const AtmosphericConditions atmosphere{(shot.temperature_f - 32.0) * 5.0 / 9.0,
+                                         shot.pressure_inhg * 33.8639, shot.humidity_percent,
+                                         shot.altitude_ft * 0.3048};
+  TrajectorySolver solver(inputs, WindConditions{}, atmosphere, false);
+  solver.time_step = 5e-5;
+  EXPECT_TRUE(solver.calculate_and_set_zero_angle(shot.zero_distance_yd * 0.9144, inputs.sight_height));
+  solver.max_range = ranges_yd.back() * 0.9144 + 1.0;
+  auto path = solver.solve();
+  EXPECT_TRUE(path) << path.error().message;
+  std::vector<double> drops;
+  std::size_t i = 1;
+  for (double range_yd : ranges_yd) {  // ascending
+    const double range_m = range_yd * 0.9144;
+    while (path->points[i].position.x < range_m) ++i;
+    const auto& a = path->points[i - 1].position;
+    const auto& b = path->points[i].position;
+    const double height = a.y + (b.y - a.y) * (range_m - a.x) / (b.x - a.x);
+    drops.push_back((inputs.sight_height - height) / range_m * 1000.0);
+  }
+  return drops;
+}
+
+TEST(SingleObservationTruing, RecoversTheVelocityOfAFineSolve) {
+  // The search accepts a drop within 0.01 MIL of the measured one, so its
+  // answer may lie as far from the true velocity as the change that moves
+  // the drop by 0.01 MIL: some 6 to 13 ft/s at 300 yd, 1 to 6 ft/s from 500
+  // to 1000 yd. The tolerance is that change plus a tenth for the two
+  // integrators' own difference. Drops read at the first point past the
+  // range came back up to 45 ft/s fast.
+  TruingShot g1_168gr = load_308();
+  g1_168gr.drag_model = DragModelArg::G1;
+  g1_168gr.weight_gr = 168.0;
+  const struct {
+    const char* name;
+    TruingShot shot;
+    double velocity_fps;
+    double bc;
+  } loads[] = {
+      {"175 gr G7", load_308(), kTrueVelocityFps, kTrueBc},
+      {"168 gr G1", g1_168gr, 2820.0, 0.5},
+      {"175 gr G7, fast", load_308(), 3150.0, kTrueBc},
+  };
+  const std::vector<double> ranges_yd = {300.0, 500.0, 600.0, 800.0, 1000.0};
+  constexpr double kVelocityStepFps = 20.0;
+  for (const auto& load : loads) {
+    const auto drops = fine_mil_drops(load.shot, load.velocity_fps, load.bc, ranges_yd);
+    const auto faster = fine_mil_drops(load.shot, load.velocity_fps + kVelocityStepFps, load.bc,
+                                       ranges_yd);
+    for (std::size_t k = 0; k < ranges_yd.size(); ++k) {
+      SCOPED_TRACE(std::string(load.name) + " at " + std::to_string(ranges_yd[k]) + " yd");
+      const double mil_per_fps = (drops[k] - faster[k]) / kVelocityStepFps;
+      auto trued = calculate_true_velocity_local(load.shot, drops[k], ranges_yd[k], load.bc);
+      ASSERT_TRUE(trued) << trued.error().message();
+      EXPECT_LT(std::fabs(trued->final_error_mil), 0.01);
+      EXPECT_NEAR(trued->effective_velocity_fps, load.velocity_fps, 1.1 * 0.01 / mil_per_fps);
+    }
   }
 }
 
