@@ -4,6 +4,7 @@
 
 #include "base/unit_factors.h"
 #include "engine/stability.h"
+#include "engine/trajectory_sampling.h"
 
 namespace orvane::cli {
 
@@ -75,9 +76,12 @@ TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
   return components;
 }
 
-Result<std::vector<TrajectorySample>, OrvaneError> run_sampled_trajectory(
-    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
-    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad) {
+namespace {
+
+Result<cli_api::TrajectoryResult, OrvaneError> solve_shot(DragModelArg drag_model,
+                                                 std::optional<std::vector<BcSegment>> bc_segments,
+                                                 std::optional<DragTable> drag_table,
+                                                 const SampledShot& shot, double launch_angle_rad) {
   TrajectoryComponents components =
       build_trajectory_components(drag_model, std::move(bc_segments), std::move(drag_table), shot);
   components.inputs.muzzle_angle = launch_angle_rad;
@@ -85,10 +89,35 @@ Result<std::vector<TrajectorySample>, OrvaneError> run_sampled_trajectory(
       std::move(components.inputs), components.wind, components.atmosphere, false);
   solver.max_range = shot.distance_m;
   solver.time_step = 0.001;
-  auto solved = solver.solve();
+  return solver.solve();
+}
+
+}  // namespace
+
+Result<std::vector<TrajectorySample>, OrvaneError> run_sampled_trajectory(
+    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
+    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad) {
+  auto solved = solve_shot(drag_model, std::move(bc_segments), std::move(drag_table), shot,
+                           launch_angle_rad);
   if (!solved) return Err(std::move(solved).error());
   if (!solved->sampled_points) return std::vector<TrajectorySample>{};
   return std::move(*solved->sampled_points);
+}
+
+Result<RangeSamples, OrvaneError> run_trajectory_at_ranges(
+    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
+    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad,
+    std::span<const double> ranges_m) {
+  auto solved = solve_shot(drag_model, std::move(bc_segments), std::move(drag_table), shot,
+                           launch_angle_rad);
+  if (!solved) return Err(std::move(solved).error());
+  const double sight_line_m = solved->line_of_sight_height_m;
+  RangeSamples samples;
+  samples.at_range = trajectory_sampling::sample_at_distances(
+      trajectory_sampling::path_data(solved->points), solved->max_range, sight_line_m, sight_line_m,
+      ranges_m, solved->projectile_mass_kg);
+  samples.end = PathEnd{solved->termination, solved->max_range};
+  return samples;
 }
 
 }  // namespace orvane::cli

@@ -7,9 +7,17 @@
 // right-hand twist, adaptive integration, sampling on, ground at -100 m.
 // run_sampled_trajectory solves that shot once at a given launch angle out
 // to the given distance and returns its fixed-interval samples.
+//
+// run_trajectory_at_ranges solves the same shot once and reads the path at
+// the ranges a table asks for, each at the range itself (the engine
+// interpolates between its points as it does for the fixed samples), with
+// nothing for a range the path does not reach, and says where and why the
+// path ended. The record still samples every `sample_interval_m`, so this
+// solve is checked exactly as run_sampled_trajectory's is.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "base/result.h"
@@ -58,5 +66,24 @@ TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
 Result<std::vector<TrajectorySample>, OrvaneError> run_sampled_trajectory(
     DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
     std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad);
+
+// Where and why a solved path ended.
+struct PathEnd {
+  TerminationReason reason = TerminationReason::MaxRange;
+  double distance_m = 0.0;  // downrange distance of the last point
+};
+
+// A shot's values at the ranges asked for.
+struct RangeSamples {
+  // One per range, in the order asked; nothing where the path does not
+  // reach (before the muzzle, or more than 0.1 m past its end).
+  std::vector<std::optional<TrajectorySample>> at_range;
+  PathEnd end;
+};
+
+Result<RangeSamples, OrvaneError> run_trajectory_at_ranges(
+    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
+    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad,
+    std::span<const double> ranges_m);
 
 }  // namespace orvane::cli

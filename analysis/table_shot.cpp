@@ -1,9 +1,7 @@
 #include "analysis/table_shot.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "profiles/command_units.h"
+#include "base/text_format.h"
+#include "engine/terminal_endpoint.h"
 
 namespace orvane::cli {
 
@@ -44,27 +42,33 @@ Result<double, OrvaneError> line_of_sight_zero_angle(
                                                        zero_distance_m, shot.sight_height_m);
 }
 
-std::optional<std::size_t> nearest_sample(std::span<const TrajectorySample> samples,
-                                          double distance_m) {
-  if (samples.empty()) return std::nullopt;
-  const auto after = std::lower_bound(
-      samples.begin(), samples.end(), distance_m,
-      [](const TrajectorySample& sample, double d) { return sample.distance_m < d; });
-  if (after == samples.end()) return samples.size() - 1;
-  const std::size_t index = static_cast<std::size_t>(after - samples.begin());
-  if (index == 0) return index;
-  const double gap_after = std::fabs(after->distance_m - distance_m);
-  const double gap_before = std::fabs(samples[index - 1].distance_m - distance_m);
-  return gap_before <= gap_after ? index - 1 : index;
+std::vector<double> ranges_in_m(const std::vector<double>& ranges, const CommandUnits& units) {
+  std::vector<double> metres;
+  metres.reserve(ranges.size());
+  for (double range : ranges) metres.push_back(units.distance_m(range));
+  return metres;
 }
 
-std::optional<std::size_t> matched_sample(std::span<const TrajectorySample> samples,
-                                          double distance_m, double step_m) {
-  const auto nearest = nearest_sample(samples, distance_m);
-  if (!nearest) return std::nullopt;
-  const double gap = std::fabs(samples[*nearest].distance_m - distance_m);
-  if (gap >= kSampleMatchToleranceSteps * step_m) return std::nullopt;
-  return nearest;
+std::string path_end_note(std::string_view trajectory, const PathEnd& end,
+                          const CommandUnits& units, std::string_view left_out) {
+  std::string reached;
+  switch (end.reason) {
+    case TerminationReason::MaxRange:
+      reached = "reaches the end of its solve";
+      break;
+    case TerminationReason::GroundThreshold:
+      reached = "reaches the ground";
+      break;
+    case TerminationReason::TimeLimit:
+      reached = "reaches the time limit of " + format_number(terminal_endpoint::kTimeLimitS) + " s";
+      break;
+    case TerminationReason::VelocityFloor:
+      reached = "falls to the velocity floor";
+      break;
+  }
+  return "note: " + std::string(trajectory) + " " + reached + " at " +
+         format_fixed(units.distance_from_m(end.distance_m), 0) + " " +
+         std::string(units.distance_label()) + "; " + std::string(left_out) + "\n";
 }
 
 }  // namespace orvane::cli

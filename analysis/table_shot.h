@@ -1,7 +1,13 @@
 // What the zeroed table commands (point-blank range, come-ups, range table,
 // wind card) share around the sampled solve: the shot's values converted
 // from the command line's units to SI, the zero angle that puts the path on
-// the line of sight at the zero distance, and the sample nearest to a range.
+// the line of sight at the zero distance, and the words for where a path
+// ended.
+//
+// The tables read every row at its own range (run_trajectory_at_ranges). A
+// row the path does not reach is not filled from another range: the table
+// leaves it (or the one value) out and says on standard error where the
+// path ended and why.
 //
 // The zeroing record is the engine's default record with only the
 // projectile, sight and drag model replaced (and the velocity BC bands and
@@ -10,20 +16,20 @@
 // target height.
 #pragma once
 
-#include <cstddef>
 #include <optional>
-#include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/sampled_trajectory.h"
 #include "base/result.h"
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
+#include "profiles/command_units.h"
 
 namespace orvane::cli {
 
 inline constexpr double kTableSolveSpanFactor = 1.1;  // solve 10 % past the end of the sweep
-inline constexpr double kSampleMatchToleranceSteps = 1.5;
 inline constexpr double kSmallestAngledRange = 1.0;  // yd or m: nearer ranges hold 0
 
 // A table command's projectile, sight and station in command-line units
@@ -50,14 +56,15 @@ Result<double, OrvaneError> line_of_sight_zero_angle(
     DragModelArg drag_model, const std::optional<std::vector<BcSegment>>& bc_segments,
     const std::optional<DragTable>& drag_table, const SampledShot& shot, double zero_distance_m);
 
-// The index of the sample whose distance is nearest to `distance_m` (the
-// earlier one on a tie), or nothing when there are no samples. The samples
-// rise in distance.
-std::optional<std::size_t> nearest_sample(std::span<const TrajectorySample> samples,
-                                          double distance_m);
+// Swept ranges (yd or m) in metres.
+std::vector<double> ranges_in_m(const std::vector<double>& ranges, const CommandUnits& units);
 
-// The nearest sample when it lies less than 1.5 steps from `distance_m`.
-std::optional<std::size_t> matched_sample(std::span<const TrajectorySample> samples,
-                                          double distance_m, double step_m);
+// The line (with its line feed) a table prints on standard error when a
+// path ends before a swept range: "note: " + `trajectory` + how and where
+// it ended in the command's distance unit + "; " + `left_out`, for example
+// "note: the trajectory reaches the ground at 504 yd; rows beyond it are
+// left out".
+std::string path_end_note(std::string_view trajectory, const PathEnd& end,
+                          const CommandUnits& units, std::string_view left_out);
 
 }  // namespace orvane::cli

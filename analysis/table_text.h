@@ -5,10 +5,17 @@
 // a closing rule "└───┴───┘". Cells hold right-aligned numbers with a fixed
 // number of decimals; a value wider than its cell widens its line, nothing
 // is cut.
+//
+// The field tables (come-ups, range table, wind card) print their numbers
+// through table_number: a value that rounds to zero at its printed
+// precision prints without a sign ("0.000", never "-0.000"), since a
+// shooter reads "-0.0" as a hold the other way. A value the trajectory does
+// not reach prints "-" in a text cell and nothing in a CSV field.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,6 +49,23 @@ inline void print_report(OutputFormat output, const std::function<std::string()>
 // "{:>W.N}" of a number ("NaN", "inf", "-inf" when not finite).
 inline std::string fixed_cell(double value, std::size_t width, int decimals) {
   return pad_left(format_fixed(value, decimals), width);
+}
+
+// "{:.N}" of a field-table value, unsigned when it rounds to zero.
+inline std::string table_number(double value, int decimals) {
+  std::string text = format_fixed(value, decimals);
+  if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+// "{:>W.N}" of a field-table value; "-" when there is none.
+inline std::string table_cell(std::optional<double> value, std::size_t width, int decimals) {
+  return pad_left(value ? table_number(*value, decimals) : "-", width);
+}
+
+// A field-table value as a CSV field; empty when there is none.
+inline std::string table_csv_field(std::optional<double> value, int decimals) {
+  return value ? table_number(*value, decimals) : std::string();
 }
 
 // The three characters of one rule of a framed table.

@@ -1,7 +1,7 @@
 #include "analysis/wind_card.h"
 
 #include <algorithm>
-#include <cmath>
+#include <optional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -20,41 +20,79 @@ namespace {
 
 constexpr std::size_t kColumnWidth = 10;
 
-// The holds of one solve, one per range, in the adjustment unit.
-using SpeedHolds = Result<std::vector<double>, OrvaneError>;
+// The holds of one solve, one per range, in the adjustment unit (none
+// where the path does not reach), and where the path ended.
+struct SpeedHolds {
+  std::vector<std::optional<double>> holds;
+  PathEnd end;
+};
+using SolvedHolds = Result<SpeedHolds, OrvaneError>;
 
 struct WindCardPlan {
   const WindCardRequest& request;
   CommandUnits units;
   std::vector<double> ranges;
+  std::vector<double> ranges_m;
   SampledShot shot;  // calm, SI, with the solve's span and sample interval
   double zero_angle_rad = 0.0;
 };
 
-SpeedHolds solve_holds(const WindCardPlan& plan, double angle_deg, double speed) {
+SolvedHolds solve_holds(const WindCardPlan& plan, double angle_deg, double speed) {
   SampledShot shot = plan.shot;
   shot.wind_speed_mps = plan.units.speed_mps(speed);
   shot.wind_direction_deg = angle_deg;
-  auto samples = run_sampled_trajectory(plan.request.drag_model, std::nullopt, std::nullopt, shot,
-                                        plan.zero_angle_rad);
-  if (!samples) return Err(std::move(samples).error());
+  auto path = run_trajectory_at_ranges(plan.request.drag_model, std::nullopt, std::nullopt, shot,
+                                       plan.zero_angle_rad, plan.ranges_m);
+  if (!path) return Err(std::move(path).error());
   const double per_radian_factor = per_radian(plan.request.adjustment_unit);
-  std::vector<double> holds;
-  holds.reserve(plan.ranges.size());
-  for (double range : plan.ranges) {
-    const auto drift_m =
-        range >= kSmallestAngledRange ? wind_drift_at(*samples, plan.units.distance_m(range)) : std::nullopt;
-    holds.push_back(drift_m ? plan.units.distance_from_m(*drift_m) / range * per_radian_factor : 0.0);
+  SpeedHolds solved{{}, path->end};
+  solved.holds.reserve(plan.ranges.size());
+  for (std::size_t r = 0; r < plan.ranges.size(); ++r) {
+    const std::optional<TrajectorySample>& sample = path->at_range[r];
+    const double range = plan.ranges[r];
+    if (!sample) {
+      solved.holds.emplace_back();
+    } else if (range < kSmallestAngledRange) {
+      solved.holds.emplace_back(0.0);
+    } else {
+      solved.holds.emplace_back(plan.units.distance_from_m(sample->wind_drift_m) / range *
+                                per_radian_factor);
+    }
   }
-  return holds;
+  return solved;
 }
 
-double shown_hold(double hold) { return std::fabs(hold) < kSmallestShownHold ? 0.0 : hold; }
-
-// One card: its angle and, per range, the hold at each speed.
+// One card: its angle and, per speed, the hold at each range.
 struct Card {
   double angle_deg = 0.0;
-  std::vector<std::vector<double>> holds_by_speed;
+  std::vector<std::vector<std::optional<double>>> holds_by_speed;
+
+  // A range no speed reaches gets no row.
+  bool has_row(std::size_t r) const {
+    return std::any_of(holds_by_speed.begin(), holds_by_speed.end(),
+                       [r](const auto& holds) { return holds[r].has_value(); });
+  }
+};
+
+// The end the note names: the nearest among the paths that leave a hold
+// out past their end, the first in card and speed order on a tie.
+struct EarliestEnd {
+  std::optional<PathEnd> end;
+  double speed = 0.0;
+  double angle_deg = 0.0;
+
+  void consider(const WindCardPlan& plan, const SpeedHolds& solved, double speed_here,
+                double angle_here) {
+    bool left_out_past_end = false;
+    for (std::size_t r = 0; r < plan.ranges.size(); ++r) {
+      // Not reached and not before the muzzle: beyond the end.
+      if (!solved.holds[r] && plan.ranges_m[r] >= 0.0) left_out_past_end = true;
+    }
+    if (!left_out_past_end || (end && end->distance_m <= solved.end.distance_m)) return;
+    end = solved.end;
+    speed = speed_here;
+    angle_deg = angle_here;
+  }
 };
 
 std::string card_text(const WindCardPlan& plan, const Card& card) {
@@ -78,10 +116,9 @@ std::string card_text(const WindCardPlan& plan, const Card& card) {
   text += "│\n";
   text += box_rule(kMiddleRule, columns, kColumnWidth);
   for (std::size_t r = 0; r < plan.ranges.size(); ++r) {
-    text += "│" + fixed_cell(plan.ranges[r], 9, 0) + " ";
-    for (const std::vector<double>& holds : card.holds_by_speed) {
-      text += "│" + fixed_cell(shown_hold(holds[r]), 9, 1) + " ";
-    }
+    if (!card.has_row(r)) continue;
+    text += "│" + table_cell(plan.ranges[r], 9, 0) + " ";
+    for (const auto& holds : card.holds_by_speed) text += "│" + table_cell(holds[r], 9, 1) + " ";
     text += "│\n";
   }
   text += box_rule(kBottomRule, columns, kColumnWidth);
@@ -102,10 +139,11 @@ std::string card_csv(const WindCardPlan& plan, const Card& card, bool first_card
   }
   text += "\n";
   for (std::size_t r = 0; r < plan.ranges.size(); ++r) {
-    text += format_fixed(plan.ranges[r], 0);
-    for (const std::vector<double>& holds : card.holds_by_speed) {
+    if (!card.has_row(r)) continue;
+    text += table_number(plan.ranges[r], 0);
+    for (const auto& holds : card.holds_by_speed) {
       text += ',';
-      text += format_fixed(shown_hold(holds[r]), 1);
+      text += table_csv_field(holds[r], 1);
     }
     text += "\n";
   }
@@ -117,10 +155,12 @@ nlohmann::json card_json(const WindCardPlan& plan, const Card& card) {
   const CommandUnits& units = plan.units;
   nlohmann::json data = nlohmann::json::array();
   for (std::size_t r = 0; r < plan.ranges.size(); ++r) {
+    if (!card.has_row(r)) continue;
     nlohmann::json row;
     row["range"] = plan.ranges[r];
     for (std::size_t s = 0; s < rq.wind_speeds.size(); ++s) {
-      row["wind_" + format_number(rq.wind_speeds[s])] = card.holds_by_speed[s][r];
+      const std::optional<double>& hold = card.holds_by_speed[s][r];
+      row["wind_" + format_number(rq.wind_speeds[s])] = hold ? nlohmann::json(*hold) : nlohmann::json();
     }
     data.push_back(std::move(row));
   }
@@ -138,24 +178,11 @@ nlohmann::json card_json(const WindCardPlan& plan, const Card& card) {
 
 }  // namespace
 
-std::optional<double> wind_drift_at(std::span<const TrajectorySample> samples, double range_m) {
-  const auto nearest = nearest_sample(samples, range_m);
-  if (!nearest) return std::nullopt;
-  const TrajectorySample& on = samples[*nearest];
-  if (std::fabs(on.distance_m - range_m) <= kSampleOnRangeM) return on.wind_drift_m;
-  const auto after = std::upper_bound(
-      samples.begin(), samples.end(), range_m,
-      [](double d, const TrajectorySample& sample) { return d < sample.distance_m; });
-  if (after == samples.begin() || after == samples.end()) return std::nullopt;
-  const TrajectorySample& before = *(after - 1);
-  const double fraction = (range_m - before.distance_m) / (after->distance_m - before.distance_m);
-  return before.wind_drift_m + (after->wind_drift_m - before.wind_drift_m) * fraction;
-}
-
 Result<void, WindCardError> handle_wind_card(const WindCardRequest& rq) {
   auto ranges = sweep_ranges(rq.start, rq.end, rq.step);
   if (!ranges) return Err(WindCardError(std::move(ranges).error()));
-  WindCardPlan plan{rq, CommandUnits(rq.units), std::move(*ranges), {}, 0.0};
+  WindCardPlan plan{rq, CommandUnits(rq.units), std::move(*ranges), {}, {}, 0.0};
+  plan.ranges_m = ranges_in_m(plan.ranges, plan.units);
 
   plan.shot = sampled_shot_in_si(rq.shot, rq.units);
   auto zero = line_of_sight_zero_angle(rq.drag_model, std::nullopt, std::nullopt, plan.shot,
@@ -167,18 +194,20 @@ Result<void, WindCardError> handle_wind_card(const WindCardRequest& rq) {
 
   // Every (angle, speed) solve on every core; read back in card order.
   const std::size_t speeds = rq.wind_speeds.size();
-  std::vector<SpeedHolds> solved(rq.wind_angles.size() * speeds, std::vector<double>{});
+  std::vector<SolvedHolds> solved(rq.wind_angles.size() * speeds, SpeedHolds{});
   run_independent_solves(solved.size(), [&](std::size_t i) {
     solved[i] = solve_holds(plan, rq.wind_angles[i / speeds], rq.wind_speeds[i % speeds]);
   });
 
   nlohmann::json json_cards = nlohmann::json::array();
+  EarliestEnd earliest;
   for (std::size_t a = 0; a < rq.wind_angles.size(); ++a) {
     Card card{rq.wind_angles[a], {}};
     for (std::size_t s = 0; s < speeds; ++s) {
-      SpeedHolds& holds = solved[a * speeds + s];
+      SolvedHolds& holds = solved[a * speeds + s];
       if (!holds) return Err(WindCardError(std::move(holds).error()));
-      card.holds_by_speed.push_back(std::move(*holds));
+      earliest.consider(plan, *holds, rq.wind_speeds[s], card.angle_deg);
+      card.holds_by_speed.push_back(std::move(holds->holds));
     }
     switch (rq.output) {
       case OutputFormat::Json:
@@ -196,6 +225,13 @@ Result<void, WindCardError> handle_wind_card(const WindCardRequest& rq) {
   if (rq.output == OutputFormat::Json) {
     const nlohmann::json& document = json_cards.size() == 1 ? json_cards[0] : json_cards;
     standard_output() << json_io::write_pretty(document) << "\n";
+  }
+  if (earliest.end) {
+    const std::string trajectory = "the trajectory in a " + format_number(earliest.speed) + " " +
+                                   std::string(plan.units.speed_label()) + " wind from " +
+                                   format_number(earliest.angle_deg) + "°";
+    standard_error() << path_end_note(trajectory, *earliest.end, plan.units,
+                                      "holds beyond it are left out");
   }
   return {};
 }

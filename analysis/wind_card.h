@@ -2,17 +2,19 @@
 // sweep, for several wind speeds, one card per wind angle.
 //
 // handle_wind_card zeroes the rifle once at the zero distance in calm air,
-// then solves one sampled trajectory per wind angle and speed, out to 1.1 ×
-// the end of the sweep with a sample every step. The hold at a range r is
-// the drift there over r, in MIL or MOA, with the drift's sign (positive:
-// dial right); a range below 1 (command-line units), or beyond the last
-// sample, holds 0.
+// then solves one trajectory per wind angle and speed, out to 1.1 × the end
+// of the sweep, and reads each at every swept range r itself, whatever the
+// start and step. The hold at r is the drift there over r, in MIL or MOA,
+// with the drift's sign (positive: dial right); a range below 1
+// (command-line units) holds 0.
 //
-// The drift at a range is that of the sample on the range (within 1e-9 m),
-// else interpolated linearly between the two samples around it. Taking the
-// nearest sample's drift as it stands would read a sample up to one and a
-// half steps away (with --start 150 --step 100 every hold would be the drift
-// 50 yd off) and divide it by the row's own range.
+// A trajectory that does not reach r (it ends at the ground first, say)
+// has no hold there: "-" in the table, an empty CSV field, null in JSON. A
+// range no speed of a card reaches gets no row on that card. When any hold
+// is left out past the end of its trajectory, one note on standard error
+// (after the cards) names the nearest such end, its wind and its reason. A
+// hold that rounds to zero prints unsigned ("0.0", never "-0.0") in the
+// table and CSV; JSON writes the number.
 //
 // Cards print on standard output as text (table and pdf) and CSV as each is
 // complete, or as one JSON document after the last. The solves are
@@ -22,8 +24,6 @@
 // engine error, or a sweep refused for an infinite --start or --end.
 #pragma once
 
-#include <optional>
-#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,8 +35,6 @@
 
 namespace orvane::cli {
 
-inline constexpr double kSampleOnRangeM = 1e-9;
-inline constexpr double kSmallestShownHold = 1e-9;  // smaller holds print as 0, never -0.0
 inline constexpr double kWindCardDefaultAngleDeg = 90.0;
 
 // Everything handle_wind_card needs, in command-line units.
@@ -59,9 +57,5 @@ struct WindCardRequest {
 using WindCardError = std::variant<OrvaneError, std::string>;
 
 Result<void, WindCardError> handle_wind_card(const WindCardRequest& request);
-
-// The wind drift (m) at downrange distance `range_m` of the samples, or
-// nothing beyond the last sample (or without samples).
-std::optional<double> wind_drift_at(std::span<const TrajectorySample> samples, double range_m);
 
 }  // namespace orvane::cli

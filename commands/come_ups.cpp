@@ -1,5 +1,6 @@
 #include "commands/come_ups.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "analysis/table_shot.h"
 #include "analysis/table_text.h"
 #include "base/json_io.h"
+#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "commands/dispatch_messages.h"
 #include "commands/table_inputs.h"
@@ -48,10 +50,10 @@ std::string come_ups_text(const ComeUpReport& r) {
   text += box_rule(kMiddleRule, kColumns, kColumnWidth);
   for (std::size_t i = 0; i < r.rows.size(); ++i) {
     const ComeUpRow& row = r.rows[i];
-    text += "│" + fixed_cell(row.range, 9, 0) + " │" + fixed_cell(row.drop, 9, 3) + " │";
-    text += i == 0 ? std::string(kFirstComeUpCell) : fixed_cell(row.come_up, 9, 3) + " ";
-    text += "│" + fixed_cell(row.velocity, 9, 0) + " │" + fixed_cell(row.energy, 9, 0) + " │" +
-            fixed_cell(row.time_s, 9, 3) + " │\n";
+    text += "│" + table_cell(row.range, 9, 0) + " │" + table_cell(row.drop, 9, 3) + " │";
+    text += i == 0 ? std::string(kFirstComeUpCell) : table_cell(row.come_up, 9, 3) + " ";
+    text += "│" + table_cell(row.velocity, 9, 0) + " │" + table_cell(row.energy, 9, 0) + " │" +
+            table_cell(row.time_s, 9, 3) + " │\n";
   }
   text += box_rule(kBottomRule, kColumns, kColumnWidth);
   return text;
@@ -64,9 +66,9 @@ std::string come_ups_csv(const ComeUpReport& r) {
                      ",come_up_" + adjustment + ",velocity_" + std::string(u.velocity_label()) +
                      ",energy_" + std::string(u.energy_label()) + ",time_s\n";
   for (const ComeUpRow& row : r.rows) {
-    text += format_fixed(row.range, 0) + "," + format_fixed(row.drop, 3) + "," +
-            format_fixed(row.come_up, 3) + "," + format_fixed(row.velocity, 0) + "," +
-            format_fixed(row.energy, 0) + "," + format_fixed(row.time_s, 3) + "\n";
+    text += table_number(row.range, 0) + "," + table_number(row.drop, 3) + "," +
+            table_number(row.come_up, 3) + "," + table_number(row.velocity, 0) + "," +
+            table_number(row.energy, 0) + "," + table_number(row.time_s, 3) + "\n";
   }
   return text;
 }
@@ -105,43 +107,49 @@ CommandOutcome run_come_ups(ComeUps&& args, UnitSystem system) {
   if (!ranges) return Err(ProgramError(ranges.error()));
   const CommandUnits units(system);
 
-  SampledShot shot = sampled_shot_in_si(
-in.shot(args.humidity, args.altitude), system);
+  SampledShot shot = sampled_shot_in_si(in.shot(args.humidity, args.altitude), system);
   auto zero = line_of_sight_zero_angle(in.drag_model, in.bc_segments, in.drag_table, shot,
                                        units.distance_m(args.zero_distance));
   if (!zero) return Err(engine_failure(zero.error()));
-  const double step_m = units.distance_m(args.step);
   shot.wind_speed_mps = units.speed_mps(args.wind_speed);
   shot.wind_direction_deg = args.wind_direction;
   shot.distance_m = kTableSolveSpanFactor * units.distance_m(args.end);
-  shot.sample_interval_m = step_m;
-  auto samples = run_sampled_trajectory(in.drag_model, in.bc_segments, in.drag_table, shot, *zero);
-  if (!samples) return Err(engine_failure(samples.error()));
+  shot.sample_interval_m = units.distance_m(args.step);
+  const std::vector<double> ranges_m = ranges_in_m(*ranges, units);
+  auto path = run_trajectory_at_ranges(in.drag_model, in.bc_segments, in.drag_table, shot, *zero,
+                                       ranges_m);
+  if (!path) return Err(engine_failure(path.error()));
 
   const double per_radian_factor = per_radian(args.adjustment_unit);
   ComeUpReport report{args, units, {}};
+  bool rows_past_end = false;
   double previous_drop = 0.0;
-  for (double range : *ranges) {
-    const auto index = matched_sample(*samples, units.distance_m(range), step_m);
-    if (!index) continue;
-    const TrajectorySample& sample = (*samples)[*index];
-    const double sample_distance = units.distance_from_m(sample.distance_m);
+  for (std::size_t i = 0; i < ranges->size(); ++i) {
+    const std::optional<TrajectorySample>& sample = path->at_range[i];
+    if (!sample) {
+      rows_past_end = rows_past_end || ranges_m[i] >= 0.0;  // not before the muzzle
+      continue;
+    }
     ComeUpRow row;
-    row.range = range;
-    row.drop = sample_distance < kSmallestAngledRange
+    row.range = (*ranges)[i];
+    row.drop = row.range < kSmallestAngledRange
                    ? 0.0
-                   : units.distance_from_m(sample.drop_m) / sample_distance * per_radian_factor;
+                   : units.distance_from_m(sample->drop_m) / row.range * per_radian_factor;
     row.come_up = row.drop - previous_drop;
     previous_drop = row.drop;
-    row.velocity = units.velocity_from_mps(sample.velocity_mps);
-    row.energy = units.energy_from_j(sample.energy_j);
-    row.time_s = sample.time_s;
+    row.velocity = units.velocity_from_mps(sample->velocity_mps);
+    row.energy = units.energy_from_j(sample->energy_j);
+    row.time_s = sample->time_s;
     report.rows.push_back(row);
   }
 
   print_report(
       args.output, [&] { return come_ups_json(report); }, [&] { return come_ups_csv(report); },
       [&] { return come_ups_text(report); });
+  if (rows_past_end) {
+    standard_error() << path_end_note("the trajectory", path->end, units,
+                                      "rows beyond it are left out");
+  }
   return 0;
 }
 

@@ -2,12 +2,14 @@
 // sweep of ranges.
 //
 // The rifle is zeroed in calm air at --zero-distance (with a saved
-// profile's BC bands and drag curve), one trajectory is solved in the given
-// wind out to 1.1 × the end of the sweep with a sample every step, and each
-// swept range R reads the sample nearest to it. A range with no sample
-// within 1.5 steps gets no row. The hold is the sample's drop over the
-// sample's own distance (0 below 1 yd or 1 m), in MIL or MOA; the come-up is
-// the change from the previous printed row. The row is labelled with R.
+// profile's BC bands and drag curve) and one trajectory is solved in the
+// given wind out to 1.1 × the end of the sweep; every swept range R reads
+// the trajectory at R itself, whatever the start and step. The hold is the
+// drop at R over R (0 below 1 yd or 1 m), in MIL or MOA; the come-up is the
+// change from the previous printed row. A range the trajectory does not
+// reach gets no row (none repeats another range's values); when one lies
+// beyond its end, a note on standard error says where and why it ended.
+// A value that rounds to zero prints unsigned in the table and CSV.
 //
 // Prints a framed text table (table and pdf), CSV or JSON (keys in byte
 // order). A failed zeroing or solve ends the command with the engine's

@@ -1,6 +1,7 @@
 #include "commands/range_table.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "analysis/table_shot.h"
 #include "analysis/table_text.h"
 #include "base/json_io.h"
+#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
@@ -26,8 +28,8 @@ struct RangeRow {
   double range = 0.0;  // as swept
   double drop = 0.0;   // in or mm
   double drop_angle = 0.0;
-  double wind_drift = 0.0;  // in or mm
-  double wind_angle = 0.0;
+  std::optional<double> wind_drift;  // in or mm; none where the wind path does not reach
+  std::optional<double> wind_angle;
   double velocity = 0.0;
   double energy = 0.0;
   double time_s = 0.0;
@@ -59,10 +61,10 @@ std::string range_table_text(const RangeReport& r) {
           ")   │(s)    │\n";
   text += box_rule(kMiddleRule, kColumnWidths);
   for (const RangeRow& row : r.rows) {
-    text += "│" + fixed_cell(row.range, 6, 0) + " │" + fixed_cell(row.drop, 8, 1) + " │" +
-            fixed_cell(row.drop_angle, 8, 3) + " │" + fixed_cell(row.wind_drift, 8, 1) + " │" +
-            fixed_cell(row.wind_angle, 8, 2) + " │" + fixed_cell(row.velocity, 8, 0) + " │" +
-            fixed_cell(row.energy, 8, 0) + " │" + fixed_cell(row.time_s, 6, 2) + " │\n";
+    text += "│" + table_cell(row.range, 6, 0) + " │" + table_cell(row.drop, 8, 1) + " │" +
+            table_cell(row.drop_angle, 8, 3) + " │" + table_cell(row.wind_drift, 8, 1) + " │" +
+            table_cell(row.wind_angle, 8, 2) + " │" + table_cell(row.velocity, 8, 0) + " │" +
+            table_cell(row.energy, 8, 0) + " │" + table_cell(row.time_s, 6, 2) + " │\n";
   }
   text += box_rule(kBottomRule, kColumnWidths);
   return text;
@@ -77,10 +79,10 @@ std::string range_table_csv(const RangeReport& r) {
                      std::string(u.velocity_label()) + ",energy_" + std::string(u.energy_label()) +
                      ",tof_s\n";
   for (const RangeRow& row : r.rows) {
-    text += format_fixed(row.range, 0) + "," + format_fixed(row.drop, 1) + "," +
-            format_fixed(row.drop_angle, 3) + "," + format_fixed(row.wind_drift, 1) + "," +
-            format_fixed(row.wind_angle, 2) + "," + format_fixed(row.velocity, 0) + "," +
-            format_fixed(row.energy, 0) + "," + format_fixed(row.time_s, 2) + "\n";
+    text += table_number(row.range, 0) + "," + table_number(row.drop, 1) + "," +
+            table_number(row.drop_angle, 3) + "," + table_csv_field(row.wind_drift, 1) + "," +
+            table_csv_field(row.wind_angle, 2) + "," + table_number(row.velocity, 0) + "," +
+            table_number(row.energy, 0) + "," + table_number(row.time_s, 2) + "\n";
   }
   return text;
 }
@@ -96,8 +98,8 @@ std::string range_table_json(const RangeReport& r) {
     object["range"] = row.range;
     object["time"] = row.time_s;
     object["velocity"] = row.velocity;
-    object["wind_adj"] = row.wind_angle;
-    object["wind_drift"] = row.wind_drift;
+    object["wind_adj"] = row.wind_angle ? nlohmann::json(*row.wind_angle) : nlohmann::json();
+    object["wind_drift"] = row.wind_drift ? nlohmann::json(*row.wind_drift) : nlohmann::json();
     data.push_back(std::move(object));
   }
   nlohmann::json json;
@@ -123,50 +125,68 @@ CommandOutcome run_range_table(RangeTable&& args, UnitSystem system) {
   if (!ranges) return Err(ProgramError(ranges.error()));
   const CommandUnits units(system);
 
-  SampledShot calm = sampled_shot_in_si(
-in.shot(args.humidity, args.altitude), system);
+  SampledShot calm = sampled_shot_in_si(in.shot(args.humidity, args.altitude), system);
   auto zero = line_of_sight_zero_angle(in.drag_model, std::nullopt, std::nullopt, calm,
                                        units.distance_m(args.zero_distance));
   if (!zero) return Err(engine_failure(zero.error()));
-  const double step_m = units.distance_m(args.step);
   calm.distance_m = kTableSolveSpanFactor * units.distance_m(args.end);
-  calm.sample_interval_m = step_m;
+  calm.sample_interval_m = units.distance_m(args.step);
   SampledShot windy = calm;
   windy.wind_speed_mps = units.speed_mps(args.wind_speed);
   windy.wind_direction_deg = args.wind_direction;
-  auto wind_samples = run_sampled_trajectory(in.drag_model, std::nullopt, std::nullopt, windy, *zero);
-  if (!wind_samples) return Err(engine_failure(wind_samples.error()));
-  auto calm_samples = run_sampled_trajectory(in.drag_model, std::nullopt, std::nullopt, calm, *zero);
-  if (!calm_samples) return Err(engine_failure(calm_samples.error()));
+  const std::vector<double> ranges_m = ranges_in_m(*ranges, units);
+  auto wind_path =
+      run_trajectory_at_ranges(in.drag_model, std::nullopt, std::nullopt, windy, *zero, ranges_m);
+  if (!wind_path) return Err(engine_failure(wind_path.error()));
+  auto calm_path =
+      run_trajectory_at_ranges(in.drag_model, std::nullopt, std::nullopt, calm, *zero, ranges_m);
+  if (!calm_path) return Err(engine_failure(calm_path.error()));
 
   const double per_radian_factor = per_radian(args.adjustment_unit);
   RangeReport report{args, units, {}};
-  for (double range : *ranges) {
-    const auto index = matched_sample(*calm_samples, units.distance_m(range), step_m);
-    // Both paths share one sample grid: the wind sample at the calm
-    // sample's distance has the same index, when the wind path reaches it.
-    if (!index || *index >= wind_samples->size()) continue;
-    const TrajectorySample& sample = (*calm_samples)[*index];
-    const TrajectorySample& wind_sample = (*wind_samples)[*index];
-    const double sample_distance = units.distance_from_m(sample.distance_m);
-    RangeRow row;
-    row.range = range;
-    row.drop = report.length(sample.drop_m);
-    row.wind_drift = report.length(wind_sample.wind_drift_m);
-    if (sample_distance >= kSmallestAngledRange) {
-      row.drop_angle = units.distance_from_m(sample.drop_m) / sample_distance * per_radian_factor;
-      row.wind_angle =
-          units.distance_from_m(wind_sample.wind_drift_m) / sample_distance * per_radian_factor;
+  bool rows_past_end = false;
+  bool drift_past_wind_end = false;
+  for (std::size_t i = 0; i < ranges->size(); ++i) {
+    // Drop, velocity, energy and time are those of calm air and the drift
+    // that of the wind, each at R itself: the wind path ending first (at
+    // the ground, say) empties only the two wind columns.
+    const std::optional<TrajectorySample>& sample = calm_path->at_range[i];
+    if (!sample) {
+      rows_past_end = rows_past_end || ranges_m[i] >= 0.0;  // not before the muzzle
+      continue;
     }
-    row.velocity = units.velocity_from_mps(sample.velocity_mps);
-    row.energy = units.energy_from_j(sample.energy_j);
-    row.time_s = sample.time_s;
+    const std::optional<TrajectorySample>& wind_sample = wind_path->at_range[i];
+    RangeRow row;
+    row.range = (*ranges)[i];
+    const bool angled = row.range >= kSmallestAngledRange;
+    auto angle_of = [&](double metres) {
+      return angled ? units.distance_from_m(metres) / row.range * per_radian_factor : 0.0;
+    };
+    row.drop = report.length(sample->drop_m);
+    row.drop_angle = angle_of(sample->drop_m);
+    if (wind_sample) {
+      row.wind_drift = report.length(wind_sample->wind_drift_m);
+      row.wind_angle = angle_of(wind_sample->wind_drift_m);
+    } else {
+      drift_past_wind_end = true;
+    }
+    row.velocity = units.velocity_from_mps(sample->velocity_mps);
+    row.energy = units.energy_from_j(sample->energy_j);
+    row.time_s = sample->time_s;
     report.rows.push_back(row);
   }
 
   print_report(
       args.output, [&] { return range_table_json(report); }, [&] { return range_table_csv(report); },
       [&] { return range_table_text(report); });
+  if (rows_past_end) {
+    standard_error() << path_end_note("the trajectory", calm_path->end, units,
+                                      "rows beyond it are left out");
+  }
+  if (drift_past_wind_end) {
+    standard_error() << path_end_note("the trajectory in the wind", wind_path->end, units,
+                                      "its wind drift beyond it is left out");
+  }
   return 0;
 }
 

@@ -2,14 +2,16 @@
 // flight of a zeroed rifle over a sweep of ranges, in one constant wind.
 //
 // The rifle is zeroed in calm air at --zero-distance; two trajectories are
-// solved out to 1.1 × the end of the sweep with a sample every step, one in
-// the wind and one in calm air, on the same sample grid. Each swept range R
-// reads the calm sample nearest to it (no row when that is 1.5 steps or
-// more away) for drop, velocity, energy and time, and the wind drift of the
-// wind trajectory at that same sample's distance. When the wind trajectory
-// ends before that distance (at the ground, say) the row is left out too:
-// the drift of another range would be printed under R otherwise. The angles
-// are taken over the sample's own distance (0 below 1 yd or 1 m).
+// solved out to 1.1 × the end of the sweep, one in the wind and one in calm
+// air. Every swept range R reads both at R itself, whatever the start and
+// step: drop, velocity, energy and time from the calm trajectory, wind
+// drift from the wind trajectory, and the angles over R (0 below 1 yd or
+// 1 m). A range the calm trajectory does not reach gets no row; where only
+// the wind trajectory ends first (at the ground, say) the row stays and its
+// two wind values are left out ("-" in the table, empty in CSV, null in
+// JSON). Each trajectory that ends before a row it should fill adds one
+// note on standard error saying where and why it ended. A value that
+// rounds to zero prints unsigned in the table and CSV.
 //
 // Prints a framed text table (table and pdf), CSV or JSON (keys in byte
 // order). A failed zeroing or solve ends the command with the engine's

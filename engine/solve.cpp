@@ -286,15 +286,7 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
   TrajectoryResult result;
   const double sight_line_height_m = in.muzzle_height + in.sight_height;
   if (in.sample_trajectory) {
-    trajectory_sampling::TrajectoryData data;
-    data.times.reserve(points.size());
-    data.positions.reserve(points.size());
-    data.velocities.reserve(points.size());
-    for (const TrajectoryPoint& p : points) {
-      data.times.push_back(p.time);
-      data.positions.push_back(p.position);
-      data.velocities.push_back({0.0, 0.0, p.velocity_magnitude});
-    }
+    trajectory_sampling::TrajectoryData data = trajectory_sampling::path_data(points);
     data.transonic_distances = tracking.transonic_distances;
     auto samples = trajectory_sampling::sample_trajectory(data, points.back().position.x,
                                                           sight_line_height_m, sight_line_height_m,

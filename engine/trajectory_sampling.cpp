@@ -11,6 +11,47 @@ std::string sample_limit_message() {
   return "trajectory sample limit of " + std::to_string(kSampleLimit) + " exceeded";
 }
 
+// The path split into columns once, read at any distance by linear
+// interpolation in x; drop is measured below the straight line of sight.
+class PathReader {
+ public:
+  PathReader(const TrajectoryData& data, double end_distance_m, double sight_at_muzzle_m,
+             double sight_at_end_m, double mass_kg)
+      : times_(data.times),
+        xs_(data.positions.size()),
+        ys_(data.positions.size()),
+        zs_(data.positions.size()),
+        speeds_(data.velocities.size()),
+        sight_at_muzzle_m_(sight_at_muzzle_m),
+        sight_slope_((sight_at_end_m - sight_at_muzzle_m) / end_distance_m),
+        mass_kg_(mass_kg) {
+    for (std::size_t i = 0; i < data.positions.size(); ++i) {
+      xs_[i] = data.positions[i].x;
+      ys_[i] = data.positions[i].y;
+      zs_[i] = data.positions[i].z;
+    }
+    for (std::size_t i = 0; i < data.velocities.size(); ++i) speeds_[i] = data.velocities[i].norm();
+  }
+
+  TrajectorySample sample_at(double d) const {
+    const double speed = interpolate(xs_, speeds_, d);
+    TrajectorySample sample;
+    sample.distance_m = d;
+    sample.drop_m = sight_at_muzzle_m_ + d * sight_slope_ - interpolate(xs_, ys_, d);
+    sample.wind_drift_m = interpolate(xs_, zs_, d);
+    sample.velocity_mps = speed;
+    sample.energy_j = 0.5 * mass_kg_ * speed * speed;
+    sample.time_s = interpolate(xs_, times_, d);
+    return sample;
+  }
+
+ private:
+  const std::vector<double>& times_;
+  std::vector<double> xs_, ys_, zs_, speeds_;
+  double sight_at_muzzle_m_;
+  double sight_slope_;
+  double mass_kg_;
+};
 
 void mark_zero_crossings(std::vector<TrajectorySample>& samples) {
   if (samples.size() < 2) return;
@@ -98,6 +139,19 @@ double interpolate(const std::vector<double>& xs, const std::vector<double>& ys,
   return ys[lo] + (x - xs[lo]) * (ys[hi] - ys[lo]) / span;
 }
 
+TrajectoryData path_data(std::span<const cli_api::TrajectoryPoint> points) {
+  TrajectoryData data;
+  data.times.reserve(points.size());
+  data.positions.reserve(points.size());
+  data.velocities.reserve(points.size());
+  for (const cli_api::TrajectoryPoint& p : points) {
+    data.times.push_back(p.time);
+    data.positions.push_back(p.position);
+    data.velocities.push_back({0.0, 0.0, p.velocity_magnitude});
+  }
+  return data;
+}
+
 Result<std::vector<TrajectorySample>> sample_trajectory(const TrajectoryData& data,
                                                         double end_distance_m,
                                                         double sight_line_height_at_muzzle_m,
@@ -108,36 +162,33 @@ Result<std::vector<TrajectorySample>> sample_trajectory(const TrajectoryData& da
   std::vector<TrajectorySample> samples;
   if (*count == 0) return samples;
 
-  const std::size_t n_points = data.positions.size();
-  std::vector<double> xs(n_points), ys(n_points), zs(n_points), speeds(data.velocities.size());
-  for (std::size_t i = 0; i < n_points; ++i) {
-    xs[i] = data.positions[i].x;
-    ys[i] = data.positions[i].y;
-    zs[i] = data.positions[i].z;
-  }
-  for (std::size_t i = 0; i < data.velocities.size(); ++i) speeds[i] = data.velocities[i].norm();
-
+  const PathReader path(data, end_distance_m, sight_line_height_at_muzzle_m,
+                        sight_line_height_at_end_m, mass_kg);
   const double step = std::fmax(interval_m, kSmallestIntervalM);
-  const double sight_slope =
-      (sight_line_height_at_end_m - sight_line_height_at_muzzle_m) / end_distance_m;
   samples.reserve(*count);
   for (std::size_t i = 0; i < *count; ++i) {
     const double d = static_cast<double>(i) * step;
     if (d > end_distance_m + kEndToleranceM) continue;
-    const double speed = interpolate(xs, speeds, d);
-    TrajectorySample sample;
-    sample.distance_m = d;
-    sample.drop_m = sight_line_height_at_muzzle_m + d * sight_slope - interpolate(xs, ys, d);
-    sample.wind_drift_m = interpolate(xs, zs, d);
-    sample.velocity_mps = speed;
-    sample.energy_j = 0.5 * mass_kg * speed * speed;
-    sample.time_s = interpolate(xs, data.times, d);
-    samples.push_back(std::move(sample));
+    samples.push_back(path.sample_at(d));
   }
 
   mark_zero_crossings(samples);
   mark_mach_transitions(samples, data.transonic_distances);
   mark_apex(samples, end_distance_m);
+  return samples;
+}
+
+std::vector<std::optional<TrajectorySample>> sample_at_distances(
+    const TrajectoryData& data, double end_distance_m, double sight_line_height_at_muzzle_m,
+    double sight_line_height_at_end_m, std::span<const double> distances_m, double mass_kg) {
+  std::vector<std::optional<TrajectorySample>> samples(distances_m.size());
+  if (!(end_distance_m >= kSmallestEndDistanceM)) return samples;
+  const PathReader path(data, end_distance_m, sight_line_height_at_muzzle_m,
+                        sight_line_height_at_end_m, mass_kg);
+  for (std::size_t i = 0; i < distances_m.size(); ++i) {
+    const double d = distances_m[i];
+    if (d >= 0.0 && d <= end_distance_m + kEndToleranceM) samples[i] = path.sample_at(d);
+  }
   return samples;
 }
 

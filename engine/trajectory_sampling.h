@@ -8,9 +8,18 @@
 // apex above the line of sight. projected_sample_count is the one source of
 // the sample count; the solve's input checks call it too, so that an
 // over-long list is refused before any integration. Errors are plain texts.
+//
+// sample_at_distances reads the same path at distances a caller chooses
+// (the rows of a range table, which need not lie on any fixed grid), with
+// the same interpolation: a distance on a grid point gets that sample's
+// values exactly. The path covers the muzzle (x = 0) to its end plus the
+// same 0.1 m tolerance; a distance outside that gets nothing rather than
+// the values held at either end, which belong to another distance.
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,6 +44,10 @@ struct TrajectoryData {
   std::vector<double> transonic_distances;  // m, Mach transitions in recorded order
 };
 
+// The times, positions and speeds of solved points, in their order; no
+// Mach transitions.
+TrajectoryData path_data(std::span<const cli_api::TrajectoryPoint> points);
+
 // Number of samples over `range_m` at `interval_m`; 0 for a range below
 // 1e-9 m or an interval ≤ 0. Fails on a non-finite range or interval and on
 // more than 250000 samples.
@@ -52,5 +65,13 @@ Result<std::vector<TrajectorySample>> sample_trajectory(const TrajectoryData& da
                                                         double sight_line_height_at_muzzle_m,
                                                         double sight_line_height_at_end_m,
                                                         double interval_m, double mass_kg);
+
+// The path's values at each of `distances_m`, in the order given, without
+// flags; nothing for a distance before the muzzle, more than 0.1 m past
+// `end_distance_m`, or not a number, and for every distance when the end
+// lies below 1e-9 m. The line of sight is that of sample_trajectory.
+std::vector<std::optional<TrajectorySample>> sample_at_distances(
+    const TrajectoryData& data, double end_distance_m, double sight_line_height_at_muzzle_m,
+    double sight_line_height_at_end_m, std::span<const double> distances_m, double mass_kg);
 
 }  // namespace orvane::trajectory_sampling

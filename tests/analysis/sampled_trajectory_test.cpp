@@ -65,5 +65,53 @@ TEST(SampledTrajectoryComponents, EmptySegmentListStillSwitchesSegmentsOnAndBadS
             -0.045);
 }
 
+TEST(TrajectoryAtRanges, ReadsEachRangeItselfAndNothingPastTheEnd) {
+  const SampledShot shot = shot_308();  // 500 m, a sample every 50 m
+  const double zero_angle_rad = 0.002;
+  const auto grid = *run_sampled_trajectory(DragModelArg::G7, std::nullopt, std::nullopt, shot,
+                                            zero_angle_rad);
+  const std::vector<double> ranges_m{100.0, 175.0, 500.0, 500.05, 600.0, -10.0};
+  const auto read = run_trajectory_at_ranges(DragModelArg::G7, std::nullopt, std::nullopt, shot,
+                                             zero_angle_rad, ranges_m);
+  ASSERT_TRUE(read) << read.error().message;
+  ASSERT_EQ(read->at_range.size(), ranges_m.size());
+  // On the grid: the fixed sample's values, bit for bit.
+  for (auto [at, sample] : {std::pair<std::size_t, std::size_t>{0, 2}, {2, 10}}) {
+    TrajectorySample unflagged = grid[sample];
+    unflagged.flags.clear();
+    ASSERT_TRUE(read->at_range[at]);
+    EXPECT_EQ(*read->at_range[at], unflagged);
+  }
+  // Off the grid: between the samples around it, not one of them.
+  ASSERT_TRUE(read->at_range[1]);
+  EXPECT_GT(read->at_range[1]->drop_m, grid[3].drop_m);
+  EXPECT_LT(read->at_range[1]->drop_m, grid[4].drop_m);
+  EXPECT_GT(read->at_range[1]->time_s, grid[3].time_s);
+  EXPECT_LT(read->at_range[1]->time_s, grid[4].time_s);
+  // The path ends at the maximum range: 0.05 m past it still reads the
+  // end, 100 m past it and before the muzzle nothing.
+  EXPECT_TRUE(read->at_range[3]);
+  EXPECT_FALSE(read->at_range[4]);
+  EXPECT_FALSE(read->at_range[5]);
+  EXPECT_EQ(read->end.reason, TerminationReason::MaxRange);
+  EXPECT_EQ(read->end.distance_m, 500.0);
+}
+
+TEST(TrajectoryAtRanges, SaysWhereAPathThatFallsToTheGroundEnded) {
+  // Slow and level: 100 m below the bore long before 2000 m.
+  SampledShot shot = shot_308();
+  shot.muzzle_velocity_mps = 150.0;
+  shot.distance_m = 2000.0;
+  const std::vector<double> ranges_m{300.0, 1500.0};
+  const auto read =
+      run_trajectory_at_ranges(DragModelArg::G7, std::nullopt, std::nullopt, shot, 0.0, ranges_m);
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(read->end.reason, TerminationReason::GroundThreshold);
+  EXPECT_GT(read->end.distance_m, 300.0);
+  EXPECT_LT(read->end.distance_m, 1500.0);
+  EXPECT_TRUE(read->at_range[0]);
+  EXPECT_FALSE(read->at_range[1]);
+}
+
 }  // namespace
 }  // namespace orvane::cli

@@ -6,50 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/table_shot.h"
 #include "base/parallel_for.h"
 
 namespace orvane::cli {
 namespace {
-
-// Samples every `step_m` from 0, with a drift that grows as the square of
-// the distance.
-std::vector<TrajectorySample> samples_every(double step_m, int count) {
-  std::vector<TrajectorySample> samples;
-  for (int i = 0; i < count; ++i) {
-    TrajectorySample s;
-    s.distance_m = i * step_m;
-    s.wind_drift_m = 1e-4 * s.distance_m * s.distance_m;
-    samples.push_back(s);
-  }
-  return samples;
-}
-
-TEST(NearestSample, TakesTheEarlierSampleOnATieAndMatchesWithinOneAndAHalfSteps) {
-  const auto samples = samples_every(10.0, 5);  // 0 .. 40 m
-  EXPECT_EQ(nearest_sample(samples, 14.0), 1u);
-  EXPECT_EQ(nearest_sample(samples, 15.0), 1u);  // tie
-  EXPECT_EQ(nearest_sample(samples, 16.0), 2u);
-  EXPECT_EQ(nearest_sample(samples, -5.0), 0u);
-  EXPECT_EQ(nearest_sample(samples, 400.0), 4u);
-  EXPECT_FALSE(nearest_sample({}, 10.0));
-  EXPECT_EQ(matched_sample(samples, 54.9, 10.0), 4u);
-  EXPECT_FALSE(matched_sample(samples, 55.0, 10.0));
-}
-
-TEST(WindDriftAt, ReadsTheDriftAtTheRangeItself) {
-  const auto samples = samples_every(91.44, 13);  // every 100 yd to 1200 yd
-  // On a sample (within 1e-9 m): its own drift, unchanged.
-  EXPECT_EQ(*wind_drift_at(samples, 3 * 91.44), samples[3].wind_drift_m);
-  EXPECT_EQ(*wind_drift_at(samples, 300 * 0.9144), samples[3].wind_drift_m);
-  // Between samples: interpolated, not the nearest sample's drift 50 yd off.
-  const double at_150_yd = *wind_drift_at(samples, 150 * 0.9144);
-  EXPECT_DOUBLE_EQ(at_150_yd, (samples[1].wind_drift_m + samples[2].wind_drift_m) / 2);
-  // Beyond the last sample there is no drift to read, even within 1.5 steps.
-  EXPECT_FALSE(wind_drift_at(samples, 1250 * 0.9144));
-  EXPECT_EQ(*wind_drift_at(samples, 12 * 91.44), samples[12].wind_drift_m);
-  EXPECT_FALSE(wind_drift_at({}, 10.0));
-}
 
 WindCardRequest card_308() {
   WindCardRequest rq;

@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -288,39 +290,174 @@ TEST(FieldTables, WindCardHoldsReadTheDriftAtTheRowsOwnRange) {
   EXPECT_DOUBLE_EQ(card("100", "100")[1], fine[2]);
 }
 
-// The comma-separated fields of the CSV line that starts with `range`.
-std::vector<std::string> fields_of_row(const std::string& csv, const std::string& range) {
-  const std::size_t at = csv.find("\n" + range + ",");
-  if (at == std::string::npos) return {};
-  std::stringstream line(csv.substr(at + 1, csv.find('\n', at + 1) - at - 1));
-  std::vector<std::string> fields;
-  for (std::string field; std::getline(line, field, ',');) fields.push_back(field);
-  return fields;
+// ---- Every row at its own range -------------------------------------------
+
+// The fields after the range of every CSV row, by the range's text; the
+// header and comment lines are skipped.
+std::map<std::string, std::vector<std::string>> csv_rows(const std::string& csv) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::stringstream lines(csv);
+  std::string line;
+  std::getline(lines, line);  // header
+  while (std::getline(lines, line)) {
+    std::stringstream fields(line);
+    std::string range;
+    std::getline(fields, range, ',');
+    std::vector<std::string>& row = rows[range];
+    for (std::string field; std::getline(fields, field, ',');) row.push_back(field);
+    if (!line.empty() && line.back() == ',') row.push_back("");
+  }
+  return rows;
 }
 
-TEST(FieldTables, RangeTableLeavesOutRowsTheWindPathDoesNotReach) {
-  // A slow bullet in a strong quartering headwind reaches the ground sooner
-  // than in calm air: the last calm rows have no drift to show.
+TEST(FieldTables, OffGridRowsEqualTheSameRangesOfFinerSweeps) {
+  // A sweep from 50 every 100 lies off the grid of 0, 100, 200, ...; each of
+  // its rows must print what a sweep through that very range prints.
   TempHome home;
-  const std::vector<std::string> slow = {"-v", "1000", "-b", "0.2", "-m", "200", "-d", "0.308"};
-  auto rows = [&](const std::string& wind_speed) {
-    const RunResult r = run_orvane(home, with_rifle("range-table", {"--zero-distance", "50", "--end", "1000",
-                                                                    "--wind-speed", wind_speed,
-                                                                    "--wind-direction", "30", "-o", "csv"},
-                                                    slow));
+  for (const bool is_metric : {false, true}) {
+    for (const std::string command : {"come-ups", "range-table", "wind-card"}) {
+      SCOPED_TRACE(command + (is_metric ? " metric" : " imperial"));
+      auto rows = [&](const std::string& step) {
+        std::vector<std::string> args =
+            with_rifle(command, {"--zero-distance", "100", "--start", "50", "--end", "950", "--step", step,
+                                 "-o", "csv"},
+                       is_metric ? kMetricRifle : kRifle);
+        const RunResult r = run_orvane(home, is_metric ? metric(args) : args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return csv_rows(r.out);
+      };
+      const auto coarse = rows("100");
+      ASSERT_EQ(coarse.size(), 10u);
+      for (const std::string step : {"50", "10"}) {
+        const auto fine = rows(step);
+        for (const auto& [range, fields] : coarse) {
+          ASSERT_TRUE(fine.contains(range)) << range << " every " << step;
+          std::vector<std::string> expected = fields;
+          std::vector<std::string> actual = fine.at(range);
+          // A come-up is measured from the row before, which the sweeps differ in.
+          if (command == "come-ups") expected[1] = actual[1] = "";
+          EXPECT_EQ(actual, expected) << range << " every " << step;
+        }
+      }
+    }
+  }
+  // The range table's wind hold is the wind card's at the same range.
+  const std::vector<std::string> sweep = {"--zero-distance", "100", "--start", "50", "--end", "950",
+                                          "--step", "100", "-o", "json"};
+  std::vector<std::string> card_args = with_rifle("wind-card", sweep);
+  card_args.insert(card_args.end(), {"--wind-speeds", "10"});
+  const RunResult table = run_orvane(home, with_rifle("range-table", sweep));
+  const RunResult card = run_orvane(home, card_args);
+  const std::vector<double> table_holds = holds_at(table.out, "wind_adj");
+  const std::vector<double> card_holds = holds_at(card.out, "wind_10");
+  ASSERT_EQ(table_holds.size(), 10u);
+  ASSERT_EQ(card_holds.size(), 10u);
+  for (std::size_t i = 0; i < table_holds.size(); ++i) EXPECT_DOUBLE_EQ(table_holds[i], card_holds[i]) << i;
+}
+
+// A slow, heavy bullet that falls 100 m below the bore at 1120 yd in calm
+// air and at 957 yd in a 100 mph wind from 30°.
+const std::vector<std::string> kSlowRifle = {"-v", "1000", "-b", "0.2", "-m", "200", "-d", "0.308"};
+const std::vector<std::string> kPastTheGround = {"--zero-distance", "50", "--start", "900", "--end", "1300",
+                                                 "--step", "50"};
+const std::string kGroundNote =
+    "note: the trajectory reaches the ground at 1120 yd; rows beyond it are left out\n";
+
+std::vector<std::string> past_the_ground(const std::string& command, std::vector<std::string> extra) {
+  std::vector<std::string> args = kPastTheGround;
+  args.insert(args.end(), extra.begin(), extra.end());
+  return with_rifle(command, args, kSlowRifle);
+}
+
+TEST(FieldTables, RowsPastTheEndOfTheTrajectoryAreLeftOutWithANote) {
+  TempHome home;
+  const RunResult come_ups = run_orvane(home, past_the_ground("come-ups", {"-o", "csv"}));
+  ASSERT_EQ(come_ups.status, 0) << come_ups.err;
+  EXPECT_EQ(come_ups.err, kGroundNote);
+  const auto rows = csv_rows(come_ups.out);
+  EXPECT_EQ(rows.size(), 5u) << come_ups.out;  // 900 to 1100
+  EXPECT_TRUE(rows.contains("1100"));
+  EXPECT_FALSE(rows.contains("1150"));
+  // No row repeats another's values (the last sample's, once).
+  for (auto row = rows.begin(); std::next(row) != rows.end(); ++row) {
+    EXPECT_NE(row->second[0], std::next(row)->second[0]) << row->first;
+    EXPECT_NE(row->second[4], std::next(row)->second[4]) << row->first;
+  }
+  const RunResult metric_run = run_orvane(
+      home, metric(with_rifle("come-ups", {"--zero-distance", "50", "--start", "800", "--end", "1300",
+                                           "--step", "100", "-o", "csv"},
+                              {"-v", "305", "-b", "0.2", "-m", "13", "-d", "7.8"})));
+  EXPECT_EQ(metric_run.err, "note: the trajectory reaches the ground at 1025 m; rows beyond it are left out\n");
+  EXPECT_EQ(csv_rows(metric_run.out).size(), 3u) << metric_run.out;
+  // A sweep the trajectory covers has no note.
+  const RunResult covered = run_orvane(
+      home, with_rifle("come-ups", {"--zero-distance", "50", "--start", "900", "--end", "1100", "-o", "csv"},
+                       kSlowRifle));
+  EXPECT_EQ(covered.status, 0);
+  EXPECT_EQ(covered.err, "");
+  EXPECT_EQ(csv_rows(covered.out), rows);
+}
+
+TEST(FieldTables, RangeTableEmptiesOnlyTheWindColumnsTheWindPathDoesNotReach) {
+  // The wind path reaches the ground first: from 1000 yd on, the rows keep
+  // their calm drop, velocity, energy and time and lose only the drift.
+  TempHome home;
+  auto run = [&](const std::string& wind_speed, const std::string& output) {
+    const RunResult r = run_orvane(home, past_the_ground("range-table", {"--wind-speed", wind_speed,
+                                                                         "--wind-direction", "30", "-o", output}));
     EXPECT_EQ(r.status, 0) << r.err;
+    return r;
+  };
+  const RunResult calm = run("0", "csv");
+  const RunResult windy = run("100", "csv");
+  EXPECT_EQ(calm.err, kGroundNote);
+  EXPECT_EQ(windy.err, kGroundNote +
+                           "note: the trajectory in the wind reaches the ground at 957 yd; its wind drift "
+                           "beyond it is left out\n");
+  const auto calm_rows = csv_rows(calm.out);
+  const auto windy_rows = csv_rows(windy.out);
+  ASSERT_EQ(calm_rows.size(), 5u) << calm.out;
+  ASSERT_EQ(windy_rows.size(), 5u) << windy.out;
+  for (const auto& [range, fields] : windy_rows) {
+    ASSERT_EQ(fields.size(), 7u) << range;
+    const bool reached = range == "900" || range == "950";
+    EXPECT_EQ(fields[2].empty(), !reached) << range;
+    EXPECT_EQ(fields[3].empty(), !reached) << range;
+    for (std::size_t field : {0, 1, 4, 5, 6}) EXPECT_EQ(fields[field], calm_rows.at(range)[field]) << range;
+  }
+  EXPECT_NE(run("100", "table").out.find("│  1000 │  2916.9 │  81.025 │       - │       - │     512 │"),
+            std::string::npos);
+  const nlohmann::json json = nlohmann::json::parse(run("100", "json").out);
+  EXPECT_TRUE(json["data"][2]["wind_adj"].is_null());
+  EXPECT_TRUE(json["data"][2]["wind_drift"].is_null());
+  EXPECT_EQ(json["data"][2]["range"], 1000.0);
+  EXPECT_TRUE(json["data"][1]["wind_adj"].is_number());
+}
+
+TEST(FieldTables, WindCardLeavesOutTheHoldsOfASpeedThatDoesNotReach) {
+  TempHome home;
+  auto run = [&](const std::string& output) {
+    const RunResult r = run_orvane(
+        home, past_the_ground("wind-card", {"--wind-speeds", "5,100", "--wind-angle", "30", "-o", output}));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err,
+              "note: the trajectory in a 100 mph wind from 30° reaches the ground at 957 yd; holds beyond it "
+              "are left out\n");
     return r.out;
   };
-  const std::string calm = rows("0");
-  const std::string windy = rows("100");
-  EXPECT_NE(calm.find("\n1000,"), std::string::npos) << calm;
-  EXPECT_EQ(windy.find("\n1000,"), std::string::npos) << windy;
-  // The rows both paths reach keep their drop, velocity, energy and time.
-  const std::vector<std::string> calm_row = fields_of_row(calm, "500");
-  const std::vector<std::string> windy_row = fields_of_row(windy, "500");
-  ASSERT_EQ(calm_row.size(), 8u);
-  ASSERT_EQ(windy_row.size(), 8u);
-  for (std::size_t field : {1, 2, 5, 6, 7}) EXPECT_EQ(calm_row[field], windy_row[field]) << field;
+  const auto rows = csv_rows(run("csv").substr(std::string("# wind_angle=30\n").size()));
+  ASSERT_EQ(rows.size(), 5u);  // 900 to 1100: the 5 mph path reaches them; 1150 on no speed does
+  EXPECT_FALSE(rows.at("950")[1].empty());
+  EXPECT_TRUE(rows.at("1000")[1].empty());
+  EXPECT_FALSE(rows.at("1100")[0].empty());
+  const std::string text = run("table");
+  EXPECT_NE(text.find("│     1000 │     -1.7 │        - │\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("│     1150 │"), std::string::npos) << text;
+  const nlohmann::json json = nlohmann::json::parse(run("json"));
+  ASSERT_EQ(json["data"].size(), 5u);
+  EXPECT_TRUE(json["data"][2]["wind_100"].is_null());
+  EXPECT_TRUE(json["data"][2]["wind_5"].is_number());
 }
 
 // ---- Saved profiles ---------------------------------------------------------

@@ -166,5 +166,43 @@ TEST(SampleTrajectory, SingleSampleGetsOnlyMachFlags) {
               ElementsAre(SampleFlag::MachTransition, SampleFlag::MachTransition));
 }
 
+TEST(SampleAtDistances, ReadsThePathAtEachDistanceAsTheGridDoes) {
+  // A path with an apex; its line of sight at 0.05 m.
+  const TrajectoryData data =
+      path_through({0.0, 4.0, 12.0, 20.0, 25.0, 31.0}, {0.0, 0.4, 0.6, 0.5, 0.1, -0.5});
+  const auto grid = *sample_trajectory(data, 31.0, 0.05, 0.05, 10.0, 0.01);
+  ASSERT_EQ(grid.size(), 4u);  // 0, 10, 20, 30
+  // In any order, repeated, between grid points and off the path.
+  const std::vector<double> distances{20.0, 0.0, 15.0, 30.0, 20.0, -0.5, 31.05, 31.2, kNaN, 10.0};
+  const auto read = sample_at_distances(data, 31.0, 0.05, 0.05, distances, 0.01);
+  ASSERT_EQ(read.size(), distances.size());
+  // On a grid point: the grid's sample exactly, without its flags.
+  const std::pair<std::size_t, std::size_t> on_grid[] = {{0, 2}, {1, 0}, {3, 3}, {4, 2}, {9, 1}};
+  for (auto [at, sample] : on_grid) {
+    ASSERT_TRUE(read[at]) << distances[at];
+    TrajectorySample unflagged = grid[sample];
+    unflagged.flags.clear();
+    EXPECT_EQ(*read[at], unflagged) << distances[at];
+  }
+  // Between points: interpolated at the distance itself (height 0.5625 at
+  // 15 m), not taken from a neighbour.
+  ASSERT_TRUE(read[2]);
+  EXPECT_DOUBLE_EQ(read[2]->distance_m, 15.0);
+  EXPECT_NEAR(read[2]->drop_m, 0.05 - 0.5625, 1e-12);
+  EXPECT_NEAR(read[2]->wind_drift_m, 0.15, 1e-12);
+  EXPECT_NEAR(read[2]->velocity_mps, 785.0, 1e-9);
+  EXPECT_NEAR(read[2]->time_s, 15.0 / 800.0, 1e-15);
+  // Before the muzzle and more than 0.1 m past the end there is nothing to
+  // read; within 0.1 m past the end the end's values hold, as on the grid.
+  EXPECT_FALSE(read[5]);
+  ASSERT_TRUE(read[6]);
+  EXPECT_DOUBLE_EQ(read[6]->drop_m, 0.55);
+  EXPECT_FALSE(read[7]);
+  EXPECT_FALSE(read[8]);
+  // A path that ends at the muzzle reaches nothing.
+  for (const auto& sample : sample_at_distances(data, 0.0, 0.05, 0.05, distances, 0.01))
+    EXPECT_FALSE(sample);
+}
+
 }  // namespace
 }  // namespace orvane::trajectory_sampling
