@@ -16,7 +16,13 @@ for candidate in clang++-18 clang++-17 clang++-16; do
 done
 out=fuzz/out
 mkdir -p "$out/obj" "$out/corpus"
-flags=(-std=c++20 -O1 -g -I. -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+# The version header CMake generates from the project version, made here the
+# same way.
+mkdir -p "$out/generated"
+version=$(sed -n 's/^project(orvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+sed "s/@PROJECT_VERSION@/$version/" cmake/version.h.in >"$out/generated/orvane_version.h"
+flags=(-std=c++20 -O1 -g -I. -I"$out/generated" -fsanitize=fuzzer-no-link,address,undefined
+       -fno-sanitize-recover=undefined)
 
 # The library sources, compiled once, four at a time.
 sources=(base/*.cpp engine/*.cpp contract/*.cpp profiles/*.cpp profiles/a7p/*.cpp online/*.cpp)

@@ -38,10 +38,11 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/version.h"
 
 namespace orvane::online {
 
-inline constexpr std::string_view kUserAgent = "orvane-cli/0.25.0";
+inline constexpr std::string_view kUserAgent = "orvane-cli/" ORVANE_VERSION_TEXT;
 inline constexpr std::string_view kCalculatePath = "/v1/calculate";
 inline constexpr std::string_view kTrueVelocityPath = "/v1/true-velocity";
 // A server's error message is printed at most this long.

@@ -84,21 +84,21 @@ void report_effective_values(const TrajectorySources& sources, const ResolvedTra
 CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   const bool imperial = units == UnitSystem::Imperial;
 
-  // 1-2. Sources and scalar inputs.
+  // Sources and scalar inputs.
   auto sources = load_trajectory_sources(args, units);
   if (!sources) return stop(sources.error());
   auto resolved = resolve_trajectory_inputs(args, *sources, units);
   if (!resolved) return stop(resolved.error());
   const ResolvedTrajectoryInputs& in = *resolved;
 
-  // 3-4. Derived values, the BC correction tables and the report of
-  // effective values.
+  // Derived values, the BC correction tables and the report of effective
+  // values.
   const double total_velocity = in.velocity + in.velocity_adjustment;
   const double adjusted_bc = in.bc * in.bc_adjustment;
   const TableCorrection correction = apply_bc_tables(args, *sources, in, units);
   report_effective_values(*sources, in, correction);
 
-  // 5. SI conversions and defaults.
+  // SI conversions and defaults.
   TrajectoryConfig config;
   config.units = units;
   config.velocity = imperial ? total_velocity * 0.3048 : total_velocity;
@@ -135,14 +135,14 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
                  "disable ground-impact truncation use --ignore-ground-impact.\n";
   }
 
-  // 6. The dope card's own values, in imperial display units.
+  // The dope card's own values, in imperial display units.
   if (args.output == OutputFormat::Pdf) {
     auto metadata = dope_card_metadata(args, *sources, in, units);
     if (!metadata) return Err(std::move(metadata).error());
     config.pdf_metadata = std::move(metadata).value();
   }
 
-  // 7. BC segments and the custom drag curve.
+  // BC segments and the custom drag curve.
   auto segments = resolve_trajectory_bc_segments(args.bc_segment, correction.segments,
                                                  sources->saved_profile, in.use_bc_segments,
                                                  in.drag_model, config.bc, config.diameter,
@@ -194,26 +194,26 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   config.plot = args.plot;
   config.adjustment_unit = args.adjustment_unit;
 
-  // 8. Zero.
+  // Zero.
   if (in.zero_distance) {
     auto angle = auto_zero_angle_deg(args, units, *in.zero_distance, config, station);
     if (!angle) return Err(std::move(angle).error());
     config.angle = *angle;
   }
 
-  // 9. Wind segments.
+  // Wind segments.
   auto wind_segments = parse_wind_segments(args.wind_segment, units);
   if (!wind_segments) return Err(ProgramError(wind_segments.error()));
   config.wind_segments = std::move(wind_segments).value();
 
-  // 11. The online service, when asked.
+  // The online service, when asked, instead of the local solve.
   if (args.online || args.compare) {
     std::optional<double> zero_distance_m;
     if (in.zero_distance) zero_distance_m = imperial ? *in.zero_distance * 0.9144 : *in.zero_distance;
     return run_online_trajectory(args, config, zero_distance_m);
   }
 
-  // 10-11. The local solve and report.
+  // The local solve and its report.
   auto run = run_trajectory(config);
   if (!run) return Err(std::move(run).error());
   return 0;

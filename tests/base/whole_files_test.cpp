@@ -2,9 +2,12 @@
 // (regular file, link, pipe), the guarded reader refuses what is not a
 // regular file of bounded size without blocking.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +132,28 @@ TEST_F(AtomicWrite, FailuresLeaveNothingBehind) {
   ASSERT_FALSE(too_long.ok());
   EXPECT_EQ(too_long.error(), "File name too long (os error 36)");
   expect_only(dir_.path(), {"folder"});
+}
+
+// Writes `bytes` to `path` with the file size limited to 4 KiB, reports the
+// result on standard error and ends the process: 0 when the write failed.
+[[noreturn]] void write_under_a_size_limit(const fs::path& path, const std::string& bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+  const rlimit limit{4096, 4096};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const auto written = write_file_atomically(path, bytes);
+  std::fputs(written.ok() ? "written" : written.error().c_str(), stderr);
+  std::_Exit(written.ok() ? 1 : 0);
+}
+
+// A write cut off by the file-size limit fails after the temporary file holds
+// part of the bytes: the error is the system's, the temporary file is gone
+// and the old file is whole. The limit is lowered in a forked child only.
+TEST_F(AtomicWrite, AWriteCutOffMidwayRemovesItsTemporaryFileAndKeepsTheOldOne) {
+  std::ofstream(at("card.pdf")) << "the old card";
+  EXPECT_EXIT(write_under_a_size_limit(at("card.pdf"), std::string(64 * 1024, 'x')),
+              ::testing::ExitedWithCode(0), "File too large \\(os error 27\\)");
+  EXPECT_EQ(contents(at("card.pdf")), "the old card");
+  expect_only(dir_.path(), {"card.pdf"});
 }
 
 class RegularFileRead : public ::testing::Test {

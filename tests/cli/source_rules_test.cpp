@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program's folders in dependency order: each may include only itself and
-// the folders before it.
+// The program's folders, one static library each. What each may include is
+// the "May use:" line of its README.
 constexpr std::array<std::string_view, 9> kFolders = {
     "base", "engine", "args", "contract", "profiles", "analysis", "online", "commands", "cli",
 };
@@ -40,21 +41,74 @@ std::vector<SourceLine> include_lines(std::string_view folder) {
   return lines;
 }
 
-TEST(SourceRules, FoldersIncludeOnlyThemselvesAndEarlierFolders) {
-  std::vector<std::string> offenders;
-  for (std::size_t rank = 0; rank < kFolders.size(); ++rank) {
-    for (const SourceLine& line : include_lines(kFolders[rank])) {
-      const std::size_t open = line.text.find('"');
-      if (open == std::string::npos) continue;
-      const std::size_t slash = line.text.find('/', open);
-      if (slash == std::string::npos) continue;
-      const std::string_view target(line.text.data() + open + 1, slash - open - 1);
-      const auto found = std::find(kFolders.begin(), kFolders.end(), target);
-      if (found != kFolders.end() && static_cast<std::size_t>(found - kFolders.begin()) > rank)
+// The program folders a README's "May use:" line names, as `folder/`, or
+// nothing when the README has no such line. The line may run on to the
+// lines below it, up to the paragraph's end.
+std::optional<std::vector<std::string>> may_use_list(std::string_view folder) {
+  std::ifstream in(fs::path(ORVANE_SOURCE_DIR) / folder / "README.md");
+  std::string paragraph;
+  bool found = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!found && line.rfind("May use:", 0) == 0) found = true;
+    else if (found && line.empty()) break;
+    if (found) paragraph += line + " ";
+  }
+  if (!found) return std::nullopt;
+  std::vector<std::string> used;
+  for (std::size_t at = paragraph.find('`'); at != std::string::npos;) {
+    const std::size_t end = paragraph.find('`', at + 1);
+    if (end == std::string::npos) break;
+    std::string name = paragraph.substr(at + 1, end - at - 1);
+    if (!name.empty() && name.back() == '/') name.pop_back();
+    if (std::find(kFolders.begin(), kFolders.end(), name) != kFolders.end()) used.push_back(name);
+    at = paragraph.find('`', end + 1);
+  }
+  return used;
+}
+
+// The program folder a quoted include reaches into ("engine" for
+// "engine/solve.h"), or nothing.
+std::optional<std::string> included_folder(const std::string& include_line) {
+  const std::size_t open = include_line.find('"');
+  if (open == std::string::npos) return std::nullopt;
+  const std::size_t slash = include_line.find('/', open);
+  if (slash == std::string::npos) return std::nullopt;
+  std::string target = include_line.substr(open + 1, slash - open - 1);
+  if (std::find(kFolders.begin(), kFolders.end(), target) == kFolders.end()) return std::nullopt;
+  return target;
+}
+
+TEST(SourceRules, FoldersIncludeOnlyThemselvesAndWhatTheirReadmeLists) {
+  for (std::string_view folder : kFolders) {
+    SCOPED_TRACE(std::string(folder));
+    const auto allowed = may_use_list(folder);
+    if (!allowed) {
+      ADD_FAILURE() << folder << "/README.md has no \"May use:\" line";
+      continue;
+    }
+    std::vector<std::string> offenders;
+    for (const SourceLine& line : include_lines(folder)) {
+      const auto target = included_folder(line.text);
+      if (target && *target != folder &&
+          std::find(allowed->begin(), allowed->end(), *target) == allowed->end())
         offenders.push_back(line.file + ": " + line.text);
     }
+    EXPECT_TRUE(offenders.empty()) << offenders.size() << " includes the README does not list, first "
+                                   << offenders.front();
   }
-  EXPECT_TRUE(offenders.empty()) << offenders.front();
+}
+
+// The rule reads what it should: no list where there is no README line, every
+// folder of a list and nothing else (not zlib), and the folder of an include.
+TEST(SourceRules, TheReadmeRuleReadsTheListAndTheIncludes) {
+  EXPECT_EQ(may_use_list("tests"), std::nullopt);
+  EXPECT_EQ(may_use_list("engine"), (std::vector<std::string>{"base"}));
+  EXPECT_EQ(may_use_list("commands"), (std::vector<std::string>{"base", "engine", "contract", "profiles",
+                                                                "analysis", "online"}));
+  EXPECT_EQ(included_folder("#include \"commands/zero_command.h\""), "commands");
+  EXPECT_EQ(included_folder("#include \"wire.h\""), std::nullopt);
+  EXPECT_EQ(included_folder("#include <nlohmann/json.hpp>"), std::nullopt);
+  EXPECT_EQ(included_folder("#include \"support/golden.h\""), std::nullopt);
 }
 
 // <iostream> builds the standard streams and their locale before main in every

@@ -36,7 +36,11 @@ TempHome::~TempHome() {
 RunResult run_orvane(const TempHome& home, const std::vector<std::string>& args,
                      const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+  // Close-on-exec, so that a program started at the same time from another
+  // thread holds no end of these pipes open; dup2 clears the flag on the
+  // child's own standard streams.
+  if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 ||
+      pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
 
   std::map<std::string, std::string> env;

@@ -36,7 +36,8 @@ struct RunOptions {
   std::map<std::string, std::string> extra_env;  // added to / overriding the environment
 };
 
-// Runs `orvane args...` with HOME=home and XDG_CACHE_HOME=home/.cache.
+// Runs `orvane args...` with HOME=home and XDG_CACHE_HOME=home/.cache. Runs
+// may be made from several threads at once.
 RunResult run_orvane(const TempHome& home, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
