@@ -386,7 +386,9 @@ TEST(Parse, EnvironmentThatAsksForPlainOutput) {
     set("NO_COLOR", c.no_color);
     set("TERM", c.term);
     EXPECT_EQ(plain_output_requested(), c.plain) << (c.no_color ? c.no_color : "-") << " " << (c.term ? c.term : "-");
-    if (c.plain) EXPECT_FALSE(use_color(ColorChoice::Auto, true));
+    if (c.plain) {
+      EXPECT_FALSE(use_color(ColorChoice::Auto, true));
+    }
   }
   set("NO_COLOR", no_color ? no_color->c_str() : nullptr);
   set("TERM", term ? term->c_str() : nullptr);
