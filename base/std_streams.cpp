@@ -26,7 +26,9 @@ class StdioBuffer final : public std::streambuf {
 
  protected:
   int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof())) return sync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) {
+      return sync() == 0 ? traits_type::not_eof(c) : traits_type::eof();
+    }
     errno = 0;
     if (std::fputc(traits_type::to_char_type(c), file_) == EOF) {
       note_failure();
