@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 
 packages=(g++ cmake ninja-build pkg-config nlohmann-json3-dev libcurl4-openssl-dev zlib1g-dev
           libssl-dev libcairo2-dev libfreetype-dev fonts-liberation2 ca-certificates
-          libgtest-dev libgmock-dev libbenchmark-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev unicode-data)
 if [ "${1:-}" = test ]; then
   packages+=(poppler-utils zsh fish elvish)
 fi

@@ -6,10 +6,10 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "args/internal.h"
+#include "base/std_streams.h"
 #include "base/unicode_text.h"
 
 namespace orvane::args {
@@ -496,17 +496,25 @@ Result<Matches, Exit> Parser::run() {
 }  // namespace
 
 int Exit::emit() const {
-  std::FILE* stream = to_stderr ? stderr : stdout;
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+  // Help and version go through the program's standard output, which keeps
+  // the reason of a failed write for the caller to report.
+  std::ostream& stream = to_stderr ? cli::standard_error() : cli::standard_output();
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  stream.flush();
   return status;
+}
+
+bool plain_output_requested() {
+  const char* no_color = std::getenv("NO_COLOR");
+  if (no_color != nullptr && no_color[0] != '\0') return true;
+  const char* term = std::getenv("TERM");
+  return term != nullptr && std::string_view(term) == "dumb";
 }
 
 bool use_color(ColorChoice choice, bool to_stderr) {
   if (choice == ColorChoice::Always) return true;
   if (choice == ColorChoice::Never) return false;
-  const char* no_color = std::getenv("NO_COLOR");
-  if (no_color != nullptr && no_color[0] != '\0') return false;
+  if (plain_output_requested()) return false;
   return isatty(to_stderr ? STDERR_FILENO : STDOUT_FILENO) != 0;
 }
 

@@ -10,7 +10,8 @@
 //   every usage error                   -> "error: ..." on standard error, status 2
 // Error texts end with "For more information, try '--help'."; a near name
 // is suggested with "tip:". Colour is used only when the target stream is a
-// terminal and NO_COLOR is unset or empty (ColorChoice::Auto).
+// terminal and the environment does not ask for plain output
+// (ColorChoice::Auto).
 #pragma once
 
 #include <string>
@@ -60,6 +61,10 @@ std::string usage_line(const Command& root, const std::vector<std::string>& path
 // the command at `path`, and the closing hint; standard error, status 2.
 Exit error_exit(const Command& root, std::string_view message,
                 const std::vector<std::string>& path = {}, const ParseSettings& settings = {});
+
+// Whether the environment asks for plain output: NO_COLOR set and not
+// empty, or TERM=dumb (a terminal that understands no escape sequences).
+bool plain_output_requested();
 
 // Whether colour applies to standard output / standard error.
 bool use_color(ColorChoice choice, bool to_stderr);

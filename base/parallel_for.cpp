@@ -1,6 +1,10 @@
 #include "base/parallel_for.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <optional>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -12,11 +16,32 @@ namespace {
 
 std::atomic<unsigned> thread_limit{0};
 
+// The number of CPUs in the calling thread's affinity mask, or nothing when
+// it cannot be read. The mask is read with a set large enough for the
+// machine's CPU numbers, grown while the kernel refuses a smaller one.
+std::optional<unsigned> cpus_in_affinity_mask() {
+  for (int cpus = CPU_SETSIZE; cpus <= (1 << 16); cpus *= 2) {
+    cpu_set_t* set = CPU_ALLOC(cpus);
+    if (set == nullptr) return std::nullopt;
+    const std::size_t size = CPU_ALLOC_SIZE(cpus);
+    CPU_ZERO_S(size, set);
+    const int read = ::sched_getaffinity(0, size, set);
+    const int count = CPU_COUNT_S(size, set);
+    CPU_FREE(set);
+    if (read == 0) return count > 0 ? std::optional<unsigned>(static_cast<unsigned>(count)) : std::nullopt;
+    if (errno != EINVAL) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 unsigned worker_thread_count() {
   const unsigned limit = thread_limit.load(std::memory_order_relaxed);
   if (limit != 0) return limit;
+  // The CPUs this process may run on (taskset, a container's CPU set), not
+  // all the machine has: more threads than that only take turns.
+  if (const std::optional<unsigned> cpus = cpus_in_affinity_mask()) return *cpus;
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -1,4 +1,4 @@
-// Runs many independent pieces of work on the machine's hardware threads.
+// Runs many independent pieces of work on the CPUs the process may use.
 //
 // parallel_for(count, work) calls work(i) exactly once for every i in
 // [0, count) and returns when all calls have returned. Indices are handed out
@@ -18,12 +18,13 @@
 
 namespace orvane {
 
-// The number of threads parallel_for uses: the hardware's thread count (at
-// least 1), unless a limit was set.
+// The number of threads parallel_for uses: unless a limit was set, the
+// number of CPUs in the calling thread's CPU affinity (so `taskset` and a
+// container's CPU set bound it), else the hardware's thread count; at least 1.
 unsigned worker_thread_count();
 
-// Sets the thread count parallel_for uses (0 goes back to the hardware's
-// count). Tests use it to compare one thread with many.
+// Sets the thread count parallel_for uses (0 goes back to the CPU count).
+// Tests use it to compare one thread with many.
 void set_worker_thread_limit(unsigned threads);
 
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work);

@@ -9,13 +9,26 @@
 // main, which costs a third of the time of a short run such as
 // `orvane --version`; so the program's code writes through these instead and
 // never includes <iostream>.
+//
+// Everything the program prints on standard output goes through
+// standard_output(), which remembers the operating system's reason for the
+// first write that failed (a full disk, a closed pipe): stdio loses it once
+// the failed buffer is dropped, and a run must not end as a success, or
+// without the reason, when its output never arrived.
 #pragma once
 
+#include <optional>
 #include <ostream>
+#include <string>
 
 namespace orvane::cli {
 
 std::ostream& standard_output();
 std::ostream& standard_error();
+
+// Flushes standard output. Nothing when every write to it reached the
+// operating system; otherwise "could not write to standard output: " and the
+// system's reason for the first write that failed.
+std::optional<std::string> finish_standard_output();
 
 }  // namespace orvane::cli

@@ -142,6 +142,19 @@ std::size_t control_character_length(std::string_view text, std::size_t i) {
   return 0;
 }
 
+// The length in bytes of the bidirectional embedding, override or isolate
+// control at `i` (U+202A..U+202E, U+2066..U+2069), or 0 when there is none.
+// Printed, they reorder the text that follows them, so that what a terminal
+// shows is not what was sent.
+std::size_t bidi_control_length(std::string_view text, std::size_t i) {
+  if (i + 2 >= text.size() || static_cast<unsigned char>(text[i]) != 0xE2) return 0;
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  const auto third = static_cast<unsigned char>(text[i + 2]);
+  const bool embedding_or_override = second == 0x80 && third >= 0xAA && third <= 0xAE;
+  const bool isolate = second == 0x81 && third >= 0xA6 && third <= 0xA9;
+  return embedding_or_override || isolate ? 3 : 0;
+}
+
 constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";  // U+FFFD
 
 }  // namespace
@@ -150,7 +163,9 @@ std::string printable_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    if (const std::size_t length = control_character_length(text, i); length > 0) {
+    std::size_t length = control_character_length(text, i);
+    if (length == 0) length = bidi_control_length(text, i);
+    if (length > 0) {
       out += kReplacementCharacterUtf8;
       i += length;
     } else {

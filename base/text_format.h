@@ -57,7 +57,10 @@ std::string csv_field(std::string_view text);
 
 // A text from outside the program made safe to print on a terminal: each
 // control character (C0, DEL and C1, which could move the cursor, clear the
-// screen or start an escape sequence) becomes U+FFFD; everything else stays.
+// screen or start an escape sequence) and each bidirectional embedding,
+// override or isolate control (U+202A..U+202E, U+2066..U+2069, which could
+// make the line read differently from what it holds) becomes U+FFFD;
+// everything else stays.
 std::string printable_text(std::string_view text);
 
 }  // namespace orvane

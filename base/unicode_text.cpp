@@ -1,6 +1,10 @@
 #include "base/unicode_text.h"
 
+#include <algorithm>
+#include <span>
+
 #include "base/text_format.h"
+#include "base/upper_case_table.h"
 
 namespace orvane::cli {
 namespace {
@@ -64,28 +68,24 @@ std::size_t ill_formed_length(std::string_view s, std::size_t i) {
   return taken;
 }
 
-// The upper-case code point of a letter (one code point in, one out).
-std::uint32_t upper_of(std::uint32_t c) {
-  if (c >= 'a' && c <= 'z') return c - 0x20;
-  if (c < 0x80) return c;
-  if (c == 0xB5) return 0x39C;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-  if (c == 0xFF) return 0x178;
-  if (c == 0x131) return 'I';
-  if (c == 0x17F) return 'S';
-  const bool even_upper = (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
-  if (even_upper) return (c % 2 == 1) ? c - 1 : c;
-  const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-  if (odd_upper) return (c % 2 == 0) ? c - 1 : c;
-  if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return c - 0x20;
-  if (c == 0x3C2) return 0x3A3;
-  if (c == 0x3AC) return 0x386;
-  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
-  if (c == 0x3CC) return 0x38C;
-  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  return c;
+// Appends the full upper-case form of a code point: its mapping in the
+// generated table, or the code point itself.
+void append_upper(std::string& out, std::uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c));
+    return;
+  }
+  const std::span<const UpperCaseMapping> table = upper_case_mappings();
+  const auto found = std::lower_bound(table.begin(), table.end(), c,
+                                      [](const UpperCaseMapping& m, std::uint32_t cp) { return m.code_point < cp; });
+  if (found == table.end() || found->code_point != c) {
+    append_utf8(out, c);
+    return;
+  }
+  for (const std::uint32_t upper : found->upper) {
+    if (upper == 0) break;
+    append_utf8(out, upper);
+  }
 }
 
 // The lower-case code point of a letter (one code point in, one out).
@@ -172,15 +172,7 @@ std::string_view trim_white_space(std::string_view text) {
   return text.substr(begin, end - begin);
 }
 
-std::string to_upper(std::string_view text) {
-  return map_code_points(text, [](std::string& out, std::uint32_t c) {
-    if (c == 0xDF) {
-      out += "SS";
-    } else {
-      append_utf8(out, upper_of(c));
-    }
-  });
-}
+std::string to_upper(std::string_view text) { return map_code_points(text, append_upper); }
 
 std::string to_lower(std::string_view text) {
   return map_code_points(text, [](std::string& out, std::uint32_t c) {

@@ -17,13 +17,14 @@ bool is_unicode_white_space(std::uint32_t code_point);
 // The text without Unicode white space at either end.
 std::string_view trim_white_space(std::string_view text);
 
-// Upper-case form of a text: ASCII, Latin-1, Latin Extended-A, Greek and
-// Cyrillic letters are mapped (ß becomes SS); other characters stay.
+// Full Unicode upper-case form of a text (base/upper_case_table.h): a
+// character may become several ("ß" becomes "SS", "ﬆ" becomes "ST"); no
+// mapping of one language or position applies; other characters stay.
 std::string to_upper(std::string_view text);
 
-// Lower-case form of a text over the same letters as to_upper (İ becomes
-// i followed by a combining dot above; Σ is always σ, never the final ς);
-// other characters stay.
+// Lower-case form of a text over the ASCII, Latin-1, Latin Extended-A, Greek
+// and Cyrillic letters (İ becomes i followed by a combining dot above; Σ is
+// always σ, never the final ς); other characters stay.
 std::string to_lower(std::string_view text);
 
 // A-Z folded onto a-z; every other byte unchanged.
@@ -41,10 +42,10 @@ void append_utf8(std::string& out, std::uint32_t code_point);
 // counts as one unit of its own value).
 std::vector<std::uint32_t> code_points(std::string_view text);
 
-// The text with every control character (C0, DEL and C1) and every
-// ill-formed byte replaced by U+FFFD, so that text read from a file cannot
-// drive the terminal it is printed on: printable_text (base/text_format.h)
-// of the to_utf8_lossy form.
+// The text with every control character (C0, DEL and C1), every
+// bidirectional control and every ill-formed byte replaced by U+FFFD, so
+// that text read from a file cannot drive the terminal it is printed on:
+// printable_text (base/text_format.h) of the to_utf8_lossy form.
 std::string replace_control_characters(std::string_view text);
 
 }  // namespace orvane::cli

@@ -1,12 +1,10 @@
 #include "cli/completions_command.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "args/command.h"
 #include "args/completions.h"
+#include "base/std_streams.h"
 #include "cli/grammar.h"
 
 namespace orvane::cli {
@@ -27,14 +25,9 @@ std::string completion_script(CompletionShell shell) {
   return args::generate_completions(kShells[static_cast<std::size_t>(shell)], root, kCommandName);
 }
 
+// A failed write is reported by the program entry, like every command's.
 CommandOutcome run_completions(Completions&& args, UnitSystem /*units*/) {
-  const std::string script = completion_script(args.shell);
-  const bool written = std::fwrite(script.data(), 1, script.size(), stdout) == script.size();
-  if (!written || std::fflush(stdout) != 0) {
-    const int error_number = errno;
-    return Err(std::string("could not write the completion script to standard output: ") +
-               std::strerror(error_number));
-  }
+  standard_output() << completion_script(args.shell);
   return 0;
 }
 

@@ -1,8 +1,6 @@
 #include "cli/program.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,35 +89,27 @@ std::variant<Cli, int> parse_and_bind(int argc, const char* const* argv) {
   return std::move(*cli);
 }
 
-// Standard output is flushed before the program ends so that a failed write
-// (a closed pipe, a full disk) is reported instead of passing for success.
-std::optional<ProgramError> flush_standard_output() {
-  standard_output().flush();
-  const bool stream_failed = standard_output().fail();
-  errno = 0;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || stream_failed) {
-    const int error_number = errno;
-    std::string message = "could not write to standard output";
-    if (error_number != 0) message += std::string(": ") + std::strerror(error_number);
-    return ProgramError(message);
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int run_program(int argc, const char* const* argv) {
   std::variant<Cli, int> bound = parse_and_bind(argc, argv);
-  if (const int* status = std::get_if<int>(&bound)) return *status;
-
-  CommandOutcome outcome = dispatch(std::get<Cli>(std::move(bound)));
-  if (!outcome) return report_top_level_error(outcome.error());
-  if (*outcome == 0) {
-    if (std::optional<ProgramError> write_error = flush_standard_output()) {
-      return report_top_level_error(*write_error);
+  int status = 0;
+  if (const int* parser_status = std::get_if<int>(&bound)) {
+    status = *parser_status;
+  } else {
+    CommandOutcome outcome = dispatch(std::get<Cli>(std::move(bound)));
+    if (!outcome) return report_top_level_error(outcome.error());
+    status = *outcome;
+  }
+  // Standard output is flushed before the program ends, so that a failed
+  // write (a full disk, a closed pipe) of the help, the version or a
+  // command's results is reported instead of passing for success.
+  if (status == 0) {
+    if (std::optional<std::string> write_error = finish_standard_output()) {
+      return report_top_level_error(ProgramError(*write_error));
     }
   }
-  return *outcome;
+  return status;
 }
 
 CommandOutcome dispatch(Cli&& cli) {

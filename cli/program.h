@@ -4,7 +4,9 @@
 //
 //   status 0  success, and --help / help ... / --version (on standard output)
 //   status 1  an error that reached the top ("Error: " and its debug form on
-//             standard error) or a handler's own stop
+//             standard error), a handler's own stop, or standard output that
+//             could not be written ("could not write to standard output: "
+//             and the system's reason)
 //   status 2  a command line the parser rejects, `orvane` alone (root help on
 //             standard error), `orvane profile` alone (its help on standard
 //             error)

@@ -24,18 +24,22 @@ constexpr std::uint64_t kFnvPrime = 0x100000001b3ULL;
 constexpr const char* kRule = "================================================================================\n";
 
 // One line of standard input up to and including its line feed, or up to the
-// end of input; nothing when the input had already ended.
-Result<std::string> read_answer_line(int fd) {
+// end of input (empty when the input had already ended). Nothing when the
+// answer cannot be read: a read error, or a line that is not UTF-8. The
+// question has been asked by then, so an unreadable answer is no consent,
+// never a failed check that a caller may treat as "could not ask, send
+// anyway".
+std::optional<std::string> read_answer_line(int fd) {
   std::string line;
   char byte = 0;
   while (true) {
     auto n = io::read_some(fd, &byte, 1);
-    if (!n) return Err("Failed to read input: " + n.error());
+    if (!n) return std::nullopt;
     if (*n == 0) break;
     line.push_back(byte);
     if (byte == '\n') break;
   }
-  if (json_io::find_invalid_utf8(line)) return Err("Failed to read input: stream did not contain valid UTF-8");
+  if (json_io::find_invalid_utf8(line)) return std::nullopt;
   return line;
 }
 
@@ -185,9 +189,8 @@ Result<bool> prompt_tos_acceptance(const ConsentIo& io) {
       << "Do you accept the Terms of Service? [y/N]: ";
   err.flush();
 
-  auto line = read_answer_line(io.input_fd);
-  if (!line) return Err(line.error());
-  const bool accepted = is_yes(*line);
+  const std::optional<std::string> line = read_answer_line(io.input_fd);
+  const bool accepted = line && is_yes(*line);
   auto recorded = record_answer(io, accepted, terms_hash);
   if (accepted) {
     if (!recorded) return Err(recorded.error());

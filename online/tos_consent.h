@@ -12,8 +12,10 @@
 // fetches the terms (10 s, statuses 400-599 fail, at most 10 MiB of UTF-8),
 // prints them exactly as received, reads one line from standard input and
 // takes "y" or "yes" (white space trimmed, any letter case) as a yes and
-// anything else, an empty line and the end of input included, as a no. The
-// answer is recorded either way, written whole in one rename. A failure
+// anything else, an empty line and the end of input included, as a no. An
+// answer that cannot be read (a read error, a line that is not UTF-8) is a
+// no as well: once the question is on screen, only a readable yes is
+// consent. The answer is recorded either way, written whole in one rename. A failure
 // before the question (fetching or reading the terms) is an error and asks
 // nothing. After the question:
 //   - a failure to record a yes is an error, so the caller does not go on

@@ -3,6 +3,9 @@
 #include <stdlib.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "test_grammar.h"
 
@@ -359,6 +362,36 @@ TEST(Parse, ColourOnlyWhenAsked) {
   EXPECT_FALSE(use_color(ColorChoice::Auto, true));
   EXPECT_FALSE(use_color(ColorChoice::Auto, false));
   ::unsetenv("NO_COLOR");
+}
+
+TEST(Parse, EnvironmentThatAsksForPlainOutput) {
+  struct Case {
+    const char* no_color;  // nullptr: unset
+    const char* term;
+    bool plain;
+  };
+  const Case cases[] = {
+      {nullptr, "xterm-256color", false}, {nullptr, nullptr, false}, {"", "xterm", false},
+      {"1", "xterm", true},               {nullptr, "dumb", true},   {nullptr, "dumber", false},
+  };
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  const std::optional<std::string> no_color = saved("NO_COLOR"), term = saved("TERM");
+  const auto set = [](const char* name, const char* value) {
+    value ? ::setenv(name, value, 1) : ::unsetenv(name);
+  };
+  for (const Case& c : cases) {
+    set("NO_COLOR", c.no_color);
+    set("TERM", c.term);
+    EXPECT_EQ(plain_output_requested(), c.plain) << (c.no_color ? c.no_color : "-") << " " << (c.term ? c.term : "-");
+    if (c.plain) {
+      EXPECT_FALSE(use_color(ColorChoice::Auto, true));
+    }
+  }
+  set("NO_COLOR", no_color ? no_color->c_str() : nullptr);
+  set("TERM", term ? term->c_str() : nullptr);
 }
 
 TEST(Parse, ErrorExitRendersLikeTheParser) {

@@ -86,13 +86,20 @@ TEST(CsvField, QuotesOnlyWhatWouldBreakTheRow) {
   EXPECT_EQ(csv_field("cr\r"), "\"cr\r\"");
 }
 
-TEST(PrintableText, ReplacesC0DelAndC1ControlsOnly) {
+TEST(PrintableText, ReplacesControlAndBidirectionalControlsOnly) {
   const std::string replacement = "\xEF\xBF\xBD";
   EXPECT_EQ(printable_text("plain caf\xc3\xa9 \xc2\xa0 \xe2\x80\x94"), "plain caf\xc3\xa9 \xc2\xa0 \xe2\x80\x94");
   EXPECT_EQ(printable_text(std::string_view("a\0b", 3)), "a" + replacement + "b");
   EXPECT_EQ(printable_text("\x1b[2J\t\n\r\x7f"), replacement + "[2J" + replacement + replacement + replacement + replacement);
   EXPECT_EQ(printable_text("\xc2\x80\xc2\x9b\xc2\x9f"), replacement + replacement + replacement);
   EXPECT_EQ(printable_text(""), "");
+  // U+202A..U+202E and U+2066..U+2069 go, at both ends of each range; their
+  // neighbours U+2029, U+202F, U+2065 and U+206A (and the marks U+200E,
+  // U+200F) stay.
+  EXPECT_EQ(printable_text("rifle \u202Eyxx\u202A\u202C\u2066\u2069."),
+            "rifle " + replacement + "yxx" + replacement + replacement + replacement + replacement + ".");
+  EXPECT_EQ(printable_text("\u2029\u202F\u2065\u206A\u200E\u200F"), "\u2029\u202F\u2065\u206A\u200E\u200F");
+  EXPECT_EQ(printable_text("cut \xe2\x80"), "cut \xe2\x80") << "a truncated sequence is no control";
 }
 
 }  // namespace

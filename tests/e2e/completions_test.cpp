@@ -123,7 +123,7 @@ TEST(Completions, AFailedWriteIsAnErrorNotASuccess) {
   ShellRun run = run_shell("{ HOME='" + home.path().string() + "' '" + orvane_binary() +
                            "' completions bash >/dev/full; }");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out.rfind("Error: \"could not write the completion script to standard output", 0), 0u) << run.out;
+  EXPECT_EQ(run.out, "Error: \"could not write to standard output: No space left on device\"\n");
 }
 
 }  // namespace

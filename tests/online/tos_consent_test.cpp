@@ -220,10 +220,29 @@ TEST_F(Prompt, EmptyTermsAndClockBefore1970) {
   EXPECT_NE(outcome.err.find("...\n\n\n\n" + std::string(80, '=')), std::string::npos);
 }
 
-TEST_F(Prompt, AnswerThatIsNotUtf8) {
-  const Outcome outcome = ask("y\xff\n");
-  ASSERT_FALSE(outcome.answer);
-  EXPECT_EQ(outcome.answer.error().rfind("Failed to read input: ", 0), 0u);
+// Once the question is on screen, an answer that cannot be read is a
+// refusal, recorded and reported as one, never an error that a caller could
+// take for "could not check, send anyway".
+TEST_F(Prompt, AnswerThatCannotBeReadIsARefusal) {
+  const auto expect_refusal = [&](const Outcome& outcome) {
+    ASSERT_TRUE(outcome.answer) << outcome.answer.error();
+    EXPECT_FALSE(*outcome.answer);
+    EXPECT_NE(outcome.err.find("[y/N]: \nTerms of Service not accepted."), std::string::npos) << outcome.err;
+    const auto stored = tos_acceptance_from_json(read_file(record));
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->accepted);
+  };
+  for (const char* input : {"no\xff\n", "y\xff\n", "yes\xc3"}) {
+    SCOPED_TRACE(input);
+    expect_refusal(ask(input));
+  }
+
+  // A read error: standard input is a directory.
+  const int directory = ::open(home.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  SCOPED_TRACE("read error");
+  expect_refusal(ask("", io(directory)));
+  ::close(directory);
 }
 
 TEST(EnsureTosAccepted, CurrentAcceptanceAsksNothing) {

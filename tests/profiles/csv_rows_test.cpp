@@ -57,6 +57,9 @@ TEST(CsvHeaders, NormaliseExactNearAndUnknownNames) {
       {"", "", false},
       {"velocty", "VELOCITY", true},
       {"wind_dirr", "WIND_DIR", true},
+      // Full upper-casing: the ligature "st" is two letters, the long s is S.
+      {"twi\uFB06", "TWIST", false},
+      {"bc_adju\u017Ftment", "BC_ADJUSTMENT", false},
   };
   for (const Case& c : cases) {
     const HeaderName h = normalise_csv_header(c.header);
