@@ -85,12 +85,16 @@ std::ostream& standard_error() {
   return err.stream;
 }
 
-std::optional<std::string> finish_standard_output() {
+std::optional<StandardOutputFailure> finish_standard_output() {
   const int error_number = output_stream().buffer.flush_and_first_error();
   if (error_number == 0) return std::nullopt;
-  std::string message = "could not write to standard output";
-  if (error_number != StdioBuffer::kUnknownError) message += std::string(": ") + std::strerror(error_number);
-  return message;
+  StandardOutputFailure failure;
+  failure.reader_gone = error_number == EPIPE;
+  failure.message = "could not write to standard output";
+  if (error_number != StdioBuffer::kUnknownError) {
+    failure.message += std::string(": ") + std::strerror(error_number);
+  }
+  return failure;
 }
 
 }  // namespace orvane::cli

@@ -26,9 +26,15 @@ namespace orvane::cli {
 std::ostream& standard_output();
 std::ostream& standard_error();
 
+// Why standard output could not be written.
+struct StandardOutputFailure {
+  bool reader_gone = false;  // a closed pipe (EPIPE): nobody reads any more
+  std::string message;       // "could not write to standard output: " and the system's reason
+};
+
 // Flushes standard output. Nothing when every write to it reached the
-// operating system; otherwise "could not write to standard output: " and the
-// system's reason for the first write that failed.
-std::optional<std::string> finish_standard_output();
+// operating system; otherwise what went wrong with the first write that
+// failed.
+std::optional<StandardOutputFailure> finish_standard_output();
 
 }  // namespace orvane::cli

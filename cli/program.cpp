@@ -93,9 +93,10 @@ std::variant<Cli, int> parse_and_bind(int argc, const char* const* argv) {
 
 int run_program(int argc, const char* const* argv) {
   std::variant<Cli, int> bound = parse_and_bind(argc, argv);
+  const bool parser_answered = std::holds_alternative<int>(bound);
   int status = 0;
-  if (const int* parser_status = std::get_if<int>(&bound)) {
-    status = *parser_status;
+  if (parser_answered) {
+    status = std::get<int>(bound);
   } else {
     CommandOutcome outcome = dispatch(std::get<Cli>(std::move(bound)));
     if (!outcome) return report_top_level_error(outcome.error());
@@ -103,10 +104,13 @@ int run_program(int argc, const char* const* argv) {
   }
   // Standard output is flushed before the program ends, so that a failed
   // write (a full disk, a closed pipe) of the help, the version or a
-  // command's results is reported instead of passing for success.
+  // command's results is reported instead of passing for success. Help and
+  // version read by a reader that has stopped (`orvane --help | head -1`)
+  // are not a failure of the program: nothing was lost that was asked for.
   if (status == 0) {
-    if (std::optional<std::string> write_error = finish_standard_output()) {
-      return report_top_level_error(ProgramError(*write_error));
+    if (std::optional<StandardOutputFailure> failure = finish_standard_output()) {
+      if (parser_answered && failure->reader_gone) return status;
+      return report_top_level_error(ProgramError(failure->message));
     }
   }
   return status;

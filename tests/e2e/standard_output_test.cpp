@@ -1,6 +1,7 @@
 // Standard output that cannot be written: whatever printed to it (the help,
 // the version, a command's results), the run ends with status 1 and the
-// system's reason, never as a success.
+// system's reason, never as a success; only help and version read by a
+// reader that has stopped end quietly.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,14 +74,22 @@ RunResult run_into_closed_pipe(const TempHome& home, const std::vector<std::stri
   return result;
 }
 
-TEST(StandardOutput, AClosedPipeFailsTheWriteNotTheProcess) {
+TEST(StandardOutput, AClosedPipeFailsACommandsWriteNotTheProcess) {
   TempHome home;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--version"}, std::vector<std::string>{"trajectory", "-m", "175", "-d", "0.308"}}) {
-    SCOPED_TRACE(args.front());
-    const RunResult r = run_into_closed_pipe(home, args);
-    EXPECT_EQ(r.status, 1) << "no broken-pipe signal, an error of the write";
-    EXPECT_EQ(r.err, "Error: \"could not write to standard output: Broken pipe\"\n");
+  const RunResult r = run_into_closed_pipe(home, {"trajectory", "-m", "175", "-d", "0.308"});
+  EXPECT_EQ(r.status, 1) << "no broken-pipe signal, an error of the write";
+  EXPECT_EQ(r.err, "Error: \"could not write to standard output: Broken pipe\"\n");
+}
+
+// Help and version whose reader has stopped reading (`orvane --help | head
+// -1`) end as they always have: nothing asked for was lost.
+TEST(StandardOutput, HelpAndVersionIntoAClosedPipeEndQuietly) {
+  TempHome home;
+  for (const char* option : {"--version", "--help"}) {
+    SCOPED_TRACE(option);
+    const RunResult r = run_into_closed_pipe(home, {option});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
   }
 }
 
