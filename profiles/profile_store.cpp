@@ -93,10 +93,17 @@ Result<fs::path> save_profile(const ProfileData& profile) {
     return Err("Profile '" + profile.name + "' cannot be saved: " + *bad +
                " is not a finite number, and the saved file could not be read back");
   }
+  const std::string text = profile_to_json(profile);
+  // A save that could not be loaded again would be lost while reported
+  // as done; an import with tens of thousands of BC rows comes to that.
+  if (text.size() > kMaxProfileFileBytes) {
+    return Err("Profile '" + profile.name + "' cannot be saved: its file would be " + std::to_string(text.size()) +
+               " bytes, more than the " + std::to_string(kMaxProfileFileBytes) + " bytes a saved profile may have");
+  }
   auto dir = get_profiles_dir();
   if (!dir) return Err(dir.error());
   fs::path path = profile_path(*dir, profile.name);
-  if (auto written = io::write_file_atomically(path, profile_to_json(profile)); !written) {
+  if (auto written = io::write_file_atomically(path, text, io::NonRegularTarget::Refuse); !written) {
     return Err(written.error());
   }
   return path;
