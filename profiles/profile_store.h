@@ -42,6 +42,10 @@ Result<std::filesystem::path> get_profiles_dir();
 // Ok when `name` may be used as a profile name, else the reason.
 Result<void> check_profile_name(std::string_view name);
 
+// Ok when save_profile would write the record, else its refusal: a name
+// the store refuses, or a record it could not read back.
+Result<void> check_profile_saveable(const ProfileData& profile);
+
 // Writes the record to the file named after its `name`; gives that path.
 Result<std::filesystem::path> save_profile(const ProfileData& profile);
 
