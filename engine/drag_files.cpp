@@ -277,7 +277,9 @@ Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path&
   const std::uint64_t file_size = in.size_at_open();
   // The array is read whole: a file over the cap is refused before anything
   // is allocated for it.
-  if (file_size > kMaxDragTableFileBytes) return Err("npy file is larger than " + std::to_string(kMaxDragTableFileBytes) + " bytes");
+  if (file_size > kMaxDragTableFileBytes) {
+    return Err("npy file is larger than " + std::to_string(kMaxDragTableFileBytes) + " bytes");
+  }
 
   unsigned char prefix[12];
   if (file_size < 10 || !read_exact(in, prefix, 8)) return Err("not a npy file");

@@ -117,7 +117,8 @@ TEST_F(DragDeck, OnlyARegularFileUpToItsCapIsRead) {
   const auto pipe = endless.string() + ".pipe";
   ASSERT_TRUE(testing::make_fifo(pipe));
   EXPECT_TRUE(testing::returns_without_waiting(pipe, [&] {
-    EXPECT_EQ(read_drag_deck(pipe).error(), "could not read drag table " + pipe + ": '" + pipe + "' is not a regular file");
+    EXPECT_EQ(read_drag_deck(pipe).error(),
+              "could not read drag table " + pipe + ": '" + pipe + "' is not a regular file");
   }));
   std::filesystem::remove(pipe);
 }
