@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/fd_io.h"
+#include "base/whole_file.h"
 
 namespace orvane::io {
 namespace fs = std::filesystem;
@@ -93,11 +94,25 @@ Result<void> replace_regular_file(const fs::path& path, const std::optional<stru
 
 }  // namespace
 
-Result<void> write_file_atomically(const fs::path& path, std::string_view bytes) {
+Result<void> write_file_atomically(const fs::path& path, std::string_view bytes,
+                                   NonRegularTarget non_regular) {
+  // What is neither nothing nor a regular file, by whose file it is.
+  const auto write_other = [&](mode_t mode) -> Result<void> {
+    if (S_ISDIR(mode)) return os_failure(EISDIR);
+    if (non_regular == NonRegularTarget::Refuse) {
+      return Err(quoted_path(path) + " exists and is not a regular file");
+    }
+    return write_in_place(path, bytes);
+  };
+  // The kernel follows every link, /proc/self/fd/N included, whose target
+  // (such as "pipe:[1234]") names nothing a program could open.
+  struct stat status {};
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return write_other(status.st_mode);
   auto end = follow_links(path);
   if (!end) return Err(std::move(end).error());
-  if (!end->status || S_ISREG(end->status->st_mode)) return replace_regular_file(end->path, end->status, bytes);
-  return write_in_place(end->path, bytes);
+  // Something else may have taken the path's place since it was examined.
+  if (end->status && !S_ISREG(end->status->st_mode)) return write_other(end->status->st_mode);
+  return replace_regular_file(end->path, end->status, bytes);
 }
 
 }  // namespace orvane::io

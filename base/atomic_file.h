@@ -12,9 +12,19 @@
 // - a symbolic link: the link is followed (through every level) and the file
 //   it leads to is written as above, so the link stays a link. A link that
 //   leads nowhere makes the file it names.
-// - anything else (a device, a named pipe): the bytes are written in place,
-//   as to any open file; a named pipe waits for its reader, as it would for
-//   any writer.
+// - a directory: the error writing to it gives, "Is a directory (os error
+//   21)".
+// - anything else (a device, a named pipe) depends on whose file it is:
+//   - a file the program keeps as its own (a saved profile, the consent
+//     record, a cached table; NonRegularTarget::Refuse) is refused at once
+//     with "'PATH' exists and is not a regular file", and nothing changes:
+//     a named pipe there must not stall the program, nor a device take what
+//     the program means to keep;
+//   - an output the user named (the dope card; NonRegularTarget::
+//     WriteInPlace) gets the bytes in place, as any open file would. The
+//     path is opened as given, so that /dev/stdout reaches whatever standard
+//     output is (a pipe included); a named pipe waits for its reader, as it
+//     would for any writer.
 // The error is the operating system's text ("Permission denied (os error
 // 13)").
 #pragma once
@@ -34,6 +44,9 @@ inline constexpr std::string_view kTemporaryNamePattern = ".orvane-XXXXXX";
 // own limit).
 inline constexpr int kMaxSymlinkLevels = 40;
 
-Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+enum class NonRegularTarget { Refuse, WriteInPlace };
+
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
+                                   NonRegularTarget non_regular);
 
 }  // namespace orvane::io

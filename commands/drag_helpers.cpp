@@ -4,17 +4,11 @@
 
 #include <algorithm>
 #include <compare>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "base/decimal_reader.h"
 #include "base/text_format.h"
+#include "base/whole_file.h"
 #include "engine/bc_estimation.h"
 
 namespace orvane::cli {
@@ -107,18 +101,9 @@ DragModel engine_drag_model(DragModelArg model) {
 
 Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
   const std::string shown_path = path.string();
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    const int error = errno;
-    return Err("could not read drag table " + shown_path + ": " +
-               std::string(error != 0 ? std::strerror(error) : "cannot open file"));
-  }
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) {
-    const int error = errno;
-    return Err("could not read drag table " + shown_path + ": " +
-               std::string(error != 0 ? std::strerror(error) : "read failed"));
-  }
+  auto read = io::read_regular_file(path, kMaxDragDeckBytes);
+  if (!read) return Err("could not read drag table " + shown_path + ": " + read.error());
+  const std::string& text = *read;
   if (!is_valid_utf8(text)) {
     return Err("could not read drag table " + shown_path + ": stream did not contain valid UTF-8");
   }

@@ -9,9 +9,12 @@
 //
 // A custom drag deck is a UTF-8 file of "mach,cd" lines; blank lines and
 // lines starting with "#" are skipped, one header line is allowed before the
-// first data row, and the columns go through DragTable::try_new.
+// first data row, and the columns go through DragTable::try_new. It is read
+// whole through the guarded reader (base/whole_file.h): a named pipe or a
+// device is refused at once, and so is a file larger than kMaxDragDeckBytes.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -33,6 +36,10 @@ namespace orvane::cli {
 // in this namespace one name would silently take whichever value the
 // includes happened to bring in.
 inline constexpr double kBcBandFeetPerMetre = 3.280839895;
+
+// A deck holds tens to thousands of lines; a file larger than this is
+// not one.
+inline constexpr std::size_t kMaxDragDeckBytes = 16 * 1024 * 1024;
 
 // A number in the command program's own text syntax, or nothing.
 std::optional<double> parse_number_text(std::string_view text);

@@ -1,8 +1,5 @@
 #include "engine/bc_grid_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,7 +10,7 @@
 #include <limits>
 #include <optional>
 
-#include "base/fd_io.h"
+#include "base/whole_file.h"
 #include "engine/bc_table_5d.h"
 
 namespace orvane::bc_grid_file {
@@ -22,9 +19,10 @@ namespace {
 constexpr std::size_t kMagicBytes = 4;
 constexpr std::size_t kVersionBytes = 4;
 constexpr std::size_t kF32Bytes = 4;
-// Values read per step from a file whose size is unknown (a pipe), so that
-// memory grows only with what actually arrives.
-constexpr std::size_t kUnsizedChunkValues = 256 * 1024;
+// The header's counts, checked against the limits and the file's size
+// before anything is kept, bound what is read; the file itself has no cap,
+// as bytes after the data block are never read.
+constexpr std::uint64_t kNoFileCap = std::numeric_limits<std::uint64_t>::max();
 
 GridReadError io_error(std::string text) {
   GridReadError error;
@@ -39,89 +37,46 @@ GridReadError error_of(GridReadError::Kind kind) {
   return error;
 }
 
-// A file read through an 8 KiB buffer; reads larger than the buffer go
-// straight to their destination. Knows how many bytes are left when the
-// file is a regular file.
-class BufferedFile {
- public:
-  explicit BufferedFile(int fd) : fd_(fd) {
-    struct stat info {};
-    if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0) {
-      size_ = static_cast<std::uint64_t>(info.st_size);
+// Exactly `count` bytes into `dest`.
+Result<void, GridReadError> read_exact(io::RegularFileReader& file, void* dest, std::size_t count) {
+  auto got = file.read(dest, count);
+  if (!got) return Err(io_error(std::move(got).error()));
+  if (*got < count) return Err(io_error(std::string(kEndOfFileText)));
+  return {};
+}
+
+// The failure the counts lead to, found before any value is read and in
+// the order reading would meet it: an axis count above the limit, an axis
+// the file cannot hold, the counts' product, a data block the file cannot
+// hold. Nothing when the file holds every value the header counts.
+std::optional<GridReadError> count_fault(const std::array<std::uint32_t, 4>& axis_counts,
+                                         std::uint32_t drag_types, std::uint64_t bytes_left) {
+  for (const std::uint32_t count : axis_counts) {
+    if (count > kMaxGridValues) return io_error(std::string(kArrayTooLargeText));
+    const std::uint64_t bytes = std::uint64_t{count} * kF32Bytes;
+    if (bytes > bytes_left) return io_error(std::string(kEndOfFileText));
+    bytes_left -= bytes;
+  }
+  std::uint64_t product = drag_types;
+  for (const std::uint32_t count : axis_counts) {
+    if (__builtin_mul_overflow(product, std::uint64_t{count}, &product)) {
+      return error_of(GridReadError::Kind::InvalidDimensions);
     }
   }
-  ~BufferedFile() { ::close(fd_); }
-  BufferedFile(const BufferedFile&) = delete;
-  BufferedFile& operator=(const BufferedFile&) = delete;
-
-  // The bytes between the read position and the end of the file, when the
-  // file's size is known.
-  std::optional<std::uint64_t> bytes_left() const {
-    if (!size_) return std::nullopt;
-    return *size_ > consumed_ ? *size_ - consumed_ : 0;
-  }
-
-  // Exactly `count` bytes into `dest`, or the text of what went wrong.
-  Result<void> read_exact(unsigned char* dest, std::size_t count) {
-    while (count > 0) {
-      if (begin_ < end_) {
-        const std::size_t n = std::min(count, end_ - begin_);
-        std::memcpy(dest, buffer_ + begin_, n);
-        begin_ += n;
-        dest += n;
-        count -= n;
-        consumed_ += n;
-        continue;
-      }
-      const bool direct = count >= sizeof(buffer_);
-      const ssize_t got = ::read(fd_, direct ? dest : buffer_, direct ? count : sizeof(buffer_));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return Err(io::os_error_text(errno));
-      }
-      if (got == 0) return Err(std::string(kEndOfFileText));
-      const std::size_t n = static_cast<std::size_t>(got);
-      if (direct) {
-        dest += n;
-        count -= n;
-        consumed_ += n;
-      } else {
-        begin_ = 0;
-        end_ = n;
-      }
-    }
-    return {};
-  }
-
- private:
-  int fd_;
-  std::optional<std::uint64_t> size_;
-  std::uint64_t consumed_ = 0;
-  unsigned char buffer_[kReadBufferBytes];
-  std::size_t begin_ = 0;
-  std::size_t end_ = 0;
-};
+  if (product > kMaxGridValues) return error_of(GridReadError::Kind::InvalidDimensions);
+  if (product * kF32Bytes > bytes_left) return io_error(std::string(kEndOfFileText));
+  return std::nullopt;
+}
 
 // `count` f32 values into `values`, their stored bytes added to `crc`
-// when asked. Nothing is allocated for values the file cannot hold.
-Result<void, GridReadError> read_f32_values(BufferedFile& file, std::uint64_t count,
+// when asked.
+Result<void, GridReadError> read_f32_values(io::RegularFileReader& file, std::uint64_t count,
                                             std::vector<float>& values, uLong* crc) {
-  if (count > kMaxGridValues) return Err(io_error(std::string(kArrayTooLargeText)));
-  const std::optional<std::uint64_t> left = file.bytes_left();
-  if (left && count * kF32Bytes > *left) return Err(io_error(std::string(kEndOfFileText)));
-  const std::size_t total = static_cast<std::size_t>(count);
-  const std::size_t step = left ? std::max<std::size_t>(total, 1) : kUnsizedChunkValues;
-  values.clear();
-  while (values.size() < total) {
-    const std::size_t start = values.size();
-    const std::size_t n = std::min(step, total - start);
-    values.resize(start + n);
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(values.data() + start);
-    if (auto read = file.read_exact(bytes, n * kF32Bytes); !read) {
-      return Err(io_error(std::move(read).error()));
-    }
-    if (crc != nullptr) *crc = crc32_z(*crc, bytes, n * kF32Bytes);
-  }
+  values.resize(static_cast<std::size_t>(count));
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(values.data());
+  const std::size_t byte_count = values.size() * kF32Bytes;
+  if (auto read = read_exact(file, bytes, byte_count); !read) return read;
+  if (crc != nullptr) *crc = crc32_z(*crc, bytes, byte_count);
   if constexpr (std::endian::native == std::endian::big) {
     for (float& value : values) {
       value = std::bit_cast<float>(__builtin_bswap32(std::bit_cast<std::uint32_t>(value)));
@@ -145,21 +100,19 @@ float header_f32(std::span<const unsigned char> header, std::size_t offset) {
 
 Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path,
                                                const GridFormat& format) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Err(io_error(io::os_error_text(errno)));
-  BufferedFile file(fd);
+  auto opened = io::RegularFileReader::open(path, kNoFileCap);
+  if (!opened) return Err(io_error(std::move(opened).error()));
+  io::RegularFileReader& file = *opened;
 
   GridFile grid;
   grid.header.resize(format.header_bytes);
   unsigned char* header = grid.header.data();
-  if (auto read = file.read_exact(header, kMagicBytes); !read) {
-    return Err(io_error(std::move(read).error()));
-  }
+  if (auto read = read_exact(file, header, kMagicBytes); !read) return Err(std::move(read).error());
   if (std::memcmp(header, format.magic.data(), kMagicBytes) != 0) {
     return Err(error_of(GridReadError::Kind::InvalidMagic));
   }
-  if (auto read = file.read_exact(header + kMagicBytes, kVersionBytes); !read) {
-    return Err(io_error(std::move(read).error()));
+  if (auto read = read_exact(file, header + kMagicBytes, kVersionBytes); !read) {
+    return Err(std::move(read).error());
   }
   if (const std::uint32_t version = header_u32(grid.header, kMagicBytes);
       version != format.version) {
@@ -168,8 +121,8 @@ Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path
     return Err(error);
   }
   const std::size_t rest = format.header_bytes - kMagicBytes - kVersionBytes;
-  if (auto read = file.read_exact(header + kMagicBytes + kVersionBytes, rest); !read) {
-    return Err(io_error(std::move(read).error()));
+  if (auto read = read_exact(file, header + kMagicBytes + kVersionBytes, rest); !read) {
+    return Err(std::move(read).error());
   }
 
   std::array<std::uint32_t, 4> axis_counts{};
@@ -180,6 +133,9 @@ Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path
   if (drag_types == 0 || std::ranges::count(axis_counts, 0u) > 0) {
     return Err(error_of(GridReadError::Kind::InvalidDimensions));
   }
+  const std::uint64_t size = file.size_at_open();
+  const std::uint64_t bytes_left = size > file.position() ? size - file.position() : 0;
+  if (auto fault = count_fault(axis_counts, drag_types, bytes_left)) return Err(std::move(*fault));
 
   uLong crc = crc32_z(0L, Z_NULL, 0);
   uLong* axes_crc = format.checksum_covers_axes ? &crc : nullptr;
@@ -188,14 +144,8 @@ Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path
       return Err(std::move(read).error());
     }
   }
-
   std::uint64_t product = drag_types;
-  for (const std::uint32_t count : axis_counts) {
-    if (__builtin_mul_overflow(product, std::uint64_t{count}, &product)) {
-      return Err(error_of(GridReadError::Kind::InvalidDimensions));
-    }
-  }
-  if (product > kMaxGridValues) return Err(error_of(GridReadError::Kind::InvalidDimensions));
+  for (const std::uint32_t count : axis_counts) product *= count;  // checked above
   if (auto read = read_f32_values(file, product, grid.data, &crc); !read) {
     return Err(std::move(read).error());
   }

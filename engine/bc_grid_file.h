@@ -11,10 +11,15 @@
 // axis cut short; the counts' product overflows or exceeds kMaxGridValues;
 // the data cut short; the checksum differs.
 //
-// The files may come from the network, so no count is trusted: an axis or
-// a data block longer than the bytes left in the file fails as cut short
-// before anything is allocated for it (a 60-byte file cannot make the reader
-// allocate 256 MB), while every error keeps its place in the order above.
+// The file is read through the guarded reader (base/whole_file.h): a named
+// pipe or a device is refused at once, as a file that cannot be opened
+// (Io, "'PATH' is not a regular file"). The files may come from the network,
+// so no count is trusted: once the header is read, every count is checked
+// against the limits and against the bytes left in the file before anything
+// is kept, so that a header that lies costs no memory (a sparse 1 GB file
+// claiming four axes of 64,000,000 values is refused as having invalid
+// dimensions without a value read), while every error keeps its place in
+// the order above.
 #pragma once
 
 #include <array>
@@ -34,7 +39,6 @@ namespace orvane::bc_grid_file {
 // The most values an axis or a data block may hold, and the largest
 // product of the five counts.
 inline constexpr std::uint64_t kMaxGridValues = 64'000'000;
-inline constexpr std::size_t kReadBufferBytes = 8 * 1024;
 // The reader's text for a file that ends before a value it needs.
 inline constexpr std::string_view kEndOfFileText = "unexpected end of file";
 inline constexpr std::string_view kArrayTooLargeText = "f32 array length too large";

@@ -170,6 +170,10 @@ std::optional<std::filesystem::path> find_drag_tables_dir();
 DragTable load_drag_table(const std::filesystem::path& directory, std::string_view name,
                           std::span<const DragPoint> fallback);
 
+// A G6 or G8 table has about eighty points; a file larger than this is not
+// one, and is not read.
+inline constexpr std::uint64_t kMaxDragTableFileBytes = 4 * 1024 * 1024;
+
 // The points of a NumPy `.npy` file holding a two-dimensional float64 array
 // with at least one row and two columns (column 0 Mach, column 1 Cd). Every
 // count in the header is checked against the bytes in the file before

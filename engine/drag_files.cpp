@@ -1,16 +1,18 @@
 // Readers of the drag-table files a `drag_tables` directory may hold: NumPy
-// `.npy` arrays and CSV tables. Both treat the file as untrusted: every
-// count is checked against what the file actually holds before anything is
-// allocated, and a malformed file is an error, never a crash.
+// `.npy` arrays and CSV tables. Both treat the file as untrusted: it is read
+// through the guarded reader (a named pipe or a device is refused at once,
+// nothing past kMaxDragTableFileBytes is read), every count is checked
+// against what the file actually holds before anything is allocated, and a
+// malformed file is an error, never a crash.
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <system_error>
+#include <optional>
+#include <utility>
 
 #include "base/decimal_reader.h"
+#include "base/whole_file.h"
 #include "engine/drag.h"
 
 namespace orvane::drag {
@@ -198,27 +200,27 @@ bool valid_utf8(std::string_view s) {
 // \r\n, empty lines skipped.
 class CsvRecordReader {
  public:
-  explicit CsvRecordReader(std::istream& in) : in_(in) {}
+  explicit CsvRecordReader(io::RegularFileReader& in) : in_(in) {}
 
-  // False at the end of the input.
+  // False at the end of the input (and after a failure of the file).
   bool next(std::vector<std::string>& fields) {
     fields.clear();
-    int c = in_.get();
-    while (c == '\n' || c == '\r') c = in_.get();
-    if (c == EOF) return false;
+    int c = get();
+    while (c == '\n' || c == '\r') c = get();
+    if (c == kEnd) return false;
     std::string field;
     bool in_quotes = false;
     bool at_field_start = true;
     while (true) {
-      if (c == EOF) {
+      if (c == kEnd) {
         fields.push_back(std::move(field));
         return true;
       }
       const char ch = static_cast<char>(c);
       if (in_quotes) {
         if (ch == '"') {
-          if (in_.peek() == '"') {
-            in_.get();
+          if (peek() == '"') {
+            get();
             field.push_back('"');
           } else {
             in_quotes = false;
@@ -234,33 +236,53 @@ class CsvRecordReader {
         field.clear();
         at_field_start = true;
       } else if (ch == '\n' || ch == '\r') {
-        if (ch == '\r' && in_.peek() == '\n') in_.get();
+        if (ch == '\r' && peek() == '\n') get();
         fields.push_back(std::move(field));
         return true;
       } else {
         field.push_back(ch);
         at_field_start = false;
       }
-      c = in_.get();
+      c = get();
     }
   }
 
  private:
-  std::istream& in_;
+  static constexpr int kEnd = io::RegularFileReader::kEnd;
+  int get() {
+    if (peeked_) return std::exchange(peeked_, std::nullopt).value();
+    return in_.get();
+  }
+  int peek() {
+    if (!peeked_) peeked_ = in_.get();
+    return *peeked_;
+  }
+
+  io::RegularFileReader& in_;
+  std::optional<int> peeked_;
 };
+
+// Exactly `count` bytes into `dest`, or false.
+bool read_exact(io::RegularFileReader& in, void* dest, std::size_t count) {
+  auto got = in.read(dest, count);
+  return got && *got == count;
+}
 
 }  // namespace
 
 Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path& path) {
-  std::error_code ec;
-  const std::uintmax_t file_size = std::filesystem::file_size(path, ec);
-  if (ec) return Err("cannot read " + path.string());
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Err("cannot open " + path.string());
+  auto opened = io::RegularFileReader::open(path, kMaxDragTableFileBytes);
+  if (!opened) return Err(opened.error());
+  io::RegularFileReader& in = *opened;
+  const std::uint64_t file_size = in.size_at_open();
+  // The array is read whole: a file over the cap is refused before anything
+  // is allocated for it.
+  if (file_size > kMaxDragTableFileBytes) {
+    return Err("npy file is larger than " + std::to_string(kMaxDragTableFileBytes) + " bytes");
+  }
 
   unsigned char prefix[12];
-  if (file_size < 10 || !in.read(reinterpret_cast<char*>(prefix), 8))
-    return Err("not a npy file");
+  if (file_size < 10 || !read_exact(in, prefix, 8)) return Err("not a npy file");
   if (std::memcmp(prefix, kNpyMagic, kNpyMagicSize) != 0) return Err("not a npy file");
   const unsigned major = prefix[6];
   std::size_t length_bytes;
@@ -270,16 +292,14 @@ Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path&
     length_bytes = 4;
   else
     return Err("unsupported npy version");
-  if (!in.read(reinterpret_cast<char*>(prefix + 8), static_cast<std::streamsize>(length_bytes)))
-    return Err("truncated npy file");
+  if (!read_exact(in, prefix + 8, length_bytes)) return Err("truncated npy file");
   const std::uint64_t header_length = read_le(prefix + 8, length_bytes);
   const std::uint64_t data_offset = 8 + length_bytes + header_length;
   if (header_length > kMaxNpyHeaderBytes || data_offset > file_size)
     return Err("npy header is longer than the file");
 
   std::string header_text(static_cast<std::size_t>(header_length), '\0');
-  if (!in.read(header_text.data(), static_cast<std::streamsize>(header_length)))
-    return Err("truncated npy header");
+  if (!read_exact(in, header_text.data(), header_text.size())) return Err("truncated npy header");
   auto header = NpyHeaderParser(header_text).parse();
   if (!header) return Err(header.error());
 
@@ -303,9 +323,9 @@ Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path&
     return Err("npy data size does not match its shape");
 
   std::vector<unsigned char> raw(static_cast<std::size_t>(data_bytes));
-  if (!in.read(reinterpret_cast<char*>(raw.data()), static_cast<std::streamsize>(data_bytes)))
-    return Err("truncated npy data");
-  if (in.peek() != EOF) return Err("npy file has data after the array");
+  if (!read_exact(in, raw.data(), raw.size())) return Err("truncated npy data");
+  unsigned char after = 0;
+  if (auto more = in.read(&after, 1); !more || *more != 0) return Err("npy file has data after the array");
 
   std::vector<DragPoint> points;
   points.reserve(static_cast<std::size_t>(rows));
@@ -320,24 +340,25 @@ Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path&
 }
 
 Result<std::vector<DragPoint>> read_csv_drag_points(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Err("cannot open " + path.string());
-  CsvRecordReader reader(in);
+  auto opened = io::RegularFileReader::open(path, kMaxDragTableFileBytes);
+  if (!opened) return Err(opened.error());
+  CsvRecordReader reader(*opened);
   std::vector<std::string> fields;
-  if (!reader.next(fields)) return std::vector<DragPoint>{};
-  const std::size_t header_fields = fields.size();
   std::vector<DragPoint> points;
-  while (reader.next(fields)) {
-    if (fields.size() != header_fields || fields.size() < 2) continue;
-    bool utf8 = true;
-    for (const std::string& f : fields) utf8 = utf8 && valid_utf8(f);
-    if (!utf8) continue;
-    const std::optional<double> mach = read_decimal(fields[0]);
-    const std::optional<double> cd = read_decimal(fields[1]);
-    if (!mach || !cd) continue;
-    points.push_back({*mach, *cd});
+  if (reader.next(fields)) {
+    const std::size_t header_fields = fields.size();
+    while (reader.next(fields)) {
+      if (fields.size() != header_fields || fields.size() < 2) continue;
+      bool utf8 = true;
+      for (const std::string& f : fields) utf8 = utf8 && valid_utf8(f);
+      if (!utf8) continue;
+      const std::optional<double> mach = read_decimal(fields[0]);
+      const std::optional<double> cd = read_decimal(fields[1]);
+      if (!mach || !cd) continue;
+      points.push_back({*mach, *cd});
+    }
   }
-  if (in.bad()) return Err("cannot read " + path.string());
+  if (opened->failure()) return Err(*opened->failure());
   return points;
 }
 

@@ -71,7 +71,8 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
   record.accepted_version = std::string(kTermsVersion);
   record.accepted_at = std::to_string(seconds > 0 ? seconds : 0);
   record.terms_hash = terms_hash;
-  if (auto written = io::write_file_atomically(path, tos_acceptance_json(record)); !written) {
+  const std::string text = tos_acceptance_json(record);
+  if (auto written = io::write_file_atomically(path, text, io::NonRegularTarget::Refuse); !written) {
     return Err("Failed to write TOS acceptance file: " + written.error());
   }
   return {};

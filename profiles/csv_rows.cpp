@@ -1,15 +1,12 @@
 #include "profiles/csv_rows.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
 #include "base/decimal_reader.h"
-#include "base/fd_io.h"
 #include "base/json_io.h"
 #include "base/unicode_text.h"
+#include "base/whole_file.h"
 #include "engine/drag.h"
 
 namespace orvane::cli {
@@ -20,9 +17,7 @@ namespace {
 constexpr std::size_t kShortestNearMatch = 4;
 constexpr std::size_t kLargestNearMatchDistance = 2;
 
-struct CloseFile {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+constexpr int kEnd = io::RegularFileReader::kEnd;
 
 // One record of the file with where it starts.
 struct CsvRecord {
@@ -34,11 +29,11 @@ struct CsvRecord {
 // Reads records one by one from a buffered file.
 class CsvRecordReader {
  public:
-  explicit CsvRecordReader(std::FILE* file) : file_(file) {
+  explicit CsvRecordReader(io::RegularFileReader& file) : file_(file) {
     // A byte-order mark at the very start is not part of the text.
     const int a = next();
-    const int b = a == 0xEF ? next() : EOF;
-    const int c = b == 0xBB ? next() : EOF;
+    const int b = a == 0xEF ? next() : kEnd;
+    const int c = b == 0xBB ? next() : kEnd;
     if (!(a == 0xEF && b == 0xBB && c == 0xBF)) {
       unread(c);
       unread(b);
@@ -50,7 +45,7 @@ class CsvRecordReader {
   std::optional<CsvRecord> read() {
     while (true) {
       const int c = next();
-      if (c == EOF) return std::nullopt;
+      if (c == kEnd) return std::nullopt;
       if (c == '\n' || c == '\r') {
         end_line(c);
         continue;
@@ -64,7 +59,7 @@ class CsvRecordReader {
     }
   }
 
-  bool failed() const { return std::ferror(file_) != 0; }
+  const std::optional<std::string>& failure() const { return file_.failure(); }
 
  private:
   int next() {
@@ -73,13 +68,13 @@ class CsvRecordReader {
       c = pending_.back();
       pending_.pop_back();
     } else {
-      c = std::getc(file_);
+      c = file_.get();
     }
-    if (c != EOF) ++offset_;
+    if (c != kEnd) ++offset_;
     return c;
   }
   void unread(int c) {
-    if (c == EOF) return;
+    if (c == kEnd) return;
     pending_.push_back(c);
     --offset_;
   }
@@ -94,7 +89,7 @@ class CsvRecordReader {
   void skip_line() {
     while (true) {
       const int c = next();
-      if (c == EOF) return;
+      if (c == kEnd) return;
       if (c == '\n' || c == '\r') {
         end_line(c);
         return;
@@ -112,7 +107,7 @@ class CsvRecordReader {
     while (true) {
       const int c = next();
       if (quoted) {
-        if (c == EOF) break;
+        if (c == kEnd) break;
         if (c == '"') {
           const int d = next();
           if (d == '"') {
@@ -127,7 +122,7 @@ class CsvRecordReader {
         field.push_back(static_cast<char>(c));
         continue;
       }
-      if (c == EOF) break;
+      if (c == kEnd) break;
       if (c == '\n' || c == '\r') {
         end_line(c);
         break;
@@ -150,7 +145,7 @@ class CsvRecordReader {
     return record;
   }
 
-  std::FILE* file_;
+  io::RegularFileReader& file_;
   std::vector<int> pending_;
   std::size_t offset_ = 0;
   std::size_t line_ = 1;
@@ -228,12 +223,12 @@ HeaderName normalise_csv_header(std::string_view header) {
 }
 
 Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view row_name, std::ostream& warnings) {
-  std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return Err(io::os_error_text(errno));
-  CsvRecordReader reader(file.get());
+  auto file = io::RegularFileReader::open(path, kMaxCsvFileBytes);
+  if (!file) return Err(io::error_naming_file(path, file.error()));
+  CsvRecordReader reader(*file);
 
   std::optional<CsvRecord> header = reader.read();
-  if (reader.failed()) return Err(io::os_error_text(EIO));
+  if (reader.failure()) return Err(io::error_naming_file(path, *reader.failure()));
   if (!header) return Err("CSV file has no header row");
   if (auto fault = utf8_fault(*header, 0)) return Err(*fault);
 
@@ -250,7 +245,7 @@ Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view 
 
   for (std::size_t index = 1;; ++index) {
     std::optional<CsvRecord> record = reader.read();
-    if (reader.failed()) return Err(io::os_error_text(EIO));
+    if (reader.failure()) return Err(io::error_naming_file(path, *reader.failure()));
     if (!record) break;
     if (auto fault = utf8_fault(*record, index)) return Err(*fault);
     if (!equals_ignoring_ascii_case(record->fields.front(), row_name)) continue;

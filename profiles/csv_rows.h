@@ -13,12 +13,18 @@
 // "RH" keep their own name) takes the nearest known name, the earliest in
 // table order on a tie, and a warning is written for it.
 //
+// The file is read through the guarded reader (base/whole_file.h): a named
+// pipe or a device is refused at once, and reading stops with an error past
+// kMaxCsvFileBytes, so that a file without a line end cannot make a record
+// grow without bound. Errors about the file name it.
+//
 // csv_get_f64 reads a number from the row under the first of several column
 // names that holds one; the row's own name (its first field) is never read as
 // a number.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <ostream>
@@ -32,6 +38,9 @@
 #include "base/std_streams.h"
 
 namespace orvane::cli {
+
+// Rifle and site tables are a few kilobytes; reading stops past this.
+inline constexpr std::uint64_t kMaxCsvFileBytes = 4 * 1024 * 1024;
 
 // The column names a header is matched against, in table order (the order
 // decides ties).

@@ -59,6 +59,23 @@ double hpa_to_inhg(double hpa) { return hpa / kHpaPerInHg; }
 double mph_to_mps(double mph) { return mph * kMetresPerSecondPerMph; }
 double mps_to_mph(double mps) { return mps / kMetresPerSecondPerMph; }
 
+// The file text of a record the store can read back, or why it cannot.
+Result<std::string> saveable_profile_text(const ProfileData& profile) {
+  if (auto ok = check_profile_name(profile.name); !ok) return Err(ok.error());
+  if (auto bad = first_non_finite_field(profile)) {
+    return Err("Profile '" + profile.name + "' cannot be saved: " + *bad +
+               " is not a finite number, and the saved file could not be read back");
+  }
+  std::string text = profile_to_json(profile);
+  // A save that could not be loaded again would be lost while reported
+  // as done; an import with tens of thousands of BC rows comes to that.
+  if (text.size() > kMaxProfileFileBytes) {
+    return Err("Profile '" + profile.name + "' cannot be saved: its file would be " + std::to_string(text.size()) +
+               " bytes, more than the " + std::to_string(kMaxProfileFileBytes) + " bytes a saved profile may have");
+  }
+  return text;
+}
+
 }  // namespace
 
 Result<fs::path> get_profiles_dir() {
@@ -87,16 +104,18 @@ Result<void> check_profile_name(std::string_view name) {
   return {};
 }
 
+Result<void> check_profile_saveable(const ProfileData& profile) {
+  if (auto text = saveable_profile_text(profile); !text) return Err(text.error());
+  return {};
+}
+
 Result<fs::path> save_profile(const ProfileData& profile) {
-  if (auto ok = check_profile_name(profile.name); !ok) return Err(ok.error());
-  if (auto bad = first_non_finite_field(profile)) {
-    return Err("Profile '" + profile.name + "' cannot be saved: " + *bad +
-               " is not a finite number, and the saved file could not be read back");
-  }
+  auto text = saveable_profile_text(profile);
+  if (!text) return Err(text.error());
   auto dir = get_profiles_dir();
   if (!dir) return Err(dir.error());
   fs::path path = profile_path(*dir, profile.name);
-  if (auto written = io::write_file_atomically(path, profile_to_json(profile)); !written) {
+  if (auto written = io::write_file_atomically(path, *text, io::NonRegularTarget::Refuse); !written) {
     return Err(written.error());
   }
   return path;

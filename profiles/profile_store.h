@@ -9,8 +9,10 @@
 // Saving writes the whole file atomically (base/atomic_file.h), so a failed
 // save leaves the previous profile intact, and a profile file that is a
 // symbolic link (a store kept in a dotfiles folder) is saved through the
-// link; a record with a number that is not finite is refused before anything
-// is written.
+// link, while a path that holds something else (a named pipe, a device) is
+// refused and left as it is. A record the store could not read back is refused before
+// anything is written: one with a number that is not finite, or one whose
+// file would be larger than kMaxProfileFileBytes.
 //
 // A profile file is read only when it is a regular file (after following
 // symbolic links) of at most kMaxProfileFileBytes: listing leaves anything
@@ -39,6 +41,10 @@ Result<std::filesystem::path> get_profiles_dir();
 
 // Ok when `name` may be used as a profile name, else the reason.
 Result<void> check_profile_name(std::string_view name);
+
+// Ok when save_profile would write the record, else its refusal: a name
+// the store refuses, or a record it could not read back.
+Result<void> check_profile_saveable(const ProfileData& profile);
 
 // Writes the record to the file named after its `name`; gives that path.
 Result<std::filesystem::path> save_profile(const ProfileData& profile);

@@ -4,6 +4,7 @@
 
 #include "base/atomic_file.h"
 #include "base/std_streams.h"
+#include "base/whole_file.h"
 #include "base/unit_factors.h"
 #include "commands/trajectory/dope_card_rows.h"
 
@@ -83,8 +84,12 @@ Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& con
   auto pdf = pdf_dope_card::generate_dope_card_pdf(card, rows);
   if (!pdf) return Err(ProgramError(pdf.error()));
   const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
-  if (auto written = io::write_file_atomically(*metadata.output_file, bytes); !written)
-    return Err(ProgramError(std::move(written).error()));
+  // The card goes to the path the user named, a device or a pipe included
+  // (--output-file /dev/stdout); a failure names that path.
+  if (auto written = io::write_file_atomically(*metadata.output_file, bytes, io::NonRegularTarget::WriteInPlace);
+      !written) {
+    return Err(ProgramError(io::error_naming_file(*metadata.output_file, written.error())));
+  }
 
   standard_error() << "PDF dope card written to: " << metadata.output_file->string() << "\n"
             << "  " << rows.size() << " ranges from " << rows.front().range_yards << " to "

@@ -7,6 +7,7 @@
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
+#include "base/whole_file.h"
 #include "commands/bc_table_segments.h"
 #include "commands/online_support.h"
 #include "engine/bc_table.h"
@@ -61,7 +62,10 @@ std::optional<TableCorrection> correct_by_bc_table(const std::filesystem::path& 
                                                    const TableShot& shot) {
   auto table = bc_table::BcCorrectionTable::load(path);
   if (!table) {
-    standard_error() << "Warning: Failed to load BC table: " << table.error().display()
+    // The user named the file: a failure to read it says which.
+    bc_table::BcTableError error = std::move(table).error();
+    if (error.kind == bc_table::BcTableError::Kind::Io) error.io_text = io::error_naming_file(path, error.io_text);
+    standard_error() << "Warning: Failed to load BC table: " << error.display()
                      << "\n         Continuing without BC correction table.\n";
     return std::nullopt;
   }

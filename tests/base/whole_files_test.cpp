@@ -19,6 +19,7 @@
 #include "base/atomic_file.h"
 #include "base/home_directory.h"
 #include "base/whole_file.h"
+#include "support/fifo_watchdog.h"
 #include "support/run_orvane.h"
 
 namespace orvane::io {
@@ -53,6 +54,9 @@ void expect_only(const fs::path& directory, std::set<std::string> names) {
   EXPECT_EQ(found, names);
 }
 
+constexpr NonRegularTarget kRefuse = NonRegularTarget::Refuse;
+constexpr NonRegularTarget kInPlace = NonRegularTarget::WriteInPlace;
+
 class AtomicWrite : public ::testing::Test {
  protected:
   testing::TempHome dir_;
@@ -61,12 +65,12 @@ class AtomicWrite : public ::testing::Test {
 
 TEST_F(AtomicWrite, NewFileGetsTheUmaskModeAndReplacedFileKeepsItsMode) {
   ScopedUmask mask(027);
-  ASSERT_TRUE(write_file_atomically(at("new.txt"), "one").ok());
+  ASSERT_TRUE(write_file_atomically(at("new.txt"), "one", kRefuse).ok());
   EXPECT_EQ(contents(at("new.txt")), "one");
   EXPECT_EQ(permission_bits(at("new.txt")), 0640u);
 
   ::chmod(at("new.txt").c_str(), 0604);
-  ASSERT_TRUE(write_file_atomically(at("new.txt"), "two").ok());
+  ASSERT_TRUE(write_file_atomically(at("new.txt"), "two", kRefuse).ok());
   EXPECT_EQ(contents(at("new.txt")), "two");
   EXPECT_EQ(permission_bits(at("new.txt")), 0604u);
   expect_only(dir_.path(), {"new.txt"});
@@ -74,7 +78,7 @@ TEST_F(AtomicWrite, NewFileGetsTheUmaskModeAndReplacedFileKeepsItsMode) {
 
 TEST_F(AtomicWrite, ANameThatFitsIsWrittenHoweverLongItIs) {
   const std::string name = std::string(251, 'n') + ".pdf";  // 255 bytes, the usual limit
-  ASSERT_TRUE(write_file_atomically(at(name), "card").ok());
+  ASSERT_TRUE(write_file_atomically(at(name), "card", kInPlace).ok());
   EXPECT_EQ(contents(at(name)), "card");
   expect_only(dir_.path(), {name});
 }
@@ -86,7 +90,7 @@ TEST_F(AtomicWrite, ALinkStaysALinkAndItsTargetGetsTheBytes) {
   fs::create_symlink("dotfiles/real.json", at("relative.json"));
   fs::create_symlink(at("relative.json"), at("chained.json"));
 
-  ASSERT_TRUE(write_file_atomically(at("chained.json"), "new").ok());
+  ASSERT_TRUE(write_file_atomically(at("chained.json"), "new", kRefuse).ok());
   EXPECT_TRUE(fs::is_symlink(at("chained.json")));
   EXPECT_TRUE(fs::is_symlink(at("relative.json")));
   EXPECT_EQ(contents(at("dotfiles/real.json")), "new");
@@ -95,40 +99,77 @@ TEST_F(AtomicWrite, ALinkStaysALinkAndItsTargetGetsTheBytes) {
 
   // A link that leads nowhere makes the file it names.
   fs::create_symlink("dotfiles/later.json", at("dangling.json"));
-  ASSERT_TRUE(write_file_atomically(at("dangling.json"), "made").ok());
+  ASSERT_TRUE(write_file_atomically(at("dangling.json"), "made", kRefuse).ok());
   EXPECT_TRUE(fs::is_symlink(at("dangling.json")));
   EXPECT_EQ(contents(at("dotfiles/later.json")), "made");
 
   fs::create_symlink("loop-b", at("loop-a"));
   fs::create_symlink("loop-a", at("loop-b"));
-  auto looped = write_file_atomically(at("loop-a"), "x");
+  auto looped = write_file_atomically(at("loop-a"), "x", kRefuse);
   ASSERT_FALSE(looped.ok());
   EXPECT_NE(looped.error().find("os error 40"), std::string::npos) << looped.error();
 }
 
-TEST_F(AtomicWrite, ANamedPipeIsWrittenInPlaceForItsReader) {
-  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+std::string read_available(int fd) {
+  char buffer[64] = {};
+  const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+TEST_F(AtomicWrite, AnOutputPipeIsWrittenInPlaceForItsReader) {
+  ASSERT_TRUE(testing::make_fifo(at("pipe")));
   // The reader is open before the write, so opening for writing never waits.
   const int reader = ::open(at("pipe").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  ASSERT_TRUE(write_file_atomically(at("pipe"), "through the pipe").ok());
-  char buffer[64] = {};
-  const ssize_t n = ::read(reader, buffer, sizeof buffer);
+  ASSERT_TRUE(write_file_atomically(at("pipe"), "through the pipe", kInPlace).ok());
+  EXPECT_EQ(read_available(reader), "through the pipe");
   ::close(reader);
-  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "through the pipe");
   EXPECT_TRUE(fs::is_fifo(at("pipe")));
   expect_only(dir_.path(), {"pipe"});
+
+  // As /dev/stdout leads to /proc/self/fd/1 and on to "pipe:[N]", a name
+  // no program can open: the path as given reaches the pipe.
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), at("stdout"));
+  const auto written = write_file_atomically(at("stdout"), "down the pipe", kInPlace);
+  ::close(ends[1]);
+  EXPECT_TRUE(written.ok()) << written.error();
+  EXPECT_EQ(read_available(ends[0]), "down the pipe");
+  ::close(ends[0]);
+
+  auto full = write_file_atomically("/dev/full", "card", kInPlace);
+  ASSERT_FALSE(full.ok());
+  EXPECT_EQ(full.error(), "No space left on device (os error 28)");
 }
 
-TEST_F(AtomicWrite, FailuresLeaveNothingBehind) {
+TEST_F(AtomicWrite, AFileOfTheProgramsOwnThatIsAPipeIsRefusedAtOnce) {
+  ASSERT_TRUE(testing::make_fifo(at("tos.json")));
+  fs::create_symlink("tos.json", at("link.json"));
+  for (const char* name : {"tos.json", "link.json"}) {
+    SCOPED_TRACE(name);
+    Result<void> written;
+    EXPECT_TRUE(testing::returns_without_waiting(
+        at("tos.json"), [&] { written = write_file_atomically(at(name), "{}", kRefuse); }));
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error(), "'" + at(name).string() + "' exists and is not a regular file");
+  }
+  EXPECT_TRUE(fs::is_fifo(at("tos.json")));
+  expect_only(dir_.path(), {"tos.json", "link.json"});
+}
+
+class AtomicWriteFailure : public AtomicWrite, public ::testing::WithParamInterface<NonRegularTarget> {};
+
+TEST_P(AtomicWriteFailure, LeavesNothingBehind) {
+  const NonRegularTarget policy = GetParam();
   fs::create_directories(at("folder"));
-  auto directory = write_file_atomically(at("folder"), "x");
+  auto directory = write_file_atomically(at("folder"), "x", policy);
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error(), "Is a directory (os error 21)");
-  auto missing_parent = write_file_atomically(at("absent/file"), "x");
+  auto missing_parent = write_file_atomically(at("absent/file"), "x", policy);
   ASSERT_FALSE(missing_parent.ok());
   EXPECT_EQ(missing_parent.error(), "No such file or directory (os error 2)");
-  auto too_long = write_file_atomically(at(std::string(256, 'n')), "x");
+  auto too_long = write_file_atomically(at(std::string(256, 'n')), "x", policy);
   ASSERT_FALSE(too_long.ok());
   EXPECT_EQ(too_long.error(), "File name too long (os error 36)");
   expect_only(dir_.path(), {"folder"});
@@ -140,7 +181,7 @@ TEST_F(AtomicWrite, FailuresLeaveNothingBehind) {
   ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
   const rlimit limit{4096, 4096};
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  const auto written = write_file_atomically(path, bytes);
+  const auto written = write_file_atomically(path, bytes, NonRegularTarget::Refuse);
   std::fputs(written.ok() ? "written" : written.error().c_str(), stderr);
   std::_Exit(written.ok() ? 1 : 0);
 }
@@ -155,6 +196,9 @@ TEST_F(AtomicWrite, AWriteCutOffMidwayRemovesItsTemporaryFileAndKeepsTheOldOne) 
   EXPECT_EQ(contents(at("card.pdf")), "the old card");
   expect_only(dir_.path(), {"card.pdf"});
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherKindOfFile, AtomicWriteFailure,
+                         ::testing::Values(NonRegularTarget::Refuse, NonRegularTarget::WriteInPlace));
 
 class RegularFileRead : public ::testing::Test {
  protected:
@@ -175,14 +219,59 @@ TEST_F(RegularFileRead, ReadsUpToTheCapAndRefusesOneByteMore) {
 TEST_F(RegularFileRead, SpecialFilesAreRefusedWithoutWaiting) {
   // Opening a pipe with no writer would wait forever; reading a link to an
   // endless device would never end.
-  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);
+  ASSERT_TRUE(testing::make_fifo(at("pipe")));
   fs::create_symlink("pipe", at("pipe-link"));
-  EXPECT_EQ(read_regular_file(at("pipe"), 100).error(), "'" + at("pipe").string() + "' is not a regular file");
-  EXPECT_EQ(read_regular_file(at("pipe-link"), 100).error(),
-            "'" + at("pipe-link").string() + "' is not a regular file");
+  EXPECT_TRUE(testing::returns_without_waiting(at("pipe"), [&] {
+    EXPECT_EQ(read_regular_file(at("pipe"), 100).error(), "'" + at("pipe").string() + "' is not a regular file");
+    EXPECT_EQ(read_regular_file(at("pipe-link"), 100).error(),
+              "'" + at("pipe-link").string() + "' is not a regular file");
+    EXPECT_EQ(RegularFileReader::open(at("pipe"), 100).error(), "'" + at("pipe").string() + "' is not a regular file");
+  }));
   fs::create_directories(at("folder"));
   EXPECT_EQ(read_regular_file(at("folder"), 100).error(), "Is a directory (os error 21)");
+  EXPECT_EQ(RegularFileReader::open(at("folder"), 100).error(), "Is a directory (os error 21)");
   EXPECT_EQ(read_regular_file(at("absent"), 100).error(), "No such file or directory (os error 2)");
+}
+
+TEST_F(RegularFileRead, ASparseFileOverTheCapIsRefusedBeforeItIsRead) {
+  const int fd = ::open(at("sparse").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{1} << 40), 0);  // a terabyte of holes
+  ::close(fd);
+  EXPECT_EQ(read_regular_file(at("sparse"), 100).error(), "'" + at("sparse").string() + "' is larger than 100 bytes");
+}
+
+TEST_F(RegularFileRead, TheBufferedReaderStopsPastItsCap) {
+  const std::string text = std::string(20000, 'a') + "bc";
+  std::ofstream(at("text")) << text;
+  {
+    auto reader = RegularFileReader::open(at("text"), text.size());
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(reader->size_at_open(), text.size());
+    EXPECT_EQ(reader->get(), 'a');
+    std::string rest(text.size(), '\0');
+    // Larger than the buffer: read straight through, to the end and no further.
+    auto got = reader->read(rest.data(), rest.size());
+    ASSERT_TRUE(got.ok());
+    EXPECT_EQ(rest.substr(0, *got), text.substr(1));
+    EXPECT_EQ(reader->position(), text.size());
+    EXPECT_EQ(reader->get(), RegularFileReader::kEnd);
+    EXPECT_FALSE(reader->failure());
+  }
+  auto capped = RegularFileReader::open(at("text"), text.size() - 1);
+  ASSERT_TRUE(capped.ok());
+  std::string held;
+  for (int c = capped->get(); c != RegularFileReader::kEnd; c = capped->get()) held.push_back(static_cast<char>(c));
+  EXPECT_LT(held.size(), text.size());
+  EXPECT_EQ(capped->failure(), "'" + at("text").string() + "' is larger than 20001 bytes");
+
+}
+
+TEST(FileErrors, AFileTheUserNamedIsNamedOnce) {
+  EXPECT_EQ(error_naming_file("out/card.pdf", "No such file or directory (os error 2)"),
+            "'out/card.pdf': No such file or directory (os error 2)");
+  EXPECT_EQ(error_naming_file("fifo", "'fifo' is not a regular file"), "'fifo' is not a regular file");
+  EXPECT_EQ(error_naming_file("a", "'ab' is not a regular file"), "'a': 'ab' is not a regular file");
 }
 
 TEST(HomeDirectory, TheVariableWinsWhenSetAndNotEmpty) {

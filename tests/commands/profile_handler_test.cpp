@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/profile/profile_commands.h"
+#include "support/a7p_writer.h"
 
 namespace orvane::cli {
 namespace {
@@ -111,6 +112,26 @@ TEST_F(ProfileHandler, RefusalsWriteNothing) {
   EXPECT_EQ(imported.outcome.error().debug_form(),
             "\"cannot read " + (home_ / "rifle.a7p").string() + ": No such file or directory (os error 2)\"");
   EXPECT_EQ(imported.out, "");
+  EXPECT_TRUE(!fs::exists(store()) || fs::is_empty(store()));
+}
+
+// Twenty thousand BC rows make a file the store could not load again: the
+// import refuses it before its report, dry run or not, and stores nothing.
+TEST_F(ProfileHandler, AnImportTooLargeToLoadAgainIsRefused) {
+  std::string profile = testing::a7p::base_profile("rows") + testing::a7p::varint_field(24, 0);
+  for (int i = 0; i < 20000; ++i) profile += testing::a7p::coef_row(4501 + i % 1000, 8001 - i % 5000);
+  const fs::path file = home_ / "rows.a7p";
+  std::ofstream(file, std::ios::binary) << testing::a7p::file_of_profile(profile);
+  for (const bool dry_run : {true, false}) {
+    SCOPED_TRACE(dry_run ? "dry run" : "import");
+    auto imported = run(ProfileImport{file, std::nullopt, dry_run, false, {}});
+    ASSERT_FALSE(imported.outcome.ok());
+    const std::string message = imported.outcome.error().debug_form();
+    EXPECT_EQ(message.rfind("\"Profile 'rows' cannot be saved: its file would be ", 0), 0u) << message;
+    EXPECT_NE(message.find(" bytes, more than the 1048576 bytes a saved profile may have\""), std::string::npos)
+        << message;
+    EXPECT_EQ(imported.out, "");
+  }
   EXPECT_TRUE(!fs::exists(store()) || fs::is_empty(store()));
 }
 

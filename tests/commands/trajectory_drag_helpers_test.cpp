@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/fifo_watchdog.h"
+
 namespace orvane::cli {
 namespace {
 
@@ -103,6 +105,22 @@ TEST_F(DragDeck, MissingOrNonUtf8FileIsAReadError) {
   const auto bad = read_drag_deck(write("0.5,0.25\n\xff\xfe,1\n"));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().rfind("could not read drag table ", 0), 0u);
+}
+
+TEST_F(DragDeck, OnlyARegularFileUpToItsCapIsRead) {
+  // A gigabyte of holes, without a line end anywhere.
+  const auto endless = write("");
+  std::filesystem::resize_file(endless, std::uintmax_t{1} << 30);
+  EXPECT_EQ(read_drag_deck(endless).error(), "could not read drag table " + endless.string() + ": '" +
+                                                 endless.string() + "' is larger than " +
+                                                 std::to_string(kMaxDragDeckBytes) + " bytes");
+  const auto pipe = endless.string() + ".pipe";
+  ASSERT_TRUE(testing::make_fifo(pipe));
+  EXPECT_TRUE(testing::returns_without_waiting(pipe, [&] {
+    EXPECT_EQ(read_drag_deck(pipe).error(),
+              "could not read drag table " + pipe + ": '" + pipe + "' is not a regular file");
+  }));
+  std::filesystem::remove(pipe);
 }
 
 TEST(ProfileBands, SortFastestFirstAndCoverZeroTo5001) {

@@ -80,7 +80,7 @@ TEST(ZeroCommand, KeyLinesAndMessages) {
        "Error: \"--pressure 1100.5 hPa is out of range (expected ~250..1100 hPa for metric "
        "units)\"\n"},
       {"unreadable drag deck", with(kZero, {"--drag-table", "/nonexistent/deck.csv"}), 1, {},
-       "Error: could not read drag table /nonexistent/deck.csv: No such file or directory\n"},
+       "Error: could not read drag table /nonexistent/deck.csv: No such file or directory (os error 2)\n"},
       {"an unreachable target is reported before the PDF refusal",
        {"zero", "-v", "300", "-b", "0.2", "-m", "175", "-d", "0.308", "--target-distance", "5000",
         "-o", "pdf"},

@@ -94,6 +94,21 @@ TEST_F(DopeCardCommand, RefusalsAndErrors) {
   }
 }
 
+TEST_F(DopeCardCommand, AFailedWriteNamesTheFile) {
+  const struct {
+    std::string path;
+    std::string message;
+  } cases[] = {
+      {"missing/card.pdf", "Error: \"'missing/card.pdf': No such file or directory (os error 2)\"\n"},
+      {"/dev/full", "Error: \"'/dev/full': No space left on device (os error 28)\"\n"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = run_orvane(home_, card_command(c.path, 300));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.message);
+  }
+}
+
 TEST_F(DopeCardCommand, FailedCardKeepsThePreviousOne) {
   fs::path card = home_.path() / "card.pdf";
   ASSERT_EQ(run_orvane(home_, card_command(card, 300)).status, 0);
@@ -133,6 +148,12 @@ TEST_F(DopeCardCommand, WhatTheOutputPathNamesStaysWhatItIs) {
   ASSERT_EQ(piped.status, 0) << piped.out;
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(run_shell("head -c 5 '" + received.string() + "'", false).out, "%PDF-");
+
+  // Standard output by the name the system gives it, as /dev/stdout leads
+  // to: the card goes down the pipe the test reads.
+  RunResult down_the_pipe = run_orvane(home_, card_command("/proc/self/fd/1", 300));
+  ASSERT_EQ(down_the_pipe.status, 0) << down_the_pipe.err;
+  EXPECT_EQ(down_the_pipe.out.substr(0, 5), "%PDF-");
 
   // The temporary file's name is short, so any name that fits is written.
   const fs::path longest = home_.path() / (std::string(251, 'c') + ".pdf");

@@ -366,7 +366,7 @@ TEST(TrajectoryCommand, BcTablesCorrectTheBcAndGiveSegments) {
        {"Effective values"}},
       {"correction table that is missing",
        trajectory({"--bc-table", "missing.bin"}),
-       {"Warning: Failed to load BC table: IO error: No such file or directory (os error 2)\n"}},
+       {"Warning: Failed to load BC table: IO error: 'missing.bin': No such file or directory (os error 2)\n"}},
       {"BC5D table",
        trajectory({"--bc-table-dir", "tables"}),
        {bc5d_loaded + "BC5D Table: Generated 25 velocity-dependent BC segments\n"

@@ -12,6 +12,7 @@
 #include "engine/bc_table_5d.h"
 #include "support/bc_table_files.h"
 #include "support/engine_fixtures.h"
+#include "support/fifo_watchdog.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*,
@@ -96,6 +97,8 @@ TEST_F(BcTableFiles, BccrFaultsAreReportedFirstInFileOrder) {
       {"a count of 0", bccr_file_bytes(grid, {.counts = {{2, 0, 2, 3, 2}}}),
        "Invalid table dimensions"},
       {"product above the limit", bccr_file_bytes(wide), "Invalid table dimensions"},
+      {"product above the limit, an axis cut short", bccr_file_bytes(wide, {.cut_to_bytes = 60 + 4 * 9000}),
+       "IO error: unexpected end of file"},
       {"one axis above the limit, in a 60-byte file",
        bccr_file_bytes(grid, {.counts = {{64'000'001, 3, 2, 3, 2}}, .cut_to_bytes = 60}),
        "IO error: f32 array length too large"},
@@ -165,6 +168,52 @@ TEST_F(BcTableFiles, CountsThatLieAllocateNothingTheFileCannotHold) {
     EXPECT_LT(largest_allocation.load(), std::size_t{1} << 20);
   }
 #endif
+}
+
+// A sparse 1 GB file (a few KB on disk) whose header claims four axes of
+// 64,000,000 values: every axis fits in the file, their product does not fit
+// the limit. The answer is the product's, and nothing is kept to reach it.
+TEST_F(BcTableFiles, AHeaderThatLiesOnASparseFileCostsNoMemory) {
+  const std::array<std::uint32_t, 5> counts{64'000'000, 64'000'000, 64'000'000, 64'000'000, 1};
+  const std::string bccr = bccr_file_bytes(bccr_grid(), {.counts = counts, .cut_to_bytes = 60});
+  const std::string bc5d = bc5d_file_bytes(bc5d_grid(), 0.308f, "", {.counts = counts, .cut_to_bytes = 80});
+  const auto sparse = [&](const std::string& name, const std::string& header) {
+    const auto path = write(name, header);
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 30);
+    return path;
+  };
+  const auto bccr_path = sparse("bccr.bin", bccr);
+  const auto bc5d_path = sparse("bc5d.bin", bc5d);
+#if defined(__SANITIZE_ADDRESS__)
+  static const bool hooked = __sanitizer_install_malloc_and_free_hooks(note_allocation, note_free);
+  ASSERT_TRUE(hooked);
+  largest_allocation = 0;
+  watching = true;
+#endif
+  auto bccr_table = BcCorrectionTable::load(bccr_path);
+  auto bc5d_table = Bc5dTable::load(bc5d_path);
+#if defined(__SANITIZE_ADDRESS__)
+  watching = false;
+  EXPECT_LT(largest_allocation.load(), std::size_t{1} << 20);
+#endif
+  ASSERT_FALSE(bccr_table);
+  EXPECT_EQ(bccr_table.error().display(), "Invalid table dimensions");
+  ASSERT_FALSE(bc5d_table);
+  EXPECT_EQ(bc5d_table.error().kind, Bc5dTableError::Kind::InvalidDimensions);
+}
+
+TEST_F(BcTableFiles, ANamedPipeIsRefusedAsAFileThatCannotBeRead) {
+  const auto pipe = dir_.path() / "bc5d_308.bin";
+  ASSERT_TRUE(make_fifo(pipe));
+  Bc5dTableManager manager(dir_.path());
+  EXPECT_TRUE(returns_without_waiting(pipe, [&] {
+    auto bccr = BcCorrectionTable::load(pipe);
+    ASSERT_FALSE(bccr);
+    EXPECT_EQ(bccr.error().display(), "IO error: '" + pipe.string() + "' is not a regular file");
+    auto bc5d = manager.get_table(0.308);
+    ASSERT_FALSE(bc5d);
+    EXPECT_EQ(bc5d.error().kind, Bc5dTableError::Kind::Io);
+  }));
 }
 
 TEST_F(BcTableFiles, BccrChecksumCoversTheDataOnlyAndZeroSwitchesItOff) {

@@ -10,6 +10,7 @@
 
 #include "engine/drag.h"
 #include "support/engine_fixtures.h"
+#include "support/fifo_watchdog.h"
 
 namespace orvane {
 namespace {
@@ -214,6 +215,30 @@ TEST(DragTableFiles, LoadFallsThroughNpyCsvBuiltIn) {
   EXPECT_EQ(from_npy.cd(), (std::vector<double>{0.3, 0.5, 0.4}));
 
   write_file(dir.path() / "g8.csv", "mach,cd\n0.5, 0.25\n");
+  EXPECT_EQ(drag::load_drag_table(dir.path(), "g8", drag::builtin_g8_points()),
+            DragTable::from_points(drag::builtin_g8_points()));
+}
+
+TEST(DragTableFiles, PipesAndFilesPastTheCapFallThroughToTheBuiltInCurve) {
+  TempDir dir;
+  const std::vector<std::filesystem::path> pipes = {dir.path() / "g6.npy", dir.path() / "g6.csv"};
+  for (const auto& pipe : pipes) ASSERT_TRUE(testing::make_fifo(pipe));
+  EXPECT_TRUE(testing::returns_without_waiting(pipes, [&] {
+    EXPECT_EQ(drag::load_drag_table(dir.path(), "g6", drag::builtin_g6_points()),
+              DragTable::from_points(drag::builtin_g6_points()));
+  }));
+
+  // Sparse files of a gigabyte: an array whose shape fills it exactly, and
+  // a table without a line end.
+  const std::string cap = std::to_string(drag::kMaxDragTableFileBytes);
+  const std::string header = npy_bytes("<f8", false, "(67108864, 2)", {});
+  write_file(dir.path() / "g8.npy", header);
+  std::filesystem::resize_file(dir.path() / "g8.npy", header.size() + (std::uintmax_t{1} << 30));
+  EXPECT_EQ(drag::read_npy_drag_points(dir.path() / "g8.npy").error(), "npy file is larger than " + cap + " bytes");
+  write_file(dir.path() / "g8.csv", "");
+  std::filesystem::resize_file(dir.path() / "g8.csv", std::uintmax_t{1} << 30);
+  EXPECT_EQ(drag::read_csv_drag_points(dir.path() / "g8.csv").error(),
+            "'" + (dir.path() / "g8.csv").string() + "' is larger than " + cap + " bytes");
   EXPECT_EQ(drag::load_drag_table(dir.path(), "g8", drag::builtin_g8_points()),
             DragTable::from_points(drag::builtin_g8_points()));
 }

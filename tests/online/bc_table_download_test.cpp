@@ -12,6 +12,7 @@
 #include "online/bc_table_download.h"
 #include "online_test_support.h"
 #include "support/engine_fixtures.h"
+#include "support/fifo_watchdog.h"
 #include "support/run_orvane.h"
 #include "support/stub_service.h"
 
@@ -167,6 +168,18 @@ TEST_F(Downloader, StaleCopyIsReplacedAndAGoodCopySurvivesABadDownload) {
   EXPECT_EQ(failed.path.error().display(), "Checksum mismatch: expected " + crc32_hex(table) + ", got " +
                                                crc32_hex("garbage"));
   EXPECT_EQ(read_file(cache / "bc5d_308.bin"), table) << "the good table is kept";
+}
+
+TEST_F(Downloader, ANamedPipeInPlaceOfTheCachedTableIsRefusedAndKept) {
+  publish_table();
+  fs::create_directories(cache);
+  const fs::path pipe = cache / "bc5d_308.bin";
+  ASSERT_TRUE(orvane::testing::make_fifo(pipe));
+  std::optional<Outcome> outcome;
+  EXPECT_TRUE(orvane::testing::returns_without_waiting(pipe, [&] { outcome = fetch(); }));
+  ASSERT_FALSE(outcome->path);
+  EXPECT_EQ(outcome->path.error().display(), "IO error: '" + pipe.string() + "' exists and is not a regular file");
+  EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
 TEST_F(Downloader, GzipBodyIsCheckedDecoded) {

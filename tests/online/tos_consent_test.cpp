@@ -10,6 +10,7 @@
 #include "online/tos_consent.h"
 #include "online_test_support.h"
 #include "support/engine_fixtures.h"
+#include "support/fifo_watchdog.h"
 #include "support/run_orvane.h"
 
 namespace orvane::online {
@@ -78,8 +79,9 @@ TEST(TosRecord, CheckReadsOnlyAWellFormedCurrentAcceptance) {
   }
 
   fs::remove(record);
-  ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
-  EXPECT_FALSE(check_tos_accepted()) << "a named pipe is not read (and does not block)";
+  ASSERT_TRUE(orvane::testing::make_fifo(record));
+  EXPECT_TRUE(orvane::testing::returns_without_waiting(
+      record, [] { EXPECT_FALSE(check_tos_accepted()) << "a named pipe is not read"; }));
 }
 
 TEST(TosRecord, NoHomeNoPath) {
@@ -182,6 +184,23 @@ TEST_F(Prompt, UnwritableRecordFile) {
   const Outcome no = ask("n\n");
   ASSERT_TRUE(no.answer);
   EXPECT_FALSE(*no.answer);
+}
+
+TEST_F(Prompt, ANamedPipeInPlaceOfTheRecordIsRefusedAndKept) {
+  fs::create_directories(record.parent_path());
+  ASSERT_TRUE(orvane::testing::make_fifo(record));
+  std::optional<Outcome> yes;
+  std::optional<Outcome> no;
+  EXPECT_TRUE(orvane::testing::returns_without_waiting(record, [&] {
+    yes = ask("y\n");
+    no = ask("n\n");
+  }));
+  ASSERT_FALSE(yes->answer);
+  EXPECT_EQ(yes->answer.error(),
+            "Failed to write TOS acceptance file: '" + record.string() + "' exists and is not a regular file");
+  ASSERT_TRUE(no->answer);
+  EXPECT_FALSE(*no->answer);
+  EXPECT_TRUE(fs::is_fifo(record));
 }
 
 TEST_F(Prompt, NoHomeDirectory) {

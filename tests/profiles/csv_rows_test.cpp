@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fifo_watchdog.h"
+
 namespace orvane::cli {
 namespace {
 namespace fs = std::filesystem;
@@ -123,10 +125,29 @@ TEST_F(CsvRowsTest, FailuresCarryTheirMessages) {
             "near byte index 0");
   auto missing = load_csv_row(dir_ / "missing.csv", "x", warnings_);
   ASSERT_FALSE(missing.ok());
-  EXPECT_NE(missing.error().find("No such file or directory"), std::string::npos);
+  EXPECT_EQ(missing.error(), "'" + (dir_ / "missing.csv").string() + "': No such file or directory (os error 2)");
   // Header warnings come before the row search, also when the row is missing.
   EXPECT_FALSE(load("NAME,velocty\nA,1\n", "B").ok());
   EXPECT_NE(warnings_.str().find("'velocty'"), std::string::npos);
+}
+
+TEST_F(CsvRowsTest, OnlyARegularFileIsReadAndOnlyUpToItsCap) {
+  const fs::path pipe = dir_ / "rows.csv";
+  ASSERT_TRUE(testing::make_fifo(pipe));
+  EXPECT_TRUE(testing::returns_without_waiting(pipe, [&] {
+    EXPECT_EQ(load_csv_row(pipe, "x", warnings_).error(), "'" + pipe.string() + "' is not a regular file");
+  }));
+
+  // A gigabyte of holes: one endless record without a line end.
+  const fs::path endless = file("");
+  fs::resize_file(endless, std::uintmax_t{1} << 30);
+  EXPECT_EQ(load_csv_row(endless, "x", warnings_).error(),
+            "'" + endless.string() + "' is larger than " + std::to_string(kMaxCsvFileBytes) + " bytes");
+  // Reading stops at the row: a file with the row near its top is read no
+  // further.
+  const fs::path large = file("NAME,BC\nA,0.5\n");
+  fs::resize_file(large, std::uintmax_t{1} << 30);
+  EXPECT_EQ(load_csv_row(large, "A", warnings_).value().values.at("BC"), "0.5");
 }
 
 TEST(CsvNumbers, WholeTextMustBeADecimalNumber) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fifo_watchdog.h"
+
 namespace orvane::cli {
 namespace {
 namespace fs = std::filesystem;
@@ -238,6 +240,37 @@ TEST_F(ProfileStoreTest, HostileNamesTouchNothingOutsideTheStore) {
             "Invalid profile name \"../victim\": a profile name must not contain '/' or '\\'");
   EXPECT_TRUE(check_profile_name("..x").ok());
   EXPECT_TRUE(check_profile_name("My Rifle #2 (é)").ok());
+}
+
+TEST_F(ProfileStoreTest, ANamedPipeInPlaceOfAProfileIsRefusedAndKept) {
+  fs::create_directories(store());
+  const fs::path pipe = store() / "p.json";
+  ASSERT_TRUE(testing::make_fifo(pipe));
+  Result<fs::path> saved = Err("not run");
+  EXPECT_TRUE(testing::returns_without_waiting(pipe, [&] { saved = save_profile(profile("p")); }));
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "'" + pipe.string() + "' exists and is not a regular file");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(std::distance(fs::directory_iterator(store()), fs::directory_iterator()), 1);
+}
+
+// A record whose file the store would refuse to load (an import of tens of
+// thousands of BC rows comes to that) is refused before anything is written.
+TEST_F(ProfileStoreTest, ARecordTooLargeToLoadIsNeverSaved) {
+  ProfileData large = profile("large");
+  large.bullet_name = "";
+  const std::size_t fixed = profile_to_json(large).size();
+  large.bullet_name = std::string(kMaxProfileFileBytes - fixed + 1, 'x');
+  auto saved = save_profile(large);
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "Profile 'large' cannot be saved: its file would be 1048577 bytes, more than the "
+                           "1048576 bytes a saved profile may have");
+  EXPECT_FALSE(fs::exists(store() / "large.json"));
+
+  large.bullet_name->pop_back();
+  ASSERT_EQ(profile_to_json(large).size(), kMaxProfileFileBytes);
+  ASSERT_TRUE(save_profile(large).ok());
+  EXPECT_EQ(load_profile("large").value(), large);
 }
 
 TEST_F(ProfileStoreTest, NonFiniteRecordIsRefusedAndTheOldFileKept) {
