@@ -30,7 +30,7 @@ Result<double, OrvaneError> line_of_sight_zero_angle(
   record.bullet_diameter = shot.diameter_m;
   record.bullet_length = record_bullet_length_m(shot.diameter_m, shot.mass_kg);
   record.sight_height = shot.sight_height_m;
-  record.drag_model = drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  record.drag_model = engine_drag_model(drag_model);
   if (bc_segments) {
     record.bc_segments = bc_segments;
     record.use_bc_segments = true;

@@ -95,10 +95,6 @@ DragModelArg parse_drag_model_arg(std::string_view text) {
   return DragModelArg::G1;
 }
 
-DragModel engine_drag_model(DragModelArg model) {
-  return model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
-}
-
 Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
   const std::string shown_path = path.string();
   auto read = io::read_regular_file(path, kMaxDragDeckBytes);

@@ -50,9 +50,6 @@ std::string_view trim_unicode_space(std::string_view text);
 // "G7" (after upper-casing) selects G7; every other text selects G1.
 DragModelArg parse_drag_model_arg(std::string_view text);
 
-// The engine's drag model of a command-line drag model.
-DragModel engine_drag_model(DragModelArg model);
-
 // Reads and checks a custom drag deck; the error is the message to show.
 Result<DragTable> read_drag_deck(const std::filesystem::path& path);
 
