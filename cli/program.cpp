@@ -94,7 +94,9 @@ int run_program(int argc, const char* const* argv) {
   } else {
     CommandOutcome outcome = dispatch(std::get<Cli>(std::move(bound)));
     if (!outcome) return report_top_level_error(outcome.error());
-    status = *outcome;
+    status = outcome->status;
+    // A declined output is refused after everything the command printed.
+    if (!outcome->refusal.empty()) standard_error() << outcome->refusal;
   }
   // Standard output is flushed before the program ends, so that a failed
   // write (a full disk, a closed pipe) of the help, the version or a
@@ -122,7 +124,15 @@ CommandOutcome dispatch(Cli&& cli) {
 }
 
 int report_top_level_error(const ProgramError& error) {
-  std::fprintf(stderr, "Error: %s\n", error.debug_form().c_str());
+  if (error.is_own_message()) {
+    // Like every line the command writes itself, after standard output is
+    // flushed, so the two streams interleave as they were written.
+    standard_error() << error.printed();
+  } else {
+    // Straight to stderr, building nothing: it must still get out when
+    // memory or standard output has failed.
+    std::fprintf(stderr, "Error: %s\n", error.text().c_str());
+  }
   return 1;
 }
 

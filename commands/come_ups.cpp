@@ -100,9 +100,9 @@ std::string come_ups_json(const ComeUpReport& r) {
 
 CommandOutcome run_come_ups(ComeUps&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::ComeUps, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   TableInputs& in = *resolved;
-  if (auto stop = add_profile_drag_curve_and_bands(in)) return std::move(*stop);
+  if (auto added = add_profile_drag_curve_and_bands(in); !added) return Err(std::move(added).error());
   auto ranges = sweep_ranges(args.start, args.end, args.step);
   if (!ranges) return Err(ProgramError(ranges.error()));
   const CommandUnits units(system);

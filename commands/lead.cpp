@@ -11,7 +11,7 @@ namespace orvane::cli {
 
 CommandOutcome run_lead(Lead&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::Lead, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   TableInputs& in = *resolved;
   const CommandUnits units(system);
 
@@ -27,7 +27,7 @@ CommandOutcome run_lead(Lead&& args, UnitSystem system) {
     request.powder_temp_curve = std::move(curve).value();
   }
   request.use_powder_sensitivity = args.use_powder_sensitivity;
-  if (auto stop = add_profile_drag_curve_and_bands(in)) return std::move(*stop);
+  if (auto added = add_profile_drag_curve_and_bands(in); !added) return Err(std::move(added).error());
 
   request.drag_model = in.drag_model;
   request.units = system;

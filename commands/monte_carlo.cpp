@@ -244,8 +244,9 @@ CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units) {
   const SiValues si = to_si(args, units);
   std::optional<DragTable> deck;
   if (args.drag_table) {
-    deck = load_drag_table_or_exit(*args.drag_table);
-    if (!deck) return 1;
+    auto loaded = load_drag_table_or_exit(*args.drag_table);
+    if (!loaded) return Err(std::move(loaded).error());
+    deck = std::move(loaded).value();
   }
   if (args.wez) return run_sweep(args, si, imperial, units, std::move(deck));
 

@@ -170,7 +170,7 @@ std::string mpbr_json(const MpbrReport& r) {
 
 CommandOutcome run_mpbr(Mpbr&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::Mpbr, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
   const CommandUnits units(system);
 

@@ -119,7 +119,7 @@ std::string range_table_json(const RangeReport& r) {
 
 CommandOutcome run_range_table(RangeTable&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::RangeTable, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
   auto ranges = sweep_ranges(args.start, args.end, args.step);
   if (!ranges) return Err(ProgramError(ranges.error()));

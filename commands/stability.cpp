@@ -106,7 +106,7 @@ std::string stability_json(const StabilityReport& r) {
 
 CommandOutcome run_stability(Stability&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::Stability, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
   const CommandUnits units(system);
 

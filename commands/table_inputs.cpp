@@ -3,7 +3,6 @@
 #include <string_view>
 #include <utility>
 
-#include "base/std_streams.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
 #include "profiles/unit_converter.h"
@@ -38,27 +37,26 @@ struct Demanded {
   double* resolved;
 };
 
-CommandOutcome own_message_stop() { return 1; }
-
 }  // namespace
 
-Result<TableInputs, CommandOutcome> resolve_table_inputs(TableCommand command,
-                                                         const TableInputOptions& options,
-                                                         UnitSystem units) {
+Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
+                                                       const TableInputOptions& options,
+                                                       UnitSystem units) {
   const TableCommandRule& rule = rule_of(command);
   const bool imperial = units == UnitSystem::Imperial;
   TableInputs in;
 
   auto temperature = UnitConverter::resolve_temperature(options.temperature, units);
-  if (!temperature) return Err(CommandOutcome(Err(ProgramError(temperature.error()))));
+  if (!temperature) return Err(ProgramError(temperature.error()));
   in.temperature = *temperature;
   auto pressure = UnitConverter::resolve_pressure(options.pressure, units);
-  if (!pressure) return Err(CommandOutcome(Err(ProgramError(pressure.error()))));
+  if (!pressure) return Err(ProgramError(pressure.error()));
   in.pressure = *pressure;
 
   if (options.profile) {
-    in.profile = load_profile_or_exit(units, *options.profile);
-    if (!in.profile) return Err(own_message_stop());
+    auto loaded = load_profile_or_exit(units, *options.profile);
+    if (!loaded) return Err(std::move(loaded).error());
+    in.profile = std::move(loaded).value();
   }
   const std::optional<ProfileData>& profile = in.profile;
 
@@ -75,8 +73,8 @@ Result<TableInputs, CommandOutcome> resolve_table_inputs(TableCommand command,
     } else if (profile) {
       *value.resolved = (*profile).*value.saved;
     } else {
-      standard_error() << "Error: " << value.option << " is required (or use --profile)\n";
-      return Err(own_message_stop());
+      return Err(ProgramError::own_message("Error: " + std::string(value.option) +
+                                           " is required (or use --profile)"));
     }
   }
 
@@ -98,19 +96,16 @@ Result<TableInputs, CommandOutcome> resolve_table_inputs(TableCommand command,
   return in;
 }
 
-std::optional<CommandOutcome> add_profile_drag_curve_and_bands(TableInputs& in) {
-  if (!in.profile) return std::nullopt;
+Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& in) {
+  if (!in.profile) return {};
   const ProfileData& profile = *in.profile;
   if (profile.bc_segments) in.bc_segments = bc_segments_from_profile(*profile.bc_segments);
   if (profile.drag_curve) {
     auto curve = drag_table_from_profile(*profile.drag_curve);
-    if (!curve) {
-      exit_invalid_drag_curve(curve.error());
-      return own_message_stop();
-    }
+    if (!curve) return Err(exit_invalid_drag_curve(curve.error()));
     in.drag_table = std::move(curve).value();
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace orvane::cli

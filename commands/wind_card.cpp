@@ -55,15 +55,14 @@ Result<std::vector<double>> wind_angles(std::string_view text) {
 
 CommandOutcome run_wind_card(WindCard&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::WindCard, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
 
   WindCardRequest request;
   request.wind_speeds = wind_speeds(args.wind_speeds);
   if (request.wind_speeds.empty()) {
-    standard_error()
-        << "Error: --wind-speeds must contain at least one valid number (e.g., '5,10,15,20')\n";
-    return 1;
+    return Err(ProgramError::own_message(
+        "Error: --wind-speeds must contain at least one valid number (e.g., '5,10,15,20')"));
   }
   if (args.wind_angle) {
     request.wind_angles = {*args.wind_angle};

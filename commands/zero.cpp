@@ -138,8 +138,8 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
   inputs.humidity = args.humidity;
   if (args.drag_table) {
     auto deck = load_drag_table_or_exit(*args.drag_table);
-    if (!deck) return 1;
-    inputs.custom_drag_table = std::move(*deck);
+    if (!deck) return Err(std::move(deck).error());
+    inputs.custom_drag_table = std::move(deck).value();
   }
   const WindConditions calm{};
   const AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, args.humidity,
@@ -163,7 +163,7 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
     case OutputFormat::Table: write_table(standard_output(), zero, imperial); break;
     case OutputFormat::Csv: write_csv(standard_output(), zero); break;
     case OutputFormat::Json: write_json(standard_output(), zero, imperial); break;
-    case OutputFormat::Pdf: refuse_pdf_output("zero calculation."); break;
+    case OutputFormat::Pdf: return refuse_pdf_output("zero calculation.");
   }
   return 0;
 }

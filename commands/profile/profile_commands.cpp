@@ -142,7 +142,8 @@ CommandOutcome run_import(ProfileImport&& command) {
   if (command.name) {
     auto stored_name = store_profile_name(*command.name);
     if (!stored_name) return Err(ProgramError(stored_name.error()));
-    name_override = std::move(*stored_name);
+    standard_output() << stored_name->note;
+    name_override = std::move(stored_name->name);
   } else if (auto ok = check_profile_name(imported_profile_name(*document, std::nullopt)); !ok) {
     return Err(ProgramError(ok.error()));
   }

@@ -74,12 +74,16 @@ Result<std::optional<DragTable>, std::monostate> resolve_trajectory_drag_table(
     const std::optional<ProfileData>& saved, bool use_bc_segments) {
   std::optional<DragTable> table;
   if (drag_table_path) {
-    table = load_drag_table_or_exit(*drag_table_path);
-    if (!table) return Err(std::monostate{});
+    auto loaded = load_drag_table_or_exit(*drag_table_path);
+    if (!loaded) {
+      standard_error() << loaded.error().printed();
+      return Err(std::monostate{});
+    }
+    table = std::move(loaded).value();
   } else if (saved && saved->drag_curve) {
     auto curve = drag_table_from_profile(*saved->drag_curve);
     if (!curve) {
-      exit_invalid_drag_curve(curve.error());
+      standard_error() << exit_invalid_drag_curve(curve.error()).printed();
       return Err(std::monostate{});
     }
     table = std::move(curve).value();
