@@ -1,7 +1,5 @@
 #include "analysis/table_shot.h"
 
-#include "base/text_format.h"
-#include "engine/terminal_endpoint.h"
 
 namespace orvane::cli {
 
@@ -47,28 +45,6 @@ std::vector<double> ranges_in_m(const std::vector<double>& ranges, const Command
   metres.reserve(ranges.size());
   for (double range : ranges) metres.push_back(units.distance_m(range));
   return metres;
-}
-
-std::string path_end_note(std::string_view trajectory, const PathEnd& end,
-                          const CommandUnits& units, std::string_view left_out) {
-  std::string reached;
-  switch (end.reason) {
-    case TerminationReason::MaxRange:
-      reached = "reaches the end of its solve";
-      break;
-    case TerminationReason::GroundThreshold:
-      reached = "reaches the ground";
-      break;
-    case TerminationReason::TimeLimit:
-      reached = "reaches the time limit of " + format_number(terminal_endpoint::kTimeLimitS) + " s";
-      break;
-    case TerminationReason::VelocityFloor:
-      reached = "falls to the velocity floor";
-      break;
-  }
-  return "note: " + std::string(trajectory) + " " + reached + " at " +
-         format_fixed(units.distance_from_m(end.distance_m), 0) + " " +
-         std::string(units.distance_label()) + "; " + std::string(left_out) + "\n";
 }
 
 }  // namespace orvane::cli

@@ -6,10 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/range_sweep.h"
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
-#include "analysis/table_text.h"
+#include "commands/report_text.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
@@ -103,8 +102,8 @@ CommandOutcome run_come_ups(ComeUps&& args, UnitSystem system) {
   if (!resolved) return Err(std::move(resolved).error());
   TableInputs& in = *resolved;
   if (auto added = add_profile_drag_curve_and_bands(in); !added) return Err(std::move(added).error());
-  auto ranges = sweep_ranges(args.start, args.end, args.step);
-  if (!ranges) return Err(ProgramError(ranges.error()));
+  auto ranges = table_ranges(args.start, args.end, args.step);
+  if (!ranges) return Err(std::move(ranges).error());
   const CommandUnits units(system);
 
   SampledShot shot = sampled_shot_in_si(in.shot(args.humidity, args.altitude), system);

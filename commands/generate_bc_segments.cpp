@@ -10,7 +10,7 @@
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
-#include "commands/report_frame.h"
+#include "commands/report_text.h"
 #include "engine/bc_estimation.h"
 #include "profiles/command_units.h"
 

@@ -5,12 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/table_text.h"
+#include "commands/report_text.h"
 #include "analysis/twist_search.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
-#include "commands/report_frame.h"
 #include "commands/table_inputs.h"
 #include "profiles/command_units.h"
 

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "analysis/range_sweep.h"
+#include "base/std_streams.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
 #include "profiles/unit_converter.h"
@@ -106,6 +108,13 @@ Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& in) {
     in.drag_table = std::move(curve).value();
   }
   return {};
+}
+
+Result<std::vector<double>, ProgramError> table_ranges(double start, double end, double step) {
+  auto swept = sweep_ranges(start, end, step);
+  if (!swept) return Err(ProgramError(swept.error()));
+  if (!swept->warning.empty()) standard_error() << swept->warning;
+  return std::move(swept->ranges);
 }
 
 }  // namespace orvane::cli

@@ -94,6 +94,11 @@ Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
 // gives the stop for a curve the engine refuses.
 Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& inputs);
 
+// The ranges of --start, --end and --step (sweep_ranges of
+// analysis/range_sweep.h); the warning of a sweep cut short goes to
+// standard error at once, an infinite bound stops the command.
+Result<std::vector<double>, ProgramError> table_ranges(double start, double end, double step);
+
 // The options of a command record that has them all.
 template <class Record>
 TableInputOptions table_input_options(const Record& record) {

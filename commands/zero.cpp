@@ -13,7 +13,7 @@
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
-#include "commands/report_frame.h"
+#include "commands/report_text.h"
 #include "engine/cli_api.h"
 #include "profiles/command_units.h"
 #include "profiles/unit_converter.h"

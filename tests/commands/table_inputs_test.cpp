@@ -3,6 +3,7 @@
 #include "commands/table_inputs.h"
 
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -179,6 +180,17 @@ TEST_F(TableInputsTest, ProfileBandsAndDragCurve) {
   ASSERT_TRUE(none.inputs);
   EXPECT_TRUE(add_profile_drag_curve_and_bands(*none.inputs));
   EXPECT_FALSE(none.inputs->drag_table);
+}
+
+// The sweep's bounds are checked before any solve; a sweep cut short warns
+// and goes on.
+TEST(TableRanges, RefusesAnEndlessSweepBeforeAnySolve) {
+  auto endless = table_ranges(100, std::numeric_limits<double>::infinity(), 100);
+  ASSERT_FALSE(endless);
+  EXPECT_EQ(endless.error().printed(), "Error: \"--end must be finite, got inf\"\n");
+  auto swept = table_ranges(100, 300, 100);
+  ASSERT_TRUE(swept);
+  EXPECT_EQ(*swept, (std::vector<double>{100, 200, 300}));
 }
 
 }  // namespace
