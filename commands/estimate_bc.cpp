@@ -13,6 +13,7 @@
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
+#include "commands/report_text.h"
 #include "profiles/command_units.h"
 
 namespace orvane::cli {
@@ -104,7 +105,7 @@ void write_table(std::ostream& out, const std::vector<BcEstimateVariant>& varian
     const std::string basis = std::string(fit_basis_text(v.basis)) + " (" +
                               std::to_string(v.point_count) + " pts)";
     out << "  " << pad_right(drag_model_name(v.drag_model), 6) << ' ' << pad_right(basis, 20) << ' '
-        << pad_left(format_fixed(v.bc, 3), 12) << "   " << pad_left(format_fixed(v.rms, 2), 6) << ' '
+        << fixed_cell(v.bc, 12, 3) << "   " << fixed_cell(v.rms, 6, 2) << ' '
         << pad_right(v.rms_unit, 4) << (v.hit_limit ? " ⚠ UNRELIABLE (hit BC limit)" : "") << '\n';
     any_hit_limit = any_hit_limit || v.hit_limit;
   }

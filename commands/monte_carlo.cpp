@@ -99,7 +99,7 @@ std::string_view source_json_name(WezErrorSource source) {
 
 
 std::string box_value(std::string_view label, double value, int decimals, std::string_view unit_and_pad) {
-  return "║ " + std::string(label) + pad_left(format_fixed(value, decimals), 8) + std::string(unit_and_pad) +
+  return "║ " + std::string(label) + fixed_cell(value, 8, decimals) + std::string(unit_and_pad) +
          "║\n";
 }
 
@@ -279,10 +279,10 @@ std::string wez_table_text(const WezReport& report, bool imperial) {
           ") │  P(hit)  │ Dominant      │ Wind call │  MV SD    │ Other/grp │\n";
   text += box_rule(kMiddleRule, kWezColumnWidths);
   auto percent = [](double fraction, std::size_t width) {
-    return pad_left(format_fixed(fraction * 100.0, 1), width) + "%";
+    return fixed_cell(fraction * 100.0, width, 1) + "%";
   };
   for (const WezRow& row : report.rows) {
-    text += "│ " + pad_left(format_fixed(units.distance_from_m(row.range_m), 1), 10) + " │ " +
+    text += "│ " + fixed_cell(units.distance_from_m(row.range_m), 10, 1) + " │ " +
             percent(row.p_hit, 7) + " │ " + pad_right(wez_source_label(row), 13) + " │ " +
             percent(row.wind_call_share, 8) + " │ " + percent(row.mv_sd_share, 8) + " │ " +
             percent(row.other_share, 8) + " │\n";

@@ -45,7 +45,7 @@ struct ZeroSolution {
 // "{:>8.N} {:3}" of a length in the report's unit.
 std::string length_cell(double metres, int decimals, bool imperial) {
   const double shown = imperial ? metres / kMetresPerYard : metres;
-  return pad_left(format_fixed(shown, decimals), 8) + ' ' + pad_right(imperial ? "yd" : "m", 3);
+  return fixed_cell(shown, 8, decimals) + ' ' + pad_right(imperial ? "yd" : "m", 3);
 }
 
 void write_table(std::ostream& out, const ZeroSolution& zero, bool imperial) {
@@ -55,9 +55,9 @@ void write_table(std::ostream& out, const ZeroSolution& zero, bool imperial) {
   out << "║ Target Height:     " << length_cell(zero.target_height_m, 2, imperial) << "       ║\n";
   out << "║ Sight Height:      " << length_cell(zero.sight_height_m, 3, imperial) << "       ║\n";
   out << kFrameSeparator;
-  out << "║ Zero Angle:        " << pad_left(format_fixed(zero.degrees(), 4), 8) << "°          ║\n";
-  out << "║ Zero Angle (MOA):  " << pad_left(format_fixed(zero.moa(), 2), 8) << " MOA        ║\n";
-  out << "║ Zero Angle (mrad): " << pad_left(format_fixed(zero.mrad(), 2), 8) << " mrad       ║\n";
+  out << "║ Zero Angle:        " << fixed_cell(zero.degrees(), 8, 4) << "°          ║\n";
+  out << "║ Zero Angle (MOA):  " << fixed_cell(zero.moa(), 8, 2) << " MOA        ║\n";
+  out << "║ Zero Angle (mrad): " << fixed_cell(zero.mrad(), 8, 2) << " mrad       ║\n";
   out << "║ Max Ordinate:      " << length_cell(zero.max_ordinate_m, 3, imperial) << "       ║\n";
   out << kFrameBottom;
 }
