@@ -1,6 +1,5 @@
 // libFuzzer target: the consent record as read back from its file. Whatever
-// is read must be written and read back to the same answer, and only a
-// readable record can accept anything.
+// is read must be written and read back to the same answer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
