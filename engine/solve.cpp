@@ -197,7 +197,10 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
     start.yaw_angle = kInitialPitchYawRad;
     tracking.angular_state = start;
   }
-  auto step_angular_motion = [&](double speed, double mach, double t_s, double dt_s) {
+  // The density is captured by name: older compilers refuse a structured
+  // binding in a lambda's capture list.
+  auto step_angular_motion = [&, station_density = station_density](double speed, double mach,
+                                                                     double t_s, double dt_s) {
     const double spin_rate =
         in.twist_rate > 0.0 ? 2.0 * std::numbers::pi * speed * kFeetPerMetre / (in.twist_rate / 12.0)
                             : 0.0;
