@@ -269,8 +269,8 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
   const double twist_in = 12.0 * v_fps / turns_per_s;
   const double twist_calibers = twist_in / d_in;
   const double l = length_in / d_in;
-  const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in * l * (1.0 + l * l);
-  const double sg = 30.0 * mass_grains / denominator;
+  // 0 without a Miller denominator, which the checks below refuse.
+  const double sg = stability::miller_stability(mass_grains, twist_calibers, d_in, l).value_or(0.0);
   const double sg_corrected = sg * std::cbrt(v_fps / 2800.0) * (kStandardDensity / density);
   const double m = mass_grains * kKgPerGrain;
   const double r = d_in * kMetresPerInch / 2.0;
@@ -280,7 +280,7 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
 
   double yaw_of_repose = 0.0;
   const bool usable = d_in > 0.0 && turns_per_s > 0.0 && mass_grains > 0.0 && twist_in > 0.0 &&
-                      length_in > 0.0 && denominator > 0.0 && sg > 0.0 &&
+                      length_in > 0.0 && sg > 0.0 &&
                       std::isfinite(sg_corrected) && sg_corrected > 1.0 && std::isfinite(v) &&
                       v != 0.0 && std::isfinite(spin) && spin != 0.0 && std::isfinite(m) &&
                       m != 0.0 && ia > 0.0 && it > 0.0;
