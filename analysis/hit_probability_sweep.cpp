@@ -7,13 +7,13 @@
 #include <random>
 #include <utility>
 
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/parallel_for.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "engine/monte_carlo.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {

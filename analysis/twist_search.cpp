@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "base/command_units.h"
 #include "engine/stability.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {

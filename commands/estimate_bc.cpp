@@ -7,13 +7,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {

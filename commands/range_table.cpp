@@ -11,13 +11,13 @@
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
 #include "analysis/table_text.h"
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/table_inputs.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {

@@ -38,7 +38,7 @@ std::optional<AerodynamicJump> aerodynamic_jump_components(const cli_api::Trajec
 
   AerodynamicJump jump;
   jump.vertical_jump_moa = vertical_moa;
-  jump.jump_angle_rad = std::fabs(vertical_moa) / kMoaPerRadian;
+  jump.jump_angle_rad = std::fabs(vertical_moa) / kAerodynamicJumpMoaPerRadian;
   jump.stabilization_factor = std::fmin(sg / 1.5, 1.0);
   return jump;
 }

@@ -24,7 +24,6 @@ constexpr double kStandardDensity = atmosphere::kStandardDensityKgM3;
 constexpr double kMinAirSpeedMps = 0.001;
 constexpr double kMinBc = 1e-6;
 constexpr double kEarthRotationRadS = 7.2921159e-5;
-constexpr double kInchesPerMetre = 39.3701;
 constexpr double kShearReferenceHeightM = 10.0;
 constexpr double kShearRoughnessM = 0.03;
 constexpr double kLogShearDivisor = 5.809142990314028;  // ln(10 / 0.03)

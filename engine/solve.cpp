@@ -41,7 +41,6 @@ Integrator integrator_of(const BallisticInputs& in) {
   return in.use_adaptive_rk45 ? Integrator::DormandPrince : Integrator::RungeKutta4;
 }
 
-constexpr double kMoaPerRadian = 3437.7467707849;
 constexpr double kTransonicUpperMach = 1.2;
 constexpr double kSonicMach = 1.0;
 constexpr double kPitchDampingLowMach = 0.8;
@@ -74,8 +73,8 @@ Launch launch_of(const TrajectorySolver& solver) {
   }
   launch.jump = solver.aerodynamic_jump_components();
   if (launch.jump) {
-    elevation += launch.jump->vertical_jump_moa / kMoaPerRadian;
-    azimuth += launch.jump->horizontal_jump_moa / kMoaPerRadian;
+    elevation += launch.jump->vertical_jump_moa / aerodynamic_jump::kAerodynamicJumpMoaPerRadian;
+    azimuth += launch.jump->horizontal_jump_moa / aerodynamic_jump::kAerodynamicJumpMoaPerRadian;
   }
   const double v = in.muzzle_velocity;
   launch.state.velocity = {v * std::cos(elevation) * std::cos(azimuth), v * std::sin(elevation),

@@ -51,7 +51,6 @@ double metres_to_yards(double m) { return m / kMetresPerYard; }
 double metres_to_feet(double m) { return m / kMetresPerFoot; }
 double metres_to_inches(double m) { return m / kMetresPerInch; }
 double mps_to_mph(double mps) { return mps * kMphPerMetrePerSecond; }
-double celsius_to_fahrenheit(double c) { return c * 9.0 / 5.0 + 32.0; }
 double hpa_to_inhg(double hpa) { return hpa / kHpaPerInHg; }
 
 // ---- Reading answers ----
