@@ -8,17 +8,16 @@
 #include "analysis/range_sweep.h"
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
+#include "base/command_units.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
 
 using moving_target::LeadError;
 
-constexpr double kCelsiusDegreesPerFahrenheitDegree = 0.5555555555555556;
-constexpr double kCoincidentPointsM = 1e-12;  // points closer than this share one time
+constexpr double kLeadCoincidentPointsM = 1e-12;  // points closer than this share one time
 
 // What every row shares.
 struct LeadSweep {
@@ -73,7 +72,7 @@ std::variant<LeadSolution, LeadError> solve_row(const LeadSweep& sweep, double r
   solution.lead_m = std::sin(theta) * speed * *tof;
   const double angle_rad = intercept_m >= kMinLeadAngleRangeM ? solution.lead_m / intercept_m : 0.0;
   solution.lead_mil = angle_rad * kMilPerRadian;
-  solution.lead_moa = angle_rad * kMoaPerRadian;
+  solution.lead_moa = angle_rad * kTableMoaPerRadian;
   solution.intercept_range_m = intercept_m;
   solution.iterations = intercept->passes;
   if (sweep.target_length_m && *sweep.target_length_m > 0.0) {
@@ -93,7 +92,7 @@ std::optional<double> time_of_flight_at(std::span<const TrajectoryPoint> points,
     const TrajectoryPoint& earlier = points[i - 1];
     const double dx = later.position.x - earlier.position.x;
     const double fraction =
-        std::fabs(dx) < kCoincidentPointsM ? 0.0 : (range_m - earlier.position.x) / dx;
+        std::fabs(dx) < kLeadCoincidentPointsM ? 0.0 : (range_m - earlier.position.x) / dx;
     return earlier.time + (later.time - earlier.time) * fraction;
   }
   return std::nullopt;
@@ -135,10 +134,9 @@ std::vector<LeadRow> solve_lead_rows(LeadTableRequest rq, std::span<const double
   BallisticInputs& base = components.inputs;
   base.powder_temp_curve = std::move(rq.powder_temp_curve);
   base.powder_temp = rq.powder_temp_c;
-  base.powder_temp_sensitivity =
-      !rq.use_powder_sensitivity ? 0.0
-      : units.imperial ? rq.powder_temp_sensitivity * kMetresPerFoot / kCelsiusDegreesPerFahrenheitDegree
-                       : rq.powder_temp_sensitivity / 1.0;
+  base.powder_temp_sensitivity = rq.use_powder_sensitivity
+                                      ? units.powder_sensitivity_mps_per_c(rq.powder_temp_sensitivity)
+                                      : 0.0;
   base.powder_reference_temp = units.temperature_c(rq.powder_reference_temp);
   base.use_powder_sensitivity = rq.use_powder_sensitivity;
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "analysis/multi_observation_truing_report.h"
+#include "base/command_units.h"
 #include "base/decimal_reader.h"
 #include "base/parallel_for.h"
 #include "base/std_streams.h"
@@ -16,7 +17,20 @@
 
 namespace orvane::cli {
 
-using namespace truing;
+using truing::kAcceptedBcHigh;
+using truing::kAcceptedBcLow;
+using truing::kDuplicateRangeYd;
+using truing::kFitMaxBc;
+using truing::kFitMinBc;
+using truing::kFitMoaPerRadian;
+using truing::kMaxConditionNumber;
+using truing::kMaxFitIterations;
+using truing::kMaxVelocityFps;
+using truing::kMaxVelocityStepFps;
+using truing::kMinSensitivityRatio;
+using truing::kMinVelocityFps;
+using truing::kVelocityConvergedFps;
+using truing::kVelocityFitStartFps;
 
 namespace {
 
@@ -275,7 +289,7 @@ Result<JointTruingFit, TruingError> joint_fit_with(PredictionBatch& batch,
                                                    std::span<const TruingObservation> observations,
                                                    double start_velocity, double start_bc) {
   double velocity = std::clamp(start_velocity, kMinVelocityFps, kMaxVelocityFps);
-  double bc = std::clamp(start_bc, kMinBc, kMaxBc);
+  double bc = std::clamp(start_bc, kFitMinBc, kFitMaxBc);
   auto start_sum = squared_residuals(batch, observations, velocity, bc);
   if (!start_sum) return Err(std::move(start_sum).error());
   double sum = *start_sum;
@@ -315,7 +329,7 @@ Result<JointTruingFit, TruingError> joint_fit_with(PredictionBatch& batch,
       const double velocity_change = (d22 * g1 - a12 * g2) / determinant;
       const double bc_change = (d11 * g2 - a12 * g1) / determinant;
       next_velocity = std::clamp(velocity - velocity_change, kMinVelocityFps, kMaxVelocityFps);
-      next_bc = std::clamp(bc - bc_change, kMinBc, kMaxBc);
+      next_bc = std::clamp(bc - bc_change, kFitMinBc, kFitMaxBc);
       auto candidate_sum = squared_residuals(batch, observations, next_velocity, next_bc);
       if (!candidate_sum) return Err(std::move(candidate_sum).error());
       next_sum = *candidate_sum;
@@ -368,7 +382,7 @@ double TruingContext::in_drop_unit(const DropAtRange& drop) const {
     case DropUnit::Mil:
       return drop.drop_m / drop.distance_m * kMilPerRadian;
     case DropUnit::Moa:
-      return drop.drop_m / drop.distance_m * kMoaPerRadian;
+      return drop.drop_m / drop.distance_m * kFitMoaPerRadian;
     case DropUnit::Inches:
       break;
   }
@@ -396,6 +410,7 @@ std::optional<std::string> observation_range_fault(double range_yd) {
 Result<std::vector<TruingObservation>, std::string> read_truing_observations(
     std::span<const std::string> observed_texts, double measured_drop, double range_yd,
     bool imperial) {
+  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
   std::vector<TruingObservation> observations;
   observations.reserve(observed_texts.size() + 1);
   observations.push_back({range_yd, measured_drop});
@@ -417,7 +432,7 @@ Result<std::vector<TruingObservation>, std::string> read_truing_observations(
     if (!std::isfinite(*range) || !std::isfinite(*drop)) {
       return Err("invalid --observed '" + text + "': values must be finite");
     }
-    observations.push_back({imperial ? *range : *range / kMetresPerYard, *drop});
+    observations.push_back({units.distance_yd(*range), *drop});
   }
 
   for (const TruingObservation& o : observations) {

@@ -55,14 +55,15 @@ inline constexpr double kMaxVelocityFps = 5000.0;
 inline constexpr double kMaxVelocityStepFps = 300.0;
 inline constexpr double kVelocityConvergedFps = 0.05;
 inline constexpr std::uint64_t kMaxFitIterations = 40;
-inline constexpr double kMinBc = 0.05;
-inline constexpr double kMaxBc = 2.0;
+inline constexpr double kFitMinBc = 0.05;
+inline constexpr double kFitMaxBc = 2.0;
 inline constexpr double kAcceptedBcLow = 0.05005;
 inline constexpr double kAcceptedBcHigh = 1.998;
 inline constexpr double kMinSensitivityRatio = 0.2;
 inline constexpr double kMaxConditionNumber = 1000.0;
 inline constexpr double kDuplicateRangeYd = 1e-6;
-inline constexpr double kMoaPerRadian = kDegreesPerRadian * 60.0;
+// Drops in MOA as degrees × 60: the fit's own factor, not the tables' 3438.
+inline constexpr double kFitMoaPerRadian = kDegreesPerRadian * 60.0;
 }  // namespace truing
 
 struct TruingObservation {

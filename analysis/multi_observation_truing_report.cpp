@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/velocity_truing_report.h"
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
@@ -14,19 +15,11 @@
 namespace orvane::cli {
 namespace {
 
-using namespace truing;
-
 constexpr std::string_view kRule = "  --------------------------------------------------------\n";
 
 // The labels and shown values of one report.
-struct ReportUnits {
-  bool imperial = true;
+struct ReportUnits : CommandUnits {
   std::string_view drop;
-
-  std::string_view velocity_label() const { return imperial ? "fps" : "m/s"; }
-  std::string_view range_label() const { return imperial ? "yd" : "m"; }
-  double velocity(double fps) const { return imperial ? fps : fps * kMetresPerFoot; }
-  double range(double yd) const { return imperial ? yd : yd * kMetresPerYard; }
 };
 
 struct ChronoAdjustment {
@@ -39,7 +32,7 @@ std::optional<ChronoAdjustment> chrono_adjustment(const MultiTruingReport& repor
                                                   std::optional<double> chrono_fps) {
   if (!chrono_fps) return std::nullopt;
   const double difference_fps = report.fitted_muzzle_velocity - *chrono_fps;
-  return ChronoAdjustment{units.velocity(difference_fps),
+  return ChronoAdjustment{units.velocity_from_fps(difference_fps),
                           *chrono_fps == 0.0 ? 0.0 : difference_fps / *chrono_fps * 100.0};
 }
 
@@ -60,8 +53,8 @@ std::string head(std::string_view name, std::string_view unit, std::size_t width
 void write_text(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u,
                 const std::optional<ChronoAdjustment>& chrono) {
   out << "\n=== VELOCITY + BC TRUING (multi-observation) ===\n\n";
-  out << "  Fitted muzzle velocity: " << cell(u.velocity(r.fitted_muzzle_velocity), 9, 1) << ' '
-      << u.velocity_label() << '\n';
+  out << "  Fitted muzzle velocity: " << cell(u.velocity_from_fps(r.fitted_muzzle_velocity), 9, 1)
+      << ' ' << u.velocity_label() << '\n';
   if (r.mode == TruingMode::JointMvBc) {
     out << "  Fitted BC:              " << cell(r.fitted_bc, 9, 4) << "  (input "
         << format_fixed(r.input_bc, 4) << ")\n";
@@ -74,11 +67,11 @@ void write_text(std::ostream& out, const MultiTruingReport& r, const ReportUnits
     out << "  Adjustment percentage:  " << signed_cell(chrono->percent, 9, 2) << "%\n";
   }
   out << '\n';
-  out << "  " << head("Range", u.range_label(), 10) << "  " << head("Observed", u.drop, 14) << "  "
+  out << "  " << head("Range", u.distance_label(), 10) << "  " << head("Observed", u.drop, 14) << "  "
       << head("Predicted", u.drop, 14) << "  " << head("Resid", u.drop, 12) << '\n';
   out << kRule;
   for (std::size_t i = 0; i < r.observations.size(); ++i) {
-    out << "  " << cell(u.range(r.observations[i].range_yd), 10, 1) << "  "
+    out << "  " << cell(u.distance_from_yd(r.observations[i].range_yd), 10, 1) << "  "
         << cell(r.observations[i].drop, 14, 3) << "  " << cell(r.predicted_drops[i], 14, 3)
         << "  " << signed_cell(r.residuals[i], 12, 3) << '\n';
   }
@@ -95,10 +88,10 @@ void write_text(std::ostream& out, const MultiTruingReport& r, const ReportUnits
 }
 
 void write_csv(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u) {
-  out << "range_" << u.range_label() << ",observed_drop_" << u.drop << ",predicted_drop_" << u.drop
+  out << "range_" << u.distance_label() << ",observed_drop_" << u.drop << ",predicted_drop_" << u.drop
       << ",residual_" << u.drop << '\n';
   for (std::size_t i = 0; i < r.observations.size(); ++i) {
-    out << format_fixed(u.range(r.observations[i].range_yd), 1) << ','
+    out << format_fixed(u.distance_from_yd(r.observations[i].range_yd), 1) << ','
         << format_fixed(r.observations[i].drop, 4) << ',' << format_fixed(r.predicted_drops[i], 4)
         << ',' << format_fixed_signed(r.residuals[i], 4) << '\n';
   }
@@ -106,7 +99,7 @@ void write_csv(std::ostream& out, const MultiTruingReport& r, const ReportUnits&
   out << "fitted_muzzle_velocity_" << u.velocity_label()
       << ",bc_fitted,fitted_bc,input_bc,rms_residual_" << u.drop
       << ",iterations,converged,bc_sensitivity_ratio,condition_number\n";
-  out << format_fixed(u.velocity(r.fitted_muzzle_velocity), 1) << ','
+  out << format_fixed(u.velocity_from_fps(r.fitted_muzzle_velocity), 1) << ','
       << (r.mode == TruingMode::JointMvBc ? "true" : "false") << ','
       << format_fixed(r.fitted_bc, 4) << ',' << format_fixed(r.input_bc, 4) << ','
       << format_fixed(r.rms_residual, 4) << ',' << r.iterations << ','
@@ -117,7 +110,7 @@ void write_csv(std::ostream& out, const MultiTruingReport& r, const ReportUnits&
 void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u,
                 const std::optional<ChronoAdjustment>& chrono) {
   const std::string drop(u.drop);
-  const std::string range(u.range_label());
+  const std::string range(u.distance_label());
   nlohmann::json doc;
   if (chrono) {
     doc["adjustment_percent"] = chrono->percent;
@@ -129,7 +122,7 @@ void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits
   doc["condition_number"] = r.condition_number;  // null when infinite
   doc["converged"] = r.converged;
   doc["fitted_bc"] = r.fitted_bc;
-  doc["fitted_muzzle_velocity"] = u.velocity(r.fitted_muzzle_velocity);
+  doc["fitted_muzzle_velocity"] = u.velocity_from_fps(r.fitted_muzzle_velocity);
   doc["input_bc"] = r.input_bc;
   doc["iterations"] = r.iterations;
   doc["legend"] = {{"units", {{"drop", drop}, {"range", range}, {"velocity", std::string(u.velocity_label())}}}};
@@ -138,7 +131,7 @@ void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits
   for (std::size_t i = 0; i < r.observations.size(); ++i) {
     observations.push_back({{"observed_drop_" + drop, r.observations[i].drop},
                             {"predicted_drop_" + drop, r.predicted_drops[i]},
-                            {"range_" + range, u.range(r.observations[i].range_yd)},
+                            {"range_" + range, u.distance_from_yd(r.observations[i].range_yd)},
                             {"residual_" + drop, r.residuals[i]}});
   }
   doc["observations"] = std::move(observations);
@@ -153,7 +146,8 @@ void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits
 void write_multi_truing_result(std::ostream& out, std::ostream& err,
                                const MultiTruingReport& report, DropUnit drop_unit, bool imperial,
                                std::optional<double> chrono_velocity_fps, OutputFormat format) {
-  const ReportUnits units{imperial, drop_unit_label(drop_unit)};
+  const ReportUnits units{CommandUnits(imperial ? UnitSystem::Imperial : UnitSystem::Metric),
+                          drop_unit_label(drop_unit)};
   switch (format) {
     case OutputFormat::Table:
       write_text(out, report, units, chrono_adjustment(report, units, chrono_velocity_fps));

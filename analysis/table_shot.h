@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "analysis/sampled_trajectory.h"
+#include "base/command_units.h"
 #include "base/result.h"
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 

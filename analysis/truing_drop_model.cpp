@@ -4,17 +4,20 @@
 #include <utility>
 
 #include "analysis/sampled_trajectory.h"
+#include "base/command_units.h"
 #include "base/text_format.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
 
-using namespace truing;
+using truing::kDropModelKgPerGrain;
+using truing::kMachineEpsilon;
+using truing::kRangeMarginM;
+using truing::kTimeStepS;
 
 BallisticInputs truing_record(const TruingShot& shot) {
   BallisticInputs inputs;
-  inputs.bullet_mass = shot.weight_gr * truing::kKgPerGrain;  // the model's own grain
+  inputs.bullet_mass = shot.weight_gr * kDropModelKgPerGrain;  // the model's own grain
   inputs.bullet_diameter = shot.diameter_in * kMetresPerInch;
   inputs.bullet_length = record_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
   inputs.muzzle_angle = 0.0;

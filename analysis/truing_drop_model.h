@@ -38,9 +38,9 @@
 namespace orvane::cli {
 
 namespace truing {
-// The truing model's own, shorter grain (not the exact kKgPerGrain of
+// The drop model's own, shorter grain (not the exact kKgPerGrain of
 // base/unit_factors.h): its drops are defined with it.
-inline constexpr double kKgPerGrain = 6.47989e-5;
+inline constexpr double kDropModelKgPerGrain = 6.47989e-5;
 // The solve runs this far past the observation's range.
 inline constexpr double kRangeMarginM = 100.0;
 inline constexpr double kTimeStepS = 1e-4;

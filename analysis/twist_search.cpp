@@ -1,9 +1,10 @@
 #include "analysis/twist_search.h"
 
 #include <cmath>
+#include <optional>
 
+#include "base/command_units.h"
 #include "engine/stability.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
@@ -20,14 +21,14 @@ double miller_stability_factor(const StabilityConditions& c, double twist_in_per
   const double twist_calibers = std::fabs(twist_in_per_turn) * kMetresPerInch / c.diameter_m;
   const double length_calibers = c.length_m / c.diameter_m;
   const double diameter_in = c.diameter_m / kMetresPerInch;
-  const double mass_grains = c.mass_kg / kKgPerGrain;
+  const std::optional<double> factor =
+      stability::miller_stability(c.mass_kg / kKgPerGrain, twist_calibers, diameter_in, length_calibers);
+  if (!factor) return 0.0;
   const double velocity_factor =
       std::pow(c.velocity_mps * kFeetPerMetre / kReferenceVelocityFps, 1.0 / 3.0);
   const double density_factor = (kStandardPressureHpa / c.pressure_hpa) *
                                 ((c.temperature_c + kCelsiusToKelvin) / kStandardTemperatureK);
-  return (velocity_factor *
-          stability::miller_stability(mass_grains, twist_calibers, diameter_in, length_calibers)) *
-         density_factor;
+  return (velocity_factor * *factor) * density_factor;
 }
 
 double twist_for_target_stability(const StabilityConditions& conditions, double target_factor) {

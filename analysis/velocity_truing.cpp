@@ -7,7 +7,13 @@
 
 namespace orvane::cli {
 
-using namespace truing;
+using truing::kBisectionHighFps;
+using truing::kBisectionLowFps;
+using truing::kHighConfidenceMil;
+using truing::kMatchToleranceMil;
+using truing::kMaxEvaluations;
+using truing::kMediumConfidenceMil;
+using truing::kNarrowestIntervalFps;
 
 Result<void, std::string> check_single_observation(double range_yd, double measured_drop_mil) {
   if (auto fault = observation_range_fault(range_yd)) return Err(std::move(*fault));

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/pdf_refusal.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
-#include "base/unit_factors.h"
 
 namespace orvane::cli {
 namespace {
@@ -30,8 +30,8 @@ std::string signed_cell(double value, std::size_t width, int decimals) {
 
 // The adjustment in the report's velocity unit.
 double shown_adjustment(const VelocityTruingDisplay& r) {
-  return r.imperial ? *r.velocity_adjustment_fps
-                    : *r.velocity_adjustment_fps * kMetresPerFoot;
+  return CommandUnits(r.imperial ? UnitSystem::Imperial : UnitSystem::Metric)
+      .velocity_from_fps(*r.velocity_adjustment_fps);
 }
 
 void write_json(std::ostream& out, const VelocityTruingDisplay& r) {

@@ -7,7 +7,7 @@
 #include "analysis/range_sweep.h"
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
-#include "profiles/command_units.h"
+#include "base/command_units.h"
 
 namespace orvane::cli {
 namespace {

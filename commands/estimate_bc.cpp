@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
@@ -14,7 +15,6 @@
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/report_text.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {

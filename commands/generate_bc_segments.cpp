@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
@@ -12,7 +13,6 @@
 #include "commands/dispatch_messages.h"
 #include "commands/report_text.h"
 #include "engine/bc_estimation.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {

@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/lead_table.h"
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "commands/report_text.h"
 #include "commands/table_inputs.h"
-#include "profiles/command_units.h"
 #include "profiles/unit_converter.h"
 
 namespace orvane::cli {
@@ -156,10 +156,9 @@ CommandOutcome run_lead(Lead&& args, UnitSystem system) {
 
   LeadTableRequest request;
   if (args.powder_temp) request.powder_temp_c = units.temperature_c(*args.powder_temp);
-  request.powder_reference_temp = args.powder_temp.value_or(
-      units.imperial ? kImperialPowderReferenceF : kMetricPowderReferenceC);
-  request.powder_temp_sensitivity = args.powder_temp_sensitivity.value_or(
-      units.imperial ? kImperialPowderSensitivityFpsPerF : kMetricPowderSensitivityMpsPerC);
+  request.powder_reference_temp = args.powder_temp.value_or(units.default_powder_reference_temp());
+  request.powder_temp_sensitivity =
+      args.powder_temp_sensitivity.value_or(units.default_powder_sensitivity());
   if (args.powder_temp_curve) {
     auto curve = parse_powder_temp_curve(*args.powder_temp_curve, system);
     if (!curve) return Err(ProgramError(curve.error()));

@@ -24,11 +24,6 @@
 
 namespace orvane::cli {
 
-inline constexpr double kImperialPowderReferenceF = 70.0;
-inline constexpr double kMetricPowderReferenceC = 21.11111111111111;
-inline constexpr double kImperialPowderSensitivityFpsPerF = 1.0;
-inline constexpr double kMetricPowderSensitivityMpsPerC = 0.54864;
-
 CommandOutcome run_lead(Lead&& args, UnitSystem units);
 
 // The table of the solved rows in `args.output`'s form, as the command

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
@@ -26,7 +27,6 @@
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
 #include "commands/report_text.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {

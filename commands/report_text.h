@@ -29,7 +29,7 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/value_enums.h"
-#include "profiles/command_units.h"
+#include "base/command_units.h"
 
 namespace orvane::cli {
 

@@ -7,11 +7,11 @@
 
 #include "commands/report_text.h"
 #include "analysis/twist_search.h"
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "commands/table_inputs.h"
-#include "profiles/command_units.h"
 
 namespace orvane::cli {
 namespace {
@@ -116,7 +116,7 @@ CommandOutcome run_stability(Stability&& args, UnitSystem system) {
   conditions.velocity_mps = units.velocity_mps(in.velocity);
   conditions.temperature_c = units.temperature_c(in.temperature);
   conditions.pressure_hpa = units.pressure_hpa(in.pressure);
-  const double twist_in = units.imperial ? args.twist_rate : args.twist_rate / kMillimetresPerInch;
+  const double twist_in = units.length_in(args.twist_rate);
   const double shown_per_inch = units.imperial ? 1.0 : kMillimetresPerInch;
 
   StabilityReport report{args, units, in.mass, in.diameter, in.velocity};

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "analysis/range_sweep.h"
+#include "base/command_units.h"
 #include "base/std_streams.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
@@ -90,7 +91,7 @@ Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
     } else if (profile && profile->sight_height) {
       in.sight_height = *profile->sight_height;
     } else {
-      in.sight_height = imperial ? kDefaultSightHeightIn : kDefaultSightHeightMm;
+      in.sight_height = CommandUnits(units).default_sight_height();
     }
     in.drag_model = profile && !options.velocity ? parse_drag_model_arg(profile->drag_model)
                                                  : options.drag_model;

@@ -41,8 +41,6 @@
 
 namespace orvane::cli {
 
-inline constexpr double kDefaultSightHeightIn = 2.0;
-inline constexpr double kDefaultSightHeightMm = 50.0;
 inline constexpr double kStabilityDefaultVelocityFps = 2700.0;
 inline constexpr double kStabilityDefaultVelocityMps = 823.0;
 

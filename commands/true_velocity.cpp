@@ -7,6 +7,7 @@
 #include "analysis/multi_observation_truing.h"
 #include "analysis/velocity_truing.h"
 #include "analysis/velocity_truing_report.h"
+#include "base/command_units.h"
 #include "base/std_streams.h"
 #include "base/unit_factors.h"
 #include "commands/bc_table_segments.h"
@@ -18,10 +19,6 @@
 namespace orvane::cli {
 namespace {
 
-// The sight height when none is given, in each unit system.
-constexpr double kDefaultSightHeightIn = 2.0;
-constexpr double kDefaultSightHeightMm = 50.0;
-
 // The command's values in imperial units.
 struct ImperialValues {
   TruingShot shot;
@@ -30,24 +27,21 @@ struct ImperialValues {
 };
 
 ImperialValues imperial_values(const TrueVelocity& args, double temperature, double pressure) {
-  const bool imperial = args.units == UnitSystem::Imperial;
-  auto from_metric = [imperial](double value, double metric_per_imperial) {
-    return imperial ? value : value / metric_per_imperial;
-  };
+  const CommandUnits u(args.units);
   ImperialValues v;
   v.shot.drag_model = args.drag_model;
-  v.shot.weight_gr = from_metric(args.mass, kGramsPerGrain);
-  v.shot.diameter_in = from_metric(args.diameter, kMillimetresPerInch);
-  v.shot.zero_distance_yd = from_metric(args.zero_distance, kMetresPerYard);
-  v.shot.sight_height_in = from_metric(
-      args.sight_height.value_or(imperial ? kDefaultSightHeightIn : kDefaultSightHeightMm),
-      kMillimetresPerInch);
-  v.shot.temperature_f = imperial ? temperature : temperature * 9.0 / 5.0 + 32.0;
-  v.shot.pressure_inhg = from_metric(pressure, kHpaPerInHg);
+  // Grams to grains by the exact grain, not the rounded 15.4324 of mass_gr:
+  // the truing's weight is defined that way.
+  v.shot.weight_gr = u.imperial ? args.mass : args.mass / kGramsPerGrain;
+  v.shot.diameter_in = u.length_in(args.diameter);
+  v.shot.zero_distance_yd = u.distance_yd(args.zero_distance);
+  v.shot.sight_height_in = u.length_in(args.sight_height.value_or(u.default_sight_height()));
+  v.shot.temperature_f = u.temperature_f(temperature);
+  v.shot.pressure_inhg = u.pressure_inhg(pressure);
   v.shot.humidity_percent = args.humidity;
-  v.shot.altitude_ft = from_metric(args.altitude, kMetresPerFoot);
-  v.range_yd = from_metric(args.range, kMetresPerYard);
-  if (args.chrono_velocity) v.chrono_velocity_fps = from_metric(*args.chrono_velocity, kMetresPerFoot);
+  v.shot.altitude_ft = u.altitude_ft(args.altitude);
+  v.range_yd = u.distance_yd(args.range);
+  if (args.chrono_velocity) v.chrono_velocity_fps = u.velocity_fps(*args.chrono_velocity);
   return v;
 }
 
@@ -80,17 +74,16 @@ ProgramError top_level(const TruingError& error) {
 // the adjustment pair and the BC table flag.
 template <class Found>
 VelocityTruingDisplay truing_display(const Found& found, const TrueVelocity& args) {
-  const bool imperial = args.units == UnitSystem::Imperial;
+  const CommandUnits units(args.units);
   VelocityTruingDisplay display;
-  display.velocity_unit = imperial ? "fps" : "m/s";
+  display.velocity_unit = units.velocity_label();
   display.confidence = found.confidence;
   display.iterations = found.iterations;
-  display.effective_velocity =
-      imperial ? found.effective_velocity_fps : found.effective_velocity_fps * kMetresPerFoot;
+  display.effective_velocity = units.velocity_from_fps(found.effective_velocity_fps);
   display.final_error_mil = found.final_error_mil;
   display.calculated_drop_mil = found.calculated_drop_mil;
   display.measured_drop_mil = args.measured_drop;
-  display.imperial = imperial;
+  display.imperial = units.imperial;
   return display;
 }
 
@@ -181,7 +174,7 @@ CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.u
   // A single observation is checked before anything else: an unusable one
   // would otherwise still produce a velocity and status 0.
   if (!several_observations) {
-    const double range_yd = imperial ? args.range : args.range / kMetresPerYard;
+    const double range_yd = CommandUnits(args.units).distance_yd(args.range);
     if (auto checked = check_single_observation(range_yd, args.measured_drop); !checked) {
       return Err(ProgramError(checked.error()));
     }

@@ -14,7 +14,7 @@
 #include "commands/dispatch_messages.h"
 #include "commands/report_text.h"
 #include "commands/table_inputs.h"
-#include "profiles/command_units.h"
+#include "base/command_units.h"
 
 namespace orvane::cli {
 namespace {

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
@@ -15,7 +16,6 @@
 #include "commands/drag_helpers.h"
 #include "commands/report_text.h"
 #include "engine/cli_api.h"
-#include "profiles/command_units.h"
 #include "profiles/unit_converter.h"
 
 namespace orvane::cli {
@@ -43,22 +43,21 @@ struct ZeroSolution {
 };
 
 // "{:>8.N} {:3}" of a length in the report's unit.
-std::string length_cell(double metres, int decimals, bool imperial) {
-  const double shown = imperial ? metres / kMetresPerYard : metres;
-  return fixed_cell(shown, 8, decimals) + ' ' + pad_right(imperial ? "yd" : "m", 3);
+std::string length_cell(double metres, int decimals, const CommandUnits& units) {
+  return fixed_cell(units.distance_from_m(metres), 8, decimals) + ' ' + pad_right(units.distance_label(), 3);
 }
 
-void write_table(std::ostream& out, const ZeroSolution& zero, bool imperial) {
+void write_table(std::ostream& out, const ZeroSolution& zero, const CommandUnits& units) {
   // Metric shows the typed target distance and height: they are metres already.
   out << kFrameTop << "║          ZERO CALCULATION              ║\n" << kFrameSeparator;
-  out << "║ Target Distance:   " << length_cell(zero.target_distance_m, 1, imperial) << "       ║\n";
-  out << "║ Target Height:     " << length_cell(zero.target_height_m, 2, imperial) << "       ║\n";
-  out << "║ Sight Height:      " << length_cell(zero.sight_height_m, 3, imperial) << "       ║\n";
+  out << "║ Target Distance:   " << length_cell(zero.target_distance_m, 1, units) << "       ║\n";
+  out << "║ Target Height:     " << length_cell(zero.target_height_m, 2, units) << "       ║\n";
+  out << "║ Sight Height:      " << length_cell(zero.sight_height_m, 3, units) << "       ║\n";
   out << kFrameSeparator;
   out << "║ Zero Angle:        " << fixed_cell(zero.degrees(), 8, 4) << "°          ║\n";
   out << "║ Zero Angle (MOA):  " << fixed_cell(zero.moa(), 8, 2) << " MOA        ║\n";
   out << "║ Zero Angle (mrad): " << fixed_cell(zero.mrad(), 8, 2) << " mrad       ║\n";
-  out << "║ Max Ordinate:      " << length_cell(zero.max_ordinate_m, 3, imperial) << "       ║\n";
+  out << "║ Max Ordinate:      " << length_cell(zero.max_ordinate_m, 3, units) << "       ║\n";
   out << kFrameBottom;
 }
 
@@ -70,13 +69,12 @@ void write_csv(std::ostream& out, const ZeroSolution& zero) {
       << "max_ordinate," << format_fixed(zero.max_ordinate_m, 3) << ",meters\n";
 }
 
-void write_json(std::ostream& out, const ZeroSolution& zero, bool imperial) {
+void write_json(std::ostream& out, const ZeroSolution& zero, const CommandUnits& units) {
   nlohmann::json json;  // members in byte order
-  json["max_ordinate"] = imperial ? zero.max_ordinate_m / kMetresPerYard : zero.max_ordinate_m;
-  json["point_blank_range"] =
-      imperial ? zero.point_blank_range_m / kMetresPerYard : zero.point_blank_range_m;
+  json["max_ordinate"] = units.distance_from_m(zero.max_ordinate_m);
+  json["point_blank_range"] = units.distance_from_m(zero.point_blank_range_m);
   json["sight_adjustment_moa"] = zero.sight_adjustment_moa();
-  json["units"] = imperial ? "imperial" : "metric";
+  json["units"] = std::string(units.system_name());
   json["zero_angle_degrees"] = zero.degrees();
   json["zero_angle_moa"] = zero.moa();
   json["zero_angle_mrad"] = zero.mrad();
@@ -113,7 +111,6 @@ double point_blank_range_m(const cli_api::TrajectoryResult& path, double sight_h
 }
 
 CommandOutcome run_zero(Zero&& args, UnitSystem units) {
-  const bool imperial = units == UnitSystem::Imperial;
   auto temperature = UnitConverter::resolve_temperature(args.temperature, units);
   if (!temperature) return Err(ProgramError(temperature.error()));
   auto pressure = UnitConverter::resolve_pressure(args.pressure, units);
@@ -123,7 +120,7 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
   ZeroSolution zero;
   zero.target_distance_m = u.distance_m(args.target_distance);
   zero.target_height_m = u.distance_m(args.target_height);
-  zero.sight_height_m = u.length_m(args.sight_height.value_or(imperial ? 2.0 : 50.0));
+  zero.sight_height_m = u.length_m(args.sight_height.value_or(u.default_sight_height()));
 
   BallisticInputs inputs;
   inputs.bc_value = args.bc;
@@ -160,9 +157,9 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
                                                  zero.target_distance_m);
 
   switch (args.output) {
-    case OutputFormat::Table: write_table(standard_output(), zero, imperial); break;
+    case OutputFormat::Table: write_table(standard_output(), zero, u); break;
     case OutputFormat::Csv: write_csv(standard_output(), zero); break;
-    case OutputFormat::Json: write_json(standard_output(), zero, imperial); break;
+    case OutputFormat::Json: write_json(standard_output(), zero, u); break;
     case OutputFormat::Pdf: return refuse_pdf_output("zero calculation.");
   }
   return 0;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "base/json_io.h"
+#include "base/json_type_error.h"
 
 namespace orvane::solve_json {
 
@@ -114,46 +115,20 @@ std::string expected_names_text(std::span<const std::string_view> names) {
 
 namespace {
 
-std::string found_text(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return value.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case json::value_t::number_float: {
-      return "floating point `" + json_io::format_json_number(value.get<double>()) + "`";
-    }
-    case json::value_t::string: {
-      std::string text = "string \"";
-      for (char c : value.get_ref<const std::string&>()) {
-        if (c == '"' || c == '\\') text.push_back('\\');
-        text.push_back(c);
-      }
-      return text + "\"";
-    }
-    case json::value_t::array: return "sequence";
-    default: return "map";
-  }
-}
-
-std::string invalid_type(const json& value, std::string_view expectation) {
-  return "invalid type: " + found_text(value) + ", expected " + std::string(expectation);
-}
-
 Result<double> number(const json& value) {
   if (value.is_number_unsigned()) return static_cast<double>(value.get<std::uint64_t>());
   if (value.is_number_integer()) return static_cast<double>(value.get<std::int64_t>());
   if (value.is_number_float()) return value.get<double>();
-  return Err(invalid_type(value, "f64"));
+  return Err(json_io::invalid_type_message(value, "f64"));
 }
 
 Result<bool> boolean(const json& value) {
   if (value.is_boolean()) return value.get<bool>();
-  return Err(invalid_type(value, "a boolean"));
+  return Err(json_io::invalid_type_message(value, "a boolean"));
 }
 
 Result<std::size_t> enumeration(const json& value, std::span<const std::string_view> names) {
-  if (!value.is_string()) return Err(invalid_type(value, "variant identifier"));
+  if (!value.is_string()) return Err(json_io::invalid_type_message(value, "variant identifier"));
   const std::string& text = value.get_ref<const std::string&>();
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == text) return i;
@@ -164,7 +139,7 @@ Result<std::size_t> enumeration(const json& value, std::span<const std::string_v
 // value)` decodes the member at `index` of the record's field table.
 template <class Record, class Assign>
 Result<Record> decode_object(const json& value, const RecordFields& table, Assign assign) {
-  if (!value.is_object()) return Err(invalid_type(value, table.expectation));
+  if (!value.is_object()) return Err(json_io::invalid_type_message(value, table.expectation));
   Record record{};
   std::vector<bool> seen(table.fields.size(), false);
   for (auto it = value.begin(); it != value.end(); ++it) {
@@ -281,7 +256,7 @@ Result<WindV1> decode_wind(const json& value) {
       case 1: return store(number(v), r.direction_from_rad);
       case 2: return store(number(v), r.vertical_speed_mps);
       default: {
-        if (!v.is_array()) return Err(invalid_type(v, "a sequence"));
+        if (!v.is_array()) return Err(json_io::invalid_type_message(v, "a sequence"));
         std::vector<WindSegmentV1> segments;
         segments.reserve(v.size());
         for (const json& element : v) {
@@ -329,7 +304,7 @@ Result<void> decode_version(const json& v) {
   if (v.is_number_integer()) {
     return Err("unsupported schema_version " + std::to_string(v.get<std::int64_t>()) + "; expected 1");
   }
-  return Err(invalid_type(v, "the integer 1"));
+  return Err(json_io::invalid_type_message(v, "the integer 1"));
 }
 }  // namespace
 

@@ -7,6 +7,8 @@
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "contract/solve_json.h"
+#include "engine/atmosphere.h"
+#include "engine/stability.h"
 
 namespace orvane::solve_json {
 
@@ -16,8 +18,6 @@ using Check = Result<void, SolveErrorV1>;
 using Code = SolveErrorCodeV1;
 
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kMinAltitudeM = -5000;
-constexpr double kMaxAltitudeM = 84000;
 // Twice sea-level pressure, more than anywhere a rifle is fired. The density
 // formula peaks near 6.7e7 Pa and falls towards zero above it, so an absurd
 // pressure would silently remove the air. Zero is refused before, by the
@@ -79,42 +79,6 @@ SolveNoticeV1 notice(std::string code, std::string message, std::string path) {
   return SolveNoticeV1{std::move(code), std::move(message), std::move(path)};
 }
 
-double estimated_projectile_length_m(double mass_kg, double diameter_m) {
-  double ratio = mass_kg / (0.7853981633974483 * diameter_m * diameter_m * 7600) / diameter_m;
-  if (!std::isnan(ratio)) ratio = std::fmin(std::fmax(ratio, 1.2), 6.5);
-  return ratio * diameter_m;
-}
-
-StandardAtmosphereV1 icao_standard_atmosphere(double altitude_m) {
-  struct Layer {
-    double base_m, base_temperature_k, base_pressure_pa, lapse_k_per_m;
-  };
-  static constexpr Layer kLayers[] = {
-      {0, 288.15, 101325, -0.0065},      {11000, 216.65, 22632.1, 0},    {20000, 216.65, 5474.89, 0.001},
-      {32000, 228.65, 868.02, 0.0028},   {47000, 270.65, 110.91, 0},     {51000, 270.65, 66.94, -0.0028},
-      {71000, 214.65, 3.96, -0.002},
-  };
-  constexpr double kEarthRadiusM = 6356766;
-  constexpr double kGravity = 9.80665;
-  constexpr double kGasConstant = 287.0531;
-  double h = std::fmin(std::fmax(altitude_m, kMinAltitudeM), kMaxAltitudeM);
-  double H = kEarthRadiusM * h / (h + kEarthRadiusM);
-  H = std::fmin(std::fmax(H, kMinAltitudeM), kMaxAltitudeM);
-  const Layer* layer = &kLayers[0];
-  for (const Layer& candidate : kLayers)
-    if (candidate.base_m >= 11000 && candidate.base_m <= H) layer = &candidate;
-  StandardAtmosphereV1 out;
-  out.temperature_k = layer->base_temperature_k + layer->lapse_k_per_m * (H - layer->base_m);
-  if (std::fabs(layer->lapse_k_per_m) < 1e-10) {
-    out.pressure_pa = layer->base_pressure_pa *
-                      std::exp(-kGravity * (H - layer->base_m) / (kGasConstant * layer->base_temperature_k));
-  } else {
-    out.pressure_pa = layer->base_pressure_pa * std::pow(out.temperature_k / layer->base_temperature_k,
-                                                         -kGravity / (layer->lapse_k_per_m * kGasConstant));
-  }
-  return out;
-}
-
 namespace {
 
 Check resolve_projectile(const ProjectileV1& p, ResolutionV1& out) {
@@ -125,7 +89,7 @@ Check resolve_projectile(const ProjectileV1& p, ResolutionV1& out) {
     ORVANE_TRY(require_positive(*p.length_m, "$.projectile.length_m"));
     out.projectile_length_m = *p.length_m;
   } else {
-    double length = estimated_projectile_length_m(p.mass_kg, p.diameter_m);
+    const double length = stability::estimate_bullet_length_m(p.diameter_m, p.mass_kg);
     if (!(std::isfinite(length) && length > 0))
       return Err(invalid("projectile mass and diameter could not produce a finite positive length estimate",
                          "$.projectile"));
@@ -208,7 +172,10 @@ Check resolve_shot(const ShotV1& s, ResolutionV1& out) {
 }
 
 Check resolve_atmosphere(const AtmosphereV1& at, ResolutionV1& out) {
-  if (at.altitude_m) ORVANE_TRY(require_range(*at.altitude_m, "$.atmosphere.altitude_m", kMinAltitudeM, kMaxAltitudeM));
+  // The standard atmosphere's own range: an altitude the engine can model.
+  if (at.altitude_m)
+    ORVANE_TRY(require_range(*at.altitude_m, "$.atmosphere.altitude_m", atmosphere::kLowestAltitudeM,
+                             atmosphere::kHighestAltitudeM));
   if (at.temperature_k) ORVANE_TRY(require_positive(*at.temperature_k, "$.atmosphere.temperature_k"));
   if (at.pressure_pa) {
     ORVANE_TRY(require_positive(*at.pressure_pa, "$.atmosphere.pressure_pa"));
@@ -221,7 +188,7 @@ Check resolve_atmosphere(const AtmosphereV1& at, ResolutionV1& out) {
   ResolvedAtmosphereV1& atmosphere = out.resolved.atmosphere;
   atmosphere.altitude_m =
       take_or_default(at.altitude_m, 0.0, a, "Station altitude defaulted to 0 m.", "$.atmosphere.altitude_m");
-  const StandardAtmosphereV1 standard = icao_standard_atmosphere(atmosphere.altitude_m);
+  const atmosphere::StandardAtmosphere standard = atmosphere::standard_atmosphere_at(atmosphere.altitude_m);
   if (at.temperature_k) {
     atmosphere.temperature_k = *at.temperature_k;
   } else {

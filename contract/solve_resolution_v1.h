@@ -36,13 +36,6 @@ struct ResolutionV1 {
 
 Result<ResolutionV1, SolveErrorV1> resolve_request_v1(const SolveRequestV1& request);
 
-// The ICAO standard atmosphere at an altitude (m), by geopotential layers.
-struct StandardAtmosphereV1 {
-  double temperature_k = 0;
-  double pressure_pa = 0;
-};
-StandardAtmosphereV1 icao_standard_atmosphere(double altitude_m);
-
 // The effect switches (steps of their own, so that any record handed to the
 // solve is checked for the magnus / enhanced spin drift conflict).
 Result<ResolvedEffectsV1, SolveErrorV1> resolve_effects(const EffectsV1& effects, bool latitude_supplied,
@@ -52,9 +45,5 @@ Result<double, SolveErrorV1> resolve_sampling(std::optional<double> interval_m,
                                               std::vector<SolveNoticeV1>& assumptions);
 
 SolveNoticeV1 notice(std::string code, std::string message, std::string path);
-
-// The length of a solid of 7600 kg/m³ with this mass and diameter, limited
-// to 1.2 to 6.5 calibres (NaN when the inputs give no ratio).
-double estimated_projectile_length_m(double mass_kg, double diameter_m);
 
 }  // namespace orvane::solve_json

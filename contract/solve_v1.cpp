@@ -130,6 +130,12 @@ SolveErrorV1 observation_error(const TrajectoryObservationError& e) {
     case Kind::ObservationLimitExceeded:
     case Kind::ReserveFailed:
       return protocol_error(Code::ResourceLimit, e.display(), "$.sampling.interval_m");
+    case Kind::NonIncreasingDistance:
+      // Not a fault of the program: a shot aimed away from downrange may
+      // move backwards before the wind carries it forward again, a flight
+      // the engine accepts because only its last step must advance. Such
+      // a flight failed as a solve, as it does when its last step reverses.
+      return failure(Code::SolveFailed, e.display());
     default:
       return failure(Code::InternalError, e.display());
   }

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/cli_api.h"
-#include "engine/stability.h"
+#include "engine/spin_drift.h"
 
 namespace orvane::aerodynamic_jump {
 namespace {
@@ -22,17 +22,11 @@ std::optional<AerodynamicJump> aerodynamic_jump_components(const cli_api::Trajec
     return std::nullopt;
 
   const auto [temperature_c, pressure_hpa] = solver.station_temperature_pressure();
-  const double d_in = d / kMetresPerInch;
-  const double twist_calibers = std::fabs(in.twist_rate) * kMetresPerInch / d;
-  const double l = length / d;
-  const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in * l * (1.0 + l * l);
-  double sg = 0.0;
-  if (denominator != 0.0) {
-    const double v_fps = in.muzzle_velocity * kFeetPerMetre;
-    sg = 30.0 * (in.bullet_mass / kKgPerGrain) / denominator *
-         std::cbrt(v_fps / 2800.0) * ((temperature_c + 273.15) / 288.15) * (1013.25 / pressure_hpa);
-  }
+  // The record's own length is positive here, so this is the stability
+  // factor of that length (0 when Miller's rule has no denominator).
+  const double sg = spin_drift::effective_sg_from_inputs(in, temperature_c, pressure_hpa);
   if (!(std::isfinite(sg) && sg > 0.0)) return std::nullopt;
+  const double l = length / d;
 
   // Crosswind at the muzzle, positive from the right.
   const double crosswind_mps = solver.wind_sock
@@ -44,7 +38,7 @@ std::optional<AerodynamicJump> aerodynamic_jump_components(const cli_api::Trajec
 
   AerodynamicJump jump;
   jump.vertical_jump_moa = vertical_moa;
-  jump.jump_angle_rad = std::fabs(vertical_moa) / kMoaPerRadian;
+  jump.jump_angle_rad = std::fabs(vertical_moa) / kAerodynamicJumpMoaPerRadian;
   jump.stabilization_factor = std::fmin(sg / 1.5, 1.0);
   return jump;
 }

@@ -10,7 +10,8 @@ class TrajectorySolver;
 
 namespace orvane::aerodynamic_jump {
 
-inline constexpr double kMoaPerRadian = 3437.7467707849;
+// The jump model's own MOA: the tables print with 3438 per radian.
+inline constexpr double kAerodynamicJumpMoaPerRadian = 3437.7467707849;
 
 struct AerodynamicJump {
   double vertical_jump_moa = 0.0;

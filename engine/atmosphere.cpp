@@ -7,11 +7,9 @@
 namespace orvane::atmosphere {
 namespace {
 
-constexpr double kMinAltitudeM = -5000.0;
-constexpr double kMaxAltitudeM = 84000.0;
 constexpr double kSmallestPositive = std::numeric_limits<double>::min();  // 2.2250738585072014e-308
 
-double clamp_altitude(double h) { return std::clamp(h, kMinAltitudeM, kMaxAltitudeM); }
+double clamp_altitude(double h) { return std::clamp(h, kLowestAltitudeM, kHighestAltitudeM); }
 
 // Mole fraction of water vapour (CIPM-2007 enhancement factor).
 double vapour_mole_fraction(double temperature_c, double pressure_pa, double humidity_percent,

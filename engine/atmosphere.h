@@ -31,6 +31,11 @@ inline constexpr std::array<AtmosphereLayer, 7> kStandardLayers{{
     {71000.0, 214.65, 3.96, -0.002},
 }};
 
+// The altitudes the standard atmosphere covers; beyond them it holds the
+// value at the nearer end.
+inline constexpr double kLowestAltitudeM = -5000.0;
+inline constexpr double kHighestAltitudeM = 84000.0;
+
 inline constexpr double kEarthRadiusGeopotentialM = 6356766.0;
 inline constexpr double kStandardGravityMps2 = 9.80665;
 inline constexpr double kDryAirGasConstant = 287.0531;  // J/(kg·K)

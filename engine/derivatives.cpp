@@ -20,11 +20,10 @@ namespace orvane::derivatives {
 namespace {
 
 constexpr double kRetardationConstant = 2.08551e-4;
-constexpr double kStandardDensity = 1.225;
+constexpr double kStandardDensity = atmosphere::kStandardDensityKgM3;
 constexpr double kMinAirSpeedMps = 0.001;
 constexpr double kMinBc = 1e-6;
 constexpr double kEarthRotationRadS = 7.2921159e-5;
-constexpr double kInchesPerMetre = 39.3701;
 constexpr double kShearReferenceHeightM = 10.0;
 constexpr double kShearRoughnessM = 0.03;
 constexpr double kLogShearDivisor = 5.809142990314028;  // ln(10 / 0.03)
@@ -43,15 +42,23 @@ constexpr std::array<std::array<double, 8>, 4> kClusterBcDegradation = {{
     {1.00, 1.01, 1.00, 0.99, 0.99, 1.02, 1.04, 0.94},
 }};
 
-// Layer bases (geopotential m) and lapse rates (K/m) of the standard
-// atmosphere, the columns the altitude walk reads.
-constexpr std::array<double, 7> kLayerBase = {0, 11000, 20000, 32000, 47000, 51000, 71000};
-constexpr std::array<double, 7> kLayerLapse = {-0.0065, 0, 0.001, 0.0028, 0, -0.0028, -0.002};
+// One column of the standard atmosphere's layer table as a plain array of
+// constants, which the altitude walk's searches run over.
+constexpr std::size_t kLayerCount = atmosphere::kStandardLayers.size();
+template <double atmosphere::AtmosphereLayer::*column>
+constexpr std::array<double, kLayerCount> layer_column() {
+  std::array<double, kLayerCount> out{};
+  for (std::size_t i = 0; i < kLayerCount; ++i) out[i] = atmosphere::kStandardLayers[i].*column;
+  return out;
+}
+// Layer bases (geopotential m) and lapse rates (K/m).
+constexpr auto kLayerBase = layer_column<&atmosphere::AtmosphereLayer::base_height_m>();
+constexpr auto kLayerLapse = layer_column<&atmosphere::AtmosphereLayer::lapse_rate_k_per_m>();
 
 // Exponent −g/(λ·R) of the pressure ratio of each layer with a lapse rate
 // (unused for the isothermal layers).
-constexpr std::array<double, 7> kLayerPressureExponent = [] {
-  std::array<double, 7> out{};
+constexpr std::array<double, kLayerCount> kLayerPressureExponent = [] {
+  std::array<double, kLayerCount> out{};
   for (std::size_t i = 0; i < out.size(); ++i) {
     const double lapse = kLayerLapse[i];
     const bool isothermal = (lapse < 0 ? -lapse : lapse) < atmosphere::kZeroLapseRate;
@@ -261,8 +268,8 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
   const double twist_in = 12.0 * v_fps / turns_per_s;
   const double twist_calibers = twist_in / d_in;
   const double l = length_in / d_in;
-  const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in * l * (1.0 + l * l);
-  const double sg = 30.0 * mass_grains / denominator;
+  // 0 without a Miller denominator, which the checks below refuse.
+  const double sg = stability::miller_stability(mass_grains, twist_calibers, d_in, l).value_or(0.0);
   const double sg_corrected = sg * std::cbrt(v_fps / 2800.0) * (kStandardDensity / density);
   const double m = mass_grains * kKgPerGrain;
   const double r = d_in * kMetresPerInch / 2.0;
@@ -272,7 +279,7 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
 
   double yaw_of_repose = 0.0;
   const bool usable = d_in > 0.0 && turns_per_s > 0.0 && mass_grains > 0.0 && twist_in > 0.0 &&
-                      length_in > 0.0 && denominator > 0.0 && sg > 0.0 &&
+                      length_in > 0.0 && sg > 0.0 &&
                       std::isfinite(sg_corrected) && sg_corrected > 1.0 && std::isfinite(v) &&
                       v != 0.0 && std::isfinite(spin) && spin != 0.0 && std::isfinite(m) &&
                       m != 0.0 && ia > 0.0 && it > 0.0;

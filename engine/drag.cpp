@@ -184,8 +184,6 @@ std::span<const DragPoint> builtin_g6_points() { return data::kBuiltinG6; }
 std::span<const DragPoint> builtin_g8_points() { return data::kBuiltinG8; }
 std::span<const DragPoint> g1_fallback_points() { return data::kG1Fallback; }
 std::span<const DragPoint> g7_fallback_points() { return data::kG7Fallback; }
-std::string_view g1_drag_text() { return data::kG1Text; }
-std::string_view g7_drag_text() { return data::kG7Text; }
 
 DragTable parse_embedded_drag_table(std::string_view text, std::span<const DragPoint> fallback) {
   std::vector<double> mach;

@@ -154,8 +154,6 @@ std::span<const DragPoint> builtin_g6_points();
 std::span<const DragPoint> builtin_g8_points();
 std::span<const DragPoint> g1_fallback_points();
 std::span<const DragPoint> g7_fallback_points();
-std::string_view g1_drag_text();
-std::string_view g7_drag_text();
 
 // Reads "mach,cd" lines (no header); unreadable lines are skipped, and a text
 // without a single usable line gives the fallback points.

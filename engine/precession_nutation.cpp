@@ -35,9 +35,9 @@ AngularState calculate_combined_angular_motion(const AngularMotionParameters& p,
   const double twist_calibers = twist_in / d_in;
   const double length_calibers = p.length_m / p.diameter_m;
   const double mass_grains = p.mass_kg / kKgPerGrain;
-  const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in *
-                             length_calibers * (1.0 + length_calibers * length_calibers);
-  const double sg = 30.0 * mass_grains / denominator;
+  // 0 without a Miller denominator, which the checks below refuse.
+  const double sg =
+      stability::miller_stability(mass_grains, twist_calibers, d_in, length_calibers).value_or(0.0);
   const double sg_corrected = sg * std::cbrt(v_fps / 2800.0) * (1.225 / p.air_density_kg_m3);
 
   const double zeta = p.nutation_damping_ratio;
@@ -45,7 +45,7 @@ AngularState calculate_combined_angular_motion(const AngularMotionParameters& p,
   double fast = 0.0;
   double nutation_amplitude = 0.0;
   const bool usable = d_in > 0.0 && turns_per_s > 0.0 && p.length_m > 0.0 && mass_grains > 0.0 &&
-                      twist_in > 0.0 && denominator != 0.0 && sg != 0.0 &&
+                      twist_in > 0.0 && sg != 0.0 &&
                       p.spin_rate_rad_s != 0.0 && sg_corrected > 1.0;
   if (usable) {
     const double omega0 = p.spin_rate_rad_s * p.axial_inertia / (2.0 * p.transverse_inertia);

@@ -41,7 +41,6 @@ Integrator integrator_of(const BallisticInputs& in) {
   return in.use_adaptive_rk45 ? Integrator::DormandPrince : Integrator::RungeKutta4;
 }
 
-constexpr double kMoaPerRadian = 3437.7467707849;
 constexpr double kTransonicUpperMach = 1.2;
 constexpr double kSonicMach = 1.0;
 constexpr double kPitchDampingLowMach = 0.8;
@@ -74,8 +73,8 @@ Launch launch_of(const TrajectorySolver& solver) {
   }
   launch.jump = solver.aerodynamic_jump_components();
   if (launch.jump) {
-    elevation += launch.jump->vertical_jump_moa / kMoaPerRadian;
-    azimuth += launch.jump->horizontal_jump_moa / kMoaPerRadian;
+    elevation += launch.jump->vertical_jump_moa / aerodynamic_jump::kAerodynamicJumpMoaPerRadian;
+    azimuth += launch.jump->horizontal_jump_moa / aerodynamic_jump::kAerodynamicJumpMoaPerRadian;
   }
   const double v = in.muzzle_velocity;
   launch.state.velocity = {v * std::cos(elevation) * std::cos(azimuth), v * std::sin(elevation),
@@ -135,7 +134,143 @@ struct FlightTracking {
       transonic_mach = mach;
     min_pitch_damping = std::fmin(min_pitch_damping, c.at_mach(mach));
   }
+
+  // The angular motion, when tracked, starts at a small pitch and yaw.
+  void start_angular_motion() {
+    AngularState start;
+    start.pitch_angle = kInitialPitchYawRad;
+    start.yaw_angle = kInitialPitchYawRad;
+    angular_state = start;
+  }
+
+  // One step of the tracked angular motion over dt_s from t_s, at the
+  // speed and Mach number of the pass, in the station air.
+  void step_angular_motion(const TrajectorySolver& solver, double station_density_kg_m3,
+                           double speed, double mach, double t_s, double dt_s) {
+    if (!angular_state) return;
+    const BallisticInputs& in = solver.inputs;
+    const double spin_rate = in.twist_rate > 0.0 ? 2.0 * std::numbers::pi * speed *
+                                                        kFeetPerMetre / (in.twist_rate / 12.0)
+                                                  : 0.0;
+    const precession_nutation::AngularMotionParameters parameters{
+        in.bullet_mass,    in.bullet_diameter,    in.bullet_length,
+        spin_rate,         solver.axial_inertia,  solver.transverse_inertia,
+        speed,             station_density_kg_m3, mach,
+        kBasePitchDamping, kNutationDampingRatio};
+    angular_state = precession_nutation::calculate_combined_angular_motion(
+        parameters, *angular_state, t_s, dt_s);
+    max_yaw = std::fmax(max_yaw, std::fabs(angular_state->yaw_angle));
+    max_precession = std::fmax(max_precession, std::fabs(angular_state->precession_angle));
+  }
+
+  // The pitch damping and the angular motion of the flight, each in the
+  // result only when switched on.
+  void report(const BallisticInputs& in, TrajectoryResult& result) const {
+    if (in.enable_pitch_damping) {
+      result.min_pitch_damping = min_pitch_damping;
+      result.transonic_mach = transonic_mach;
+    }
+    if (in.enable_precession) {
+      result.angular_state = angular_state;
+      result.max_yaw_angle = max_yaw;
+      result.max_precession_angle = max_precession;
+    }
+  }
 };
+
+// The station air of one solve: the resolved temperature and pressure and
+// the density and speed of sound they give, fixed for the whole flight.
+struct StationConditions {
+  double temperature_c;
+  double pressure_hpa;
+  double density_kg_m3;
+  double speed_of_sound_mps;
+
+  // The same air as the force model takes it.
+  derivatives::StationAir force_model_air() const {
+    return {temperature_c, pressure_hpa, density_kg_m3 / atmosphere::kStandardDensityKgM3};
+  }
+};
+
+StationConditions station_conditions_of(const TrajectorySolver& solver) {
+  const auto [temperature_c, pressure_hpa] = solver.station_temperature_pressure();
+  const auto [density, speed_of_sound] = atmosphere::calculate_atmosphere(
+      temperature_c, pressure_hpa, solver.atmosphere.humidity);
+  return {temperature_c, pressure_hpa, density, speed_of_sound};
+}
+
+// The constant wind as the force model takes it: the air's velocity in the
+// level frame (a wind from ahead blows towards the shooter).
+Vector3 constant_wind_vector(const WindConditions& wind) {
+  return {-wind.speed * std::cos(wind.direction), wind.vertical_speed,
+          -wind.speed * std::sin(wind.direction)};
+}
+
+// The Dormand-Prince integration of one flight: the step to try next and
+// the rate at the current state, carried from one accepted step to the next
+// (the last stage of an accepted attempt is evaluated there).
+struct AdaptiveStepper {
+  double next_step = integrators::kDpInitialStepS;
+  std::optional<integrators::StateRate> rate;
+
+  // Advances the state by one accepted step and returns its size. A
+  // rejected attempt is retried from the same start with the smaller step
+  // it proposes.
+  template <class Accel>
+  double advance(FlightState& state, Accel& accel) {
+    if (!rate) rate = integrators::rate_of(state, accel);
+    for (;;) {
+      const auto attempt = integrators::dormand_prince_attempt(state, *rate, next_step, accel);
+      const double proposed = integrators::dormand_prince_next_step(attempt.error, next_step);
+      if (integrators::dormand_prince_accepts(attempt.error, next_step)) {
+        const double taken = next_step;
+        state = attempt.fifth_order;
+        rate = attempt.rate_at_fifth_order;
+        next_step = proposed;
+        return taken;
+      }
+      next_step = proposed;
+    }
+  }
+};
+
+// The fixed-interval samples of a finished path, with the Mach transitions
+// of its flight.
+Result<std::vector<TrajectorySample>, OrvaneError> samples_of(
+    const BallisticInputs& in, const std::vector<TrajectoryPoint>& points,
+    std::vector<double> transonic_distances) {
+  trajectory_sampling::TrajectoryData data = trajectory_sampling::path_data(points);
+  data.transonic_distances = std::move(transonic_distances);
+  const double sight_line_height_m = in.muzzle_height + in.sight_height;
+  auto samples = trajectory_sampling::sample_trajectory(data, points.back().position.x,
+                                                        sight_line_height_m, sight_line_height_m,
+                                                        in.sample_interval, in.bullet_mass);
+  if (!samples) return Err(OrvaneError::from(samples.error()));
+  return std::move(*samples);
+}
+
+// Spin drift, when switched on for a spinning projectile: every point and
+// sample after launch moves k·t^1.83 inches towards the twist, k = 1.25·(Sg +
+// 1.2) with Sg the stability factor in the station air.
+void add_spin_drift(const BallisticInputs& in, const StationConditions& station,
+                    std::vector<TrajectoryPoint>& points,
+                    std::optional<std::vector<TrajectorySample>>& samples) {
+  if (!(in.enable_spin_drift && in.bullet_diameter > 0.0 && in.bullet_mass > 0.0 &&
+        in.twist_rate > 0.0))
+    return;
+  const double sg =
+      spin_drift::effective_sg_from_inputs(in, station.temperature_c, station.pressure_hpa);
+  double k = 1.25 * (sg + 1.2);
+  if (!in.twist_right) k = -k;
+  auto drift_m = [k](double time_s) {
+    return k * std::pow(time_s, kSpinDriftExponent) * kMetresPerInch;
+  };
+  for (TrajectoryPoint& p : points)
+    if (p.time > 0.0) p.position.z += drift_m(p.time);
+  if (samples)
+    for (TrajectorySample& s : *samples)
+      if (s.time_s > 0.0) s.wind_drift_m += drift_m(s.time_s);
+}
 
 // True when a fixed-step flight cannot reach the point limit: even a flight
 // to the time limit records fewer points (one per step, the terminal point,
@@ -171,55 +306,24 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
       stop_past_m && (integrator == Integrator::DormandPrince || fixed_step_flight_fits(*this));
 
   const Launch launch = launch_of(*this);
-  FlightState state = launch.state;
-
-  const auto [station_temperature_c, station_pressure_hpa] = station_temperature_pressure();
-  const auto [station_density, speed_of_sound] = atmosphere::calculate_atmosphere(
-      station_temperature_c, station_pressure_hpa, atmosphere.humidity);
-  const derivatives::StationAir station{station_temperature_c, station_pressure_hpa,
-                                        station_density / atmosphere::kStandardDensityKgM3};
-  const Vector3 wind_vector{-wind.speed * std::cos(wind.direction), wind.vertical_speed,
-                            -wind.speed * std::sin(wind.direction)};
+  const StationConditions station = station_conditions_of(*this);
   // The force model with everything fixed for this solve worked out once.
-  derivatives::ForceModel force_model(*this, wind_vector, station);
+  derivatives::ForceModel force_model(*this, constant_wind_vector(wind), station.force_model_air());
   auto accel = [&](const Vector3& position, const Vector3& velocity) {
     return force_model.acceleration(position, velocity);
   };
-
   const PitchDampingCoefficients pitch_coefficients =
       PitchDampingCoefficients::from_bullet_type(in.bullet_type ? *in.bullet_type : "default");
   const double wind_bound = solve_validation::wind_speed_bound_mps(*this);
 
+  FlightState state = launch.state;
   FlightTracking tracking;
-  if (in.enable_precession) {
-    AngularState start;
-    start.pitch_angle = kInitialPitchYawRad;
-    start.yaw_angle = kInitialPitchYawRad;
-    tracking.angular_state = start;
-  }
-  auto step_angular_motion = [&](double speed, double mach, double t_s, double dt_s) {
-    const double spin_rate =
-        in.twist_rate > 0.0 ? 2.0 * std::numbers::pi * speed * kFeetPerMetre / (in.twist_rate / 12.0)
-                            : 0.0;
-    const precession_nutation::AngularMotionParameters parameters{
-        in.bullet_mass, in.bullet_diameter, in.bullet_length, spin_rate,
-        axial_inertia,  transverse_inertia, speed,            station_density,
-        mach,           kBasePitchDamping,  kNutationDampingRatio};
-    tracking.angular_state = precession_nutation::calculate_combined_angular_motion(
-        parameters, *tracking.angular_state, t_s, dt_s);
-    tracking.max_yaw = std::fmax(tracking.max_yaw, std::fabs(tracking.angular_state->yaw_angle));
-    tracking.max_precession =
-        std::fmax(tracking.max_precession, std::fabs(tracking.angular_state->precession_angle));
-  };
-
+  if (in.enable_precession) tracking.start_angular_motion();
+  AdaptiveStepper adaptive;
   std::vector<TrajectoryPoint> points;
   points.reserve(expected_point_count(*this, integrator));
   double t = 0.0;
   double max_height = state.position.y;
-  double dp_step = integrators::kDpInitialStepS;
-  // The rate at the current state, carried from one Dormand-Prince step to
-  // the next (the last stage of an accepted step is evaluated there).
-  std::optional<integrators::StateRate> dp_rate;
 
   while (t < terminal_endpoint::kTimeLimitS && state.position.y > in.ground_threshold) {
     const double speed = state.velocity.norm();
@@ -228,30 +332,20 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
     points.push_back({t, state.position, speed, 0.5 * in.bullet_mass * speed * speed});
     const double recorded_height = state.position.y;
 
-    const double mach = speed_of_sound > 0.0 ? speed / speed_of_sound : 0.0;
+    const double mach =
+        station.speed_of_sound_mps > 0.0 ? speed / station.speed_of_sound_mps : 0.0;
     tracking.note_mach(mach, state.position.x);
     if (in.enable_pitch_damping) tracking.note_pitch_damping(mach, pitch_coefficients);
 
-    double step = 0.0;
+    // The angular motion steps with the step taken: after an adaptive step
+    // is accepted, before a fixed one.
+    double step;
     if (integrator == Integrator::DormandPrince) {
-      if (!dp_rate) dp_rate = integrators::rate_of(state, accel);
-      // Retry from the same start until an attempt is accepted.
-      for (;;) {
-        const auto attempt = integrators::dormand_prince_attempt(state, *dp_rate, dp_step, accel);
-        const double next = integrators::dormand_prince_next_step(attempt.error, dp_step);
-        if (integrators::dormand_prince_accepts(attempt.error, dp_step)) {
-          step = dp_step;
-          state = attempt.fifth_order;
-          dp_rate = attempt.rate_at_fifth_order;
-          dp_step = next;
-          break;
-        }
-        dp_step = next;
-      }
-      if (tracking.angular_state) step_angular_motion(speed, mach, t, step);
+      step = adaptive.advance(state, accel);
+      tracking.step_angular_motion(*this, station.density_kg_m3, speed, mach, t, step);
     } else {
       step = time_step;
-      if (tracking.angular_state) step_angular_motion(speed, mach, t, step);
+      tracking.step_angular_motion(*this, station.density_kg_m3, speed, mach, t, step);
       state = integrator == Integrator::SemiImplicitEuler
                   ? integrators::euler_step(state, step, accel)
                   : integrators::rk4_step(state, step, accel);
@@ -284,32 +378,12 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
   if (!termination) return Err(termination.error());
 
   TrajectoryResult result;
-  const double sight_line_height_m = in.muzzle_height + in.sight_height;
   if (in.sample_trajectory) {
-    trajectory_sampling::TrajectoryData data = trajectory_sampling::path_data(points);
-    data.transonic_distances = tracking.transonic_distances;
-    auto samples = trajectory_sampling::sample_trajectory(data, points.back().position.x,
-                                                          sight_line_height_m, sight_line_height_m,
-                                                          in.sample_interval, in.bullet_mass);
-    if (!samples) return Err(OrvaneError::from(samples.error()));
+    auto samples = samples_of(in, points, std::move(tracking.transonic_distances));
+    if (!samples) return Err(std::move(samples).error());
     result.sampled_points = std::move(*samples);
   }
-
-  if (in.enable_spin_drift && in.bullet_diameter > 0.0 && in.bullet_mass > 0.0 &&
-      in.twist_rate > 0.0) {
-    const double sg =
-        spin_drift::effective_sg_from_inputs(in, station_temperature_c, station_pressure_hpa);
-    double k = 1.25 * (sg + 1.2);
-    if (!in.twist_right) k = -k;
-    auto drift_m = [k](double time_s) {
-      return k * std::pow(time_s, kSpinDriftExponent) * kMetresPerInch;
-    };
-    for (TrajectoryPoint& p : points)
-      if (p.time > 0.0) p.position.z += drift_m(p.time);
-    if (result.sampled_points)
-      for (TrajectorySample& s : *result.sampled_points)
-        if (s.time_s > 0.0) s.wind_drift_m += drift_m(s.time_s);
-  }
+  add_spin_drift(in, station, points, result.sampled_points);
 
   const TrajectoryPoint& last = points.back();
   result.max_range = last.position.x;
@@ -318,18 +392,10 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
   result.impact_velocity = last.velocity_magnitude;
   result.impact_energy = last.kinetic_energy;
   result.projectile_mass_kg = in.bullet_mass;
-  result.line_of_sight_height_m = sight_line_height_m;
-  result.station_speed_of_sound_mps = speed_of_sound;
+  result.line_of_sight_height_m = in.muzzle_height + in.sight_height;
+  result.station_speed_of_sound_mps = station.speed_of_sound_mps;
   result.termination = *termination;
-  if (in.enable_pitch_damping) {
-    result.min_pitch_damping = tracking.min_pitch_damping;
-    result.transonic_mach = tracking.transonic_mach;
-  }
-  if (in.enable_precession) {
-    result.angular_state = tracking.angular_state;
-    result.max_yaw_angle = tracking.max_yaw;
-    result.max_precession_angle = tracking.max_precession;
-  }
+  tracking.report(in, result);
   result.aerodynamic_jump = launch.jump;
   result.points = std::move(points);
 

@@ -1,6 +1,7 @@
 #include "engine/spin_drift.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/cli_api.h"
 #include "engine/stability.h"
@@ -19,11 +20,11 @@ double effective_sg_from_inputs(const cli_api::BallisticInputs& inputs, double t
   const double twist_calibers = std::fabs(inputs.twist_rate) * kMetresPerInch / d;
   const double d_in = d / kMetresPerInch;
   const double l = length / d;
-  const double denominator = twist_calibers * twist_calibers * d_in * d_in * d_in * l * (1.0 + l * l);
-  if (denominator == 0.0) return 0.0;
-  const double sg = 30.0 * (inputs.bullet_mass / kKgPerGrain) / denominator;
+  const std::optional<double> sg =
+      stability::miller_stability(inputs.bullet_mass / kKgPerGrain, twist_calibers, d_in, l);
+  if (!sg) return 0.0;
   const double v_fps = inputs.muzzle_velocity * kFeetPerMetre;
-  return sg * std::cbrt(v_fps / 2800.0) * ((temperature_c + 273.15) / 288.15) *
+  return *sg * std::cbrt(v_fps / 2800.0) * ((temperature_c + 273.15) / 288.15) *
          (1013.25 / pressure_hpa);
 }
 

@@ -17,15 +17,6 @@ bool finite_positive(double v) { return std::isfinite(v) && v > 0.0; }
 
 }  // namespace
 
-double miller_stability(double mass_grains, double twist_calibers, double diameter_in,
-                        double length_calibers) {
-  const double denominator = twist_calibers * twist_calibers * diameter_in * diameter_in *
-                             diameter_in * length_calibers *
-                             (1.0 + length_calibers * length_calibers);
-  if (denominator == 0.0) return 0.0;
-  return 30.0 * mass_grains / denominator;
-}
-
 double estimate_bullet_length_m(double diameter_m, double mass_kg) {
   if (!finite_positive(diameter_m) || !finite_positive(mass_kg)) return 0.0;
   const double calibers =

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/printable.h"
 #include "profiles/a7p/a7p.h"
 #include "profiles/a7p_import.h"
 
@@ -19,11 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   auto imported = orvane::cli::map_a7p_to_profile(*document, std::nullopt);
   if (!imported) return 0;
-  const std::string report = orvane::cli::render_import_report(imported->report);
-  for (const char c : report) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\n') || byte == 0x7F) std::abort();
-  }
+  require_printable(orvane::cli::render_import_report(imported->report));
   if (!orvane::cli::first_non_finite_field(imported->profile).has_value()) {
     const std::string json = orvane::cli::profile_to_json(imported->profile);
     if (!orvane::cli::profile_from_json(json)) std::abort();

@@ -1,6 +1,7 @@
 // A file that lives in memory, for targets whose code under test reads a
 // path: each input is written to an anonymous memory file and handed over
-// as /proc/self/fd/N (a regular file of the input's size).
+// as /proc/self/fd/N (a regular file of the input's size), or read through
+// its descriptor from the start. An empty one serves as an output file.
 #pragma once
 
 #include <sys/mman.h>
@@ -29,6 +30,26 @@ class MemoryFile {
       written += static_cast<std::size_t>(n);
     }
     return path_;
+  }
+
+  // The descriptor, positioned at the start, for code that reads or writes
+  // a file descriptor.
+  int descriptor_at_start() {
+    if (lseek(fd_, 0, SEEK_SET) != 0) std::abort();
+    return fd_;
+  }
+
+  // Everything the file holds.
+  std::string contents() {
+    std::string bytes;
+    char chunk[4096];
+    for (off_t offset = 0;;) {
+      const ssize_t n = pread(fd_, chunk, sizeof chunk, offset);
+      if (n < 0) std::abort();
+      if (n == 0) return bytes;
+      bytes.append(chunk, static_cast<std::size_t>(n));
+      offset += n;
+    }
   }
 
  private:

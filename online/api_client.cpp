@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/json_io.h"
+#include "base/json_type_error.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
@@ -50,7 +51,6 @@ double metres_to_yards(double m) { return m / kMetresPerYard; }
 double metres_to_feet(double m) { return m / kMetresPerFoot; }
 double metres_to_inches(double m) { return m / kMetresPerInch; }
 double mps_to_mph(double mps) { return mps * kMphPerMetrePerSecond; }
-double celsius_to_fahrenheit(double c) { return c * 9.0 / 5.0 + 32.0; }
 double hpa_to_inhg(double hpa) { return hpa / kHpaPerInHg; }
 
 // ---- Reading answers ----
@@ -72,20 +72,14 @@ std::string position_text(const json_io::TextPosition& at) {
   return " at line " + std::to_string(at.line) + " column " + std::to_string(at.column);
 }
 
-std::string kind_text(const json_io::LocatedValue& value) {
-  const nlohmann::json& v = value.scalar;
-  if (v.is_null()) return "null";
-  if (v.is_boolean()) return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-  if (v.is_number_unsigned()) return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
-  if (v.is_number_integer()) return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
-  if (v.is_number_float()) return "floating point `" + format_number(v.get<double>()) + "`";
-  if (v.is_string()) return "string " + json_io::quote_json_string(v.get<std::string>());
-  if (v.is_array()) return "sequence";
-  return "map";
-}
+// An answer of the service names a value of the wrong kind with plain
+// numbers and JSON-quoted strings.
+constexpr json_io::FoundValueStyle kFoundValueStyle{
+    .number = json_io::FoundValueStyle::Number::Plain,
+    .text = json_io::FoundValueStyle::Text::JsonLiteral};
 
 std::string invalid_type(const json_io::LocatedValue& value, std::string_view expected) {
-  return "invalid type: " + kind_text(value) + ", expected " + std::string(expected) + position_text(value.end);
+  return json_io::invalid_type_message(value.scalar, expected, kFoundValueStyle) + position_text(value.end);
 }
 
 // The seven fields of a TrueVelocityResponse, in order.
@@ -124,7 +118,8 @@ Result<void> read_field(Field field, const json_io::LocatedValue& value, TrueVel
                             (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() >= kLowest);
       if (!in_range) {
         if (v.is_number_integer()) {
-          return Err("invalid value: " + kind_text(value) + ", expected i32" + position_text(value.end));
+          return Err("invalid value: " + json_io::found_value_text(value.scalar, kFoundValueStyle) +
+                     ", expected i32" + position_text(value.end));
         }
         return Err(invalid_type(value, "i32"));
       }

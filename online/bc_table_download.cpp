@@ -158,7 +158,11 @@ Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view
   if (tables == top.end() || !tables->is_object()) return Err(manifest_error("Missing 'tables' field"));
   // nlohmann::json keeps members sorted by name, so entries are judged in
   // byte order of their keys and the first faulty one is reported.
-  for (const auto& [key, entry] : tables->items()) {
+  // Named members rather than a structured binding: the lambdas below use
+  // them, which older compilers refuse for a binding.
+  for (const auto& item : tables->items()) {
+    const std::string& key = item.key();
+    const auto& entry = item.value();
     const auto missing = [&](const char* field) {
       return Err(manifest_error("Missing '" + std::string(field) + "' for caliber " +
                                 printable_server_text(key, kShownManifestTextBytes)));

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_io.h"
+#include "base/json_type_error.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 
@@ -77,24 +78,11 @@ ErrValue<std::string> fault_at(const std::string& description, TextPosition at) 
   return Err(json_io::ParseError{description, at.line, at.column}.message());
 }
 
-// How a value that is of the wrong kind is named in a message.
-std::string describe(const nlohmann::json& value) {
-  using V = nlohmann::json::value_t;
-  switch (value.type()) {
-    case V::null: return "null";
-    case V::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case V::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case V::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case V::number_float: return "floating point `" + json_io::format_json_number(value.get<double>()) + "`";
-    case V::string: return "string " + debug_quote(value.get_ref<const std::string&>());
-    case V::array: return "sequence";
-    case V::object: return "map";
-    default: return "value";
-  }
-}
+// A profile file names a string of the wrong kind in its debug form.
+constexpr json_io::FoundValueStyle kFoundValueStyle{.text = json_io::FoundValueStyle::Text::Debug};
 
 ErrValue<std::string> invalid_type(const LocatedValue& value, const std::string& expected) {
-  return fault_at("invalid type: " + describe(value.scalar) + ", expected " + expected, value.start);
+  return fault_at(json_io::invalid_type_message(value.scalar, expected, kFoundValueStyle), value.start);
 }
 
 ErrValue<std::string> invalid_length(const LocatedValue& array, const std::string& expected) {

@@ -52,8 +52,6 @@ double feet_to_metres(double feet) { return feet * kMetresPerFoot; }
 double metres_to_feet(double metres) { return metres / kMetresPerFoot; }
 double yards_to_metres(double yards) { return yards * kMetresPerYard; }
 double metres_to_yards(double metres) { return metres / kMetresPerYard; }
-double fahrenheit_to_celsius(double f) { return (f - 32.0) * 5.0 / 9.0; }
-double celsius_to_fahrenheit(double c) { return c * 9.0 / 5.0 + 32.0; }
 double inhg_to_hpa(double inhg) { return inhg * kHpaPerInHg; }
 double hpa_to_inhg(double hpa) { return hpa / kHpaPerInHg; }
 double mph_to_mps(double mph) { return mph * kMetresPerSecondPerMph; }

@@ -83,7 +83,7 @@ Result<std::vector<PowderCurvePoint>> parse_powder_temp_curve(std::string_view t
       return Err("--powder-temp-curve velocity must be positive (got " + format_number(*velocity) + ")");
     }
     if (units == UnitSystem::Imperial) {
-      points.push_back({(*temperature - 32.0) * 5.0 / 9.0, *velocity * kMetresPerFoot});
+      points.push_back({fahrenheit_to_celsius(*temperature), *velocity * kMetresPerFoot});
     } else {
       points.push_back({*temperature, *velocity});
     }

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "base/command_units.h"
 #include "base/unit_factors.h"
 
 namespace orvane {
 namespace {
 
-constexpr double kMoaPerRadian = 3438.0;
 constexpr double kRangeFloor_m = 91.44;
 
 std::uint32_t whole_yards(double yards) {
@@ -22,7 +22,7 @@ std::uint32_t whole_yards(double yards) {
 std::vector<DopeCardRow> build_dope_card_rows(std::span<const TrajectorySample> samples,
                                               double target_speed_mph, bool moa) {
   std::vector<DopeCardRow> rows;
-  const double k = moa ? kMoaPerRadian : kMilPerRadian;
+  const double k = moa ? cli::kTableMoaPerRadian : kMilPerRadian;
   for (const TrajectorySample& s : samples) {
     if (!(s.distance_m >= kRangeFloor_m)) continue;  // NaN is skipped too
     const double yards = s.distance_m / kMetresPerYard;

@@ -2,13 +2,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
 #include "commands/report_frame.h"
-#include "commands/trajectory/trajectory_display.h"
 
 namespace orvane::cli {
 namespace {
@@ -20,7 +20,7 @@ constexpr std::size_t kPointRowsWanted = 20;
 
 std::string number8(double value, int decimals) { return pad_left(format_fixed(value, decimals), 8); }
 
-void write_table(std::ostream& out, const online::TrajectoryResponse& r, const TrajectoryDisplayUnits& u,
+void write_table(std::ostream& out, const online::TrajectoryResponse& r, const CommandUnits& u,
                  bool full) {
   out << kFrameTop << "║    TRAJECTORY RESULTS (API/ML)         ║\n" << kFrameSeparator;
   if (r.corrections_applied && !r.corrections_applied->empty()) {
@@ -38,15 +38,15 @@ void write_table(std::ostream& out, const online::TrajectoryResponse& r, const T
   out << "║ Time of Flight:    " << number8(r.time_of_flight, 3) << " s          ║\n";
   out << "║ Zero Angle:        " << number8(r.barrel_angle * kDegreesPerRadian, 4) << "°          ║\n";
   if (r.max_height) {
-    out << "║ Max Ordinate:      " << number8(u.distance(*r.max_height), 2) << ' '
+    out << "║ Max Ordinate:      " << number8(u.distance_from_m(*r.max_height), 2) << ' '
         << pad_right(u.distance_label(), 3) << "       ║\n";
   }
   if (r.final_velocity) {
-    out << "║ Impact Velocity:   " << number8(u.velocity(*r.final_velocity), 2) << ' '
+    out << "║ Impact Velocity:   " << number8(u.velocity_from_mps(*r.final_velocity), 2) << ' '
         << pad_right(u.velocity_label(), 3) << "       ║\n";
   }
   if (r.final_energy) {
-    out << "║ Impact Energy:     " << number8(u.energy(*r.final_energy), 2) << ' '
+    out << "║ Impact Energy:     " << number8(u.energy_from_j(*r.final_energy), 2) << ' '
         << pad_right(u.energy_label(), 5) << "     ║\n";
   }
   out << kFrameBottom;
@@ -64,22 +64,24 @@ void write_table(std::ostream& out, const online::TrajectoryResponse& r, const T
   for (std::size_t i = 0; i < n; ++i) {
     if (i % step != 0 && i != n - 1) continue;
     const online::ApiTrajectoryPoint& p = r.trajectory[i];
-    out << "│ " << number8(u.distance(p.distance), 1) << " │ " << number8(u.drop(p.drop), 2) << " │ "
-        << number8(u.drop(p.wind_drift), 2) << " │ " << number8(u.velocity(p.velocity), 1) << " │ "
-        << number8(p.time, 4) << " │\n";
+    out << "│ " << number8(u.distance_from_m(p.distance), 1) << " │ "
+        << number8(u.drop_from_m(p.drop), 2) << " │ " << number8(u.drop_from_m(p.wind_drift), 2)
+        << " │ " << number8(u.velocity_from_mps(p.velocity), 1) << " │ " << number8(p.time, 4)
+        << " │\n";
   }
   out << "└──────────┴──────────┴──────────┴──────────┴──────────┘\n";
 }
 
-void write_csv(std::ostream& out, const online::TrajectoryResponse& r, const TrajectoryDisplayUnits& u,
+void write_csv(std::ostream& out, const online::TrajectoryResponse& r, const CommandUnits& u,
                bool full) {
   if (full) {
     out << "range_" << u.distance_label() << ",drop_" << u.drop_label() << ",drift_" << u.drop_label()
         << ",velocity_" << u.velocity_label() << ",energy_" << u.energy_label() << ",time_s\n";
     for (const online::ApiTrajectoryPoint& p : r.trajectory) {
-      out << format_fixed(u.distance(p.distance), 2) << ',' << format_fixed(u.drop(p.drop), 2) << ','
-          << format_fixed(u.drop(p.wind_drift), 2) << ',' << format_fixed(u.velocity(p.velocity), 2) << ','
-          << format_fixed(u.energy(p.energy), 2) << ',' << format_fixed(p.time, 4) << '\n';
+      out << format_fixed(u.distance_from_m(p.distance), 2) << ','
+          << format_fixed(u.drop_from_m(p.drop), 2) << ',' << format_fixed(u.drop_from_m(p.wind_drift), 2)
+          << ',' << format_fixed(u.velocity_from_mps(p.velocity), 2) << ','
+          << format_fixed(u.energy_from_j(p.energy), 2) << ',' << format_fixed(p.time, 4) << '\n';
     }
     return;
   }
@@ -134,7 +136,7 @@ nlohmann::json json_document(const online::TrajectoryResponse& r, bool full) {
 Result<std::monostate, ProgramError> display_api_trajectory_result(const online::TrajectoryResponse& response,
                                                                    OutputFormat output, UnitSystem units,
                                                                    bool full) {
-  const TrajectoryDisplayUnits display = display_units_for(units);
+  const CommandUnits display(units);
   switch (output) {
     case OutputFormat::Table:
       write_table(standard_output(), response, display, full);
@@ -156,7 +158,7 @@ Result<std::monostate, ProgramError> display_api_trajectory_result(const online:
 void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& response,
                           const cli_api::TrajectoryResult* local, double line_of_sight_height_m,
                           UnitSystem units) {
-  const TrajectoryDisplayUnits u = display_units_for(units);
+  const CommandUnits u(units);
   out << kFrameTop << "║     COMPARISON: LOCAL vs API           ║\n" << kFrameSeparator;
   if (response.corrections_applied && !response.corrections_applied->empty()) {
     out << "║ ML Corrections Applied:                ║\n";
@@ -173,8 +175,8 @@ void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& r
   out << "╠══════════╪══════════╪══════════╪══════════╣\n";
   for (std::size_t i = 0; i < response.trajectory.size() && i < kComparedPoints; ++i) {
     const online::ApiTrajectoryPoint& p = response.trajectory[i];
-    const double api_drop = u.drop(p.drop);
-    out << "║ " << number8(u.distance(p.distance), 1) << " │ " << number8(api_drop, 2) << " │ ";
+    const double api_drop = u.drop_from_m(p.drop);
+    out << "║ " << number8(u.distance_from_m(p.distance), 1) << " │ " << number8(api_drop, 2) << " │ ";
     if (local == nullptr) {
       out << " error   │    ---   ║\n";
       continue;
@@ -184,7 +186,7 @@ void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& r
       out << "   ---   │    ---   ║\n";
       continue;
     }
-    const double local_drop = u.drop(position->y - line_of_sight_height_m);
+    const double local_drop = u.drop_from_m(position->y - line_of_sight_height_m);
     out << number8(local_drop, 2) << " │ " << pad_left(format_fixed_signed(api_drop - local_drop, 2), 8)
         << " ║\n";
   }

@@ -39,9 +39,10 @@ struct ZeroDayShot {
   bool conditions_differ = false;  // a zero-day option other than powder temperature was given
 };
 
-ZeroDayShot zero_day_shot(const Trajectory& args, UnitSystem units,
-                                                const TrajectoryConfig& shot,
-                                                const SuppliedStation& station);
+// The shot's projectile, sight and powder (shot_projectile_inputs), with the
+// zero-day options in place of what they name.
+ZeroDayShot zero_day_shot(const Trajectory& args, UnitSystem units, const TrajectoryConfig& shot,
+                          const SuppliedStation& station);
 
 // The launch angle in degrees, or the engine's error when no zero exists.
 Result<double, ProgramError> auto_zero_angle_deg(const Trajectory& args, UnitSystem units,

@@ -1,9 +1,10 @@
-#include "base/std_streams.h"
-#include "base/unit_factors.h"
 #include "commands/trajectory/trajectory_command.h"
 
 #include <string_view>
+#include <tuple>
 
+#include "base/command_units.h"
+#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "commands/trajectory/dope_card_assembly.h"
 #include "commands/trajectory/trajectory_auto_zero.h"
@@ -18,13 +19,13 @@
 namespace orvane::cli {
 namespace {
 
-// The header values of the dope card; the font scale follows --font-scale
-// and --font-preset.
+// The header values of the dope card, in imperial units whatever the
+// command's; the font scale follows --font-scale and --font-preset.
 Result<PdfMetadata, ProgramError> dope_card_metadata(const Trajectory& args,
                                                      const TrajectorySources& sources,
                                                      const ResolvedTrajectoryInputs& in,
                                                      UnitSystem units) {
-  const bool imperial = units == UnitSystem::Imperial;
+  const CommandUnits u(units);
   auto font_scale = resolve_dope_card_font_scale(args.font_scale, args.font_preset);
   if (!font_scale) return Err(std::move(font_scale).error());
   PdfMetadata m;
@@ -35,14 +36,13 @@ Result<PdfMetadata, ProgramError> dope_card_metadata(const Trajectory& args,
   m.bullet_name = args.bullet_name ? *args.bullet_name
                                    : csv_get_text(sources.profile_row, "BULLET_NAME").value_or("");
   m.output_file = args.output_file;
-  const double total_velocity = in.velocity + in.velocity_adjustment;
-  m.target_speed_mph = imperial ? args.target_speed : args.target_speed / 0.44704;
-  m.velocity_fps = imperial ? total_velocity : total_velocity / 0.3048;
-  m.temperature_f = imperial ? in.temperature : in.temperature * 9.0 / 5.0 + 32.0;
-  m.pressure_inhg = imperial ? in.pressure : in.pressure / 33.8639;
-  m.altitude_ft = imperial ? in.altitude : in.altitude / 0.3048;
-  m.wind_speed_mph = imperial ? in.wind_speed : in.wind_speed / 0.44704;
-  m.weight_gr = imperial ? in.mass : in.mass * 15.4324;
+  m.target_speed_mph = u.speed_mph(args.target_speed);
+  m.velocity_fps = u.velocity_fps(in.velocity + in.velocity_adjustment);
+  m.temperature_f = u.temperature_f(in.temperature);
+  m.pressure_inhg = u.pressure_inhg(in.pressure);
+  m.altitude_ft = u.altitude_ft(in.altitude);
+  m.wind_speed_mph = u.speed_mph(in.wind_speed);
+  m.weight_gr = u.mass_gr(in.mass);
   m.font_scale = *font_scale;
   m.bold_data = args.bold_data;
   m.adjustment_unit = args.adjustment_unit;
@@ -79,89 +79,56 @@ void report_effective_values(const TrajectorySources& sources, const ResolvedTra
   }
 }
 
-}  // namespace
+// The station temperature and pressure in SI, before any standard
+// atmosphere replaces a value nobody supplied.
+SuppliedStation supplied_station(const ResolvedTrajectoryInputs& in, UnitSystem units) {
+  const CommandUnits u(units);
+  SuppliedStation station;
+  station.temperature_c = u.temperature_c(in.temperature);
+  station.temperature_supplied = in.temperature_supplied;
+  station.pressure_hpa = u.pressure_hpa(in.pressure);
+  station.pressure_supplied = in.pressure_supplied;
+  return station;
+}
 
-CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
-  const bool imperial = units == UnitSystem::Imperial;
+// The bullet length in metres: the given one, else the solid-cylinder
+// estimate, else 4.5 calibers.
+double bullet_length_m(std::optional<double> given_length, double diameter_m, double mass_kg,
+                       const CommandUnits& u) {
+  if (given_length) return u.length_m(*given_length);
+  const double estimate = stability::estimate_bullet_length_m(diameter_m, mass_kg);
+  return estimate > 0.0 ? estimate : 4.5 * diameter_m;
+}
 
-  // Sources and scalar inputs.
-  auto sources = load_trajectory_sources(args, units);
-  if (!sources) return stop(sources.error());
-  auto resolved = resolve_trajectory_inputs(args, *sources, units);
-  if (!resolved) return stop(resolved.error());
-  const ResolvedTrajectoryInputs& in = *resolved;
-
-  // Derived values, the BC correction tables and the report of effective
-  // values.
-  const double total_velocity = in.velocity + in.velocity_adjustment;
-  const double adjusted_bc = in.bc * in.bc_adjustment;
-  const TableCorrection correction = apply_bc_tables(args, *sources, in, units);
-  report_effective_values(*sources, in, correction);
-
-  // SI conversions and defaults.
+// The shot in SI units (angles in degrees), with the default bore and sight
+// heights and the launch angle of --angle; the BC segments, the drag curve,
+// the zero angle and the wind segments are added afterwards.
+TrajectoryConfig shot_config(const Trajectory& args, const ResolvedTrajectoryInputs& in,
+                             const TableCorrection& correction, const SuppliedStation& station,
+                             UnitSystem units) {
+  const CommandUnits u(units);
   TrajectoryConfig config;
   config.units = units;
-  config.velocity = imperial ? total_velocity * 0.3048 : total_velocity;
+  config.velocity = u.velocity_mps(in.velocity + in.velocity_adjustment);
   // Explicit --bc-segment bands replace the table's, and with them its
   // muzzle correction.
-  config.bc = args.bc_segment.empty() ? correction.bc : adjusted_bc;
-  config.mass = imperial ? in.mass * kKgPerGrain : in.mass * 0.001;
-  config.diameter = imperial ? in.diameter * 0.0254 : in.diameter * 0.001;
+  config.bc = args.bc_segment.empty() ? correction.bc : in.bc * in.bc_adjustment;
+  config.mass = u.mass_kg(in.mass);
+  config.diameter = u.length_m(in.diameter);
+  config.bullet_length = bullet_length_m(in.bullet_length, config.diameter, config.mass, u);
   config.drag_model = in.drag_model;
-  config.max_range = imperial ? args.max_range * 0.9144 : args.max_range;
+  config.max_range = u.distance_m(args.max_range);
   config.time_step = args.time_step;
-  config.wind_vertical = imperial ? args.wind_vertical * 0.44704 : args.wind_vertical;
-  SuppliedStation station;
-  station.temperature_c = imperial ? (in.temperature - 32.0) * 5.0 / 9.0 : in.temperature;
-  station.temperature_supplied = in.temperature_supplied;
-  station.pressure_hpa = imperial ? in.pressure * 33.8639 : in.pressure;
-  station.pressure_supplied = in.pressure_supplied;
-  config.altitude = imperial ? in.altitude * 0.3048 : in.altitude;
+  config.altitude = u.altitude_m(in.altitude);
   std::tie(config.temperature, config.pressure) =
       final_station_conditions(station, config.altitude);
   config.station_conditions_resolved = true;
   config.humidity = in.humidity;
-  config.bore_height = args.bore_height ? (imperial ? *args.bore_height * 0.3048 : *args.bore_height)
-                                        : (imperial ? 5.0 * 0.3048 : 1.5);
-  config.sight_height = in.sight_height
-                            ? (imperial ? *in.sight_height * 0.0254 : *in.sight_height * 0.001)
-                            : (imperial ? 2.0 * 0.0254 : 50.0 * 0.001);
-  config.wind_speed = imperial ? in.wind_speed * 0.44704 : in.wind_speed;
+  config.wind_speed = u.speed_mps(in.wind_speed);
   config.wind_direction = in.wind_direction;
-  if (config.bore_height > 1000.0) {
-    standard_error() << "warning: --bore-height puts the bore " << format_fixed(config.bore_height, 0)
-              << " m above ground; air density is computed at trajectory altitude, so this thins "
-                 "the air for the entire flight. If you meant site elevation use --altitude; to "
-                 "disable ground-impact truncation use --ignore-ground-impact.\n";
-  }
-
-  // The dope card's own values, in imperial display units.
-  if (args.output == OutputFormat::Pdf) {
-    auto metadata = dope_card_metadata(args, *sources, in, units);
-    if (!metadata) return Err(std::move(metadata).error());
-    config.pdf_metadata = std::move(metadata).value();
-  }
-
-  // BC segments and the custom drag curve.
-  auto segments = resolve_trajectory_bc_segments(args.bc_segment, correction.segments,
-                                                 sources->saved_profile, in.use_bc_segments,
-                                                 in.drag_model, config.bc, config.diameter,
-                                                 config.mass, units);
-  if (!segments) return Err(ProgramError(segments.error()));
-  config.bc_segments = std::move(segments->segments);
-  config.use_bc_segments = segments->use_bc_segments;
-  auto drag_table =
-      resolve_trajectory_drag_table(args.drag_table, sources->saved_profile, config.use_bc_segments);
-  if (!drag_table) return 1;
-  config.drag_table = std::move(*drag_table);
-
-  // The rest of the shot, needed by the zero solve as well.
-  if (in.bullet_length) {
-    config.bullet_length = imperial ? *in.bullet_length * 0.0254 : *in.bullet_length * 0.001;
-  } else {
-    const double estimate = stability::estimate_bullet_length_m(config.diameter, config.mass);
-    config.bullet_length = estimate > 0.0 ? estimate : 4.5 * config.diameter;
-  }
+  config.wind_vertical = u.speed_mps(args.wind_vertical);
+  config.bore_height = u.altitude_m(args.bore_height.value_or(u.default_bore_height()));
+  config.sight_height = u.length_m(in.sight_height.value_or(u.default_sight_height()));
   config.angle = args.angle;
   config.cant = args.cant;
   config.shooting_angle = in.shooting_angle;
@@ -193,27 +160,68 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   config.full = args.full;
   config.plot = args.plot;
   config.adjustment_unit = args.adjustment_unit;
+  return config;
+}
 
-  // Zero.
+// Air density is computed at the trajectory's own height, so a bore far
+// above the ground (a site elevation typed as --bore-height) thins the air
+// for the whole flight.
+void warn_if_bore_far_above_ground(double bore_height_m) {
+  if (!(bore_height_m > 1000.0)) return;
+  standard_error() << "warning: --bore-height puts the bore " << format_fixed(bore_height_m, 0)
+                   << " m above ground; air density is computed at trajectory altitude, so this "
+                      "thins the air for the entire flight. If you meant site elevation use "
+                      "--altitude; to disable ground-impact truncation use --ignore-ground-impact.\n";
+}
+
+}  // namespace
+
+CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
+  auto sources = load_trajectory_sources(args, units);
+  if (!sources) return stop(sources.error());
+  auto resolved = resolve_trajectory_inputs(args, *sources, units);
+  if (!resolved) return stop(resolved.error());
+  const ResolvedTrajectoryInputs& in = *resolved;
+
+  const TableCorrection correction = apply_bc_tables(args, *sources, in, units);
+  report_effective_values(*sources, in, correction);
+
+  const SuppliedStation station = supplied_station(in, units);
+  TrajectoryConfig config = shot_config(args, in, correction, station, units);
+  warn_if_bore_far_above_ground(config.bore_height);
+  if (args.output == OutputFormat::Pdf) {
+    auto metadata = dope_card_metadata(args, *sources, in, units);
+    if (!metadata) return Err(std::move(metadata).error());
+    config.pdf_metadata = std::move(metadata).value();
+  }
+
+  auto segments = resolve_trajectory_bc_segments(args.bc_segment, correction.segments,
+                                                 sources->saved_profile, in.use_bc_segments,
+                                                 in.drag_model, config.bc, config.diameter,
+                                                 config.mass, units);
+  if (!segments) return Err(ProgramError(segments.error()));
+  config.bc_segments = std::move(segments->segments);
+  config.use_bc_segments = segments->use_bc_segments;
+  auto drag_table =
+      resolve_trajectory_drag_table(args.drag_table, sources->saved_profile, config.use_bc_segments);
+  if (!drag_table) return 1;
+  config.drag_table = std::move(*drag_table);
+
+  // The zero angle replaces --angle; the zero never sees the wind segments.
   if (in.zero_distance) {
     auto angle = auto_zero_angle_deg(args, units, *in.zero_distance, config, station);
     if (!angle) return Err(std::move(angle).error());
     config.angle = *angle;
   }
-
-  // Wind segments.
   auto wind_segments = parse_wind_segments(args.wind_segment, units);
   if (!wind_segments) return Err(ProgramError(wind_segments.error()));
   config.wind_segments = std::move(wind_segments).value();
 
-  // The online service, when asked, instead of the local solve.
   if (args.online || args.compare) {
     std::optional<double> zero_distance_m;
-    if (in.zero_distance) zero_distance_m = imperial ? *in.zero_distance * 0.9144 : *in.zero_distance;
+    if (in.zero_distance) zero_distance_m = CommandUnits(units).distance_m(*in.zero_distance);
     return run_online_trajectory(args, config, zero_distance_m);
   }
-
-  // The local solve and its report.
   auto run = run_trajectory(config);
   if (!run) return Err(std::move(run).error());
   return 0;

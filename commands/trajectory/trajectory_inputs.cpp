@@ -1,8 +1,9 @@
-#include "base/std_streams.h"
 #include "commands/trajectory/trajectory_inputs.h"
 
 #include <cmath>
 
+#include "base/command_units.h"
+#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "commands/drag_helpers.h"
 #include "profiles/unit_converter.h"
@@ -10,9 +11,11 @@
 namespace orvane::cli {
 namespace {
 
-// The muzzle velocity when nobody gives one: 2800 ft/s in both unit systems.
+// The muzzle velocity and BC when nobody gives them: 2800 ft/s in both
+// unit systems, and 0.5.
 constexpr double kDefaultVelocityFps = 2800.0;
 constexpr double kDefaultVelocityMps = 853.44;
+constexpr double kDefaultBc = 0.5;
 
 TrajectoryStop own_message(std::string text) {
   return TrajectoryStop{TrajectoryStop::Kind::OwnMessage, std::move(text)};
@@ -33,6 +36,197 @@ CsvRow load_row(const std::optional<std::filesystem::path>& file,
   standard_error() << "Loaded " << what_loaded << " '" << *row_name << "' from "
             << debug_quote(file->string()) << '\n';
   return std::move(row).value();
+}
+
+// Velocity and BC, each with its adjustment: the command line, the profile
+// row (a velocity or BC only when positive), the saved profile, the default.
+void resolve_velocity_and_bc(const Trajectory& args, const TrajectorySources& sources,
+                             UnitSystem units, ResolvedTrajectoryInputs& in) {
+  const CsvRow& profile_row = sources.profile_row;
+  const std::optional<ProfileData>& saved = sources.saved_profile;
+  if (args.velocity) {
+    in.velocity = *args.velocity;
+  } else if (const double row = csv_get_f64(profile_row, {"VELOCITY", "MV", "MUZZLE_VELOCITY"}, 0.0);
+             row > 0.0) {
+    in.velocity = row;
+  } else if (saved) {
+    in.velocity = saved->velocity;
+  } else {
+    in.velocity = units == UnitSystem::Imperial ? kDefaultVelocityFps : kDefaultVelocityMps;
+  }
+  in.velocity_adjustment = args.given("velocity_adjustment")
+                               ? args.velocity_adjustment
+                               : csv_get_f64(profile_row, {"VELOCITY_ADJ", "VEL_ADJ"}, 0.0);
+  if (args.bc) {
+    in.bc = *args.bc;
+  } else if (const double row = csv_get_f64(profile_row, {"BC"}, 0.0); row > 0.0) {
+    in.bc = row;
+  } else if (saved) {
+    in.bc = saved->bc;
+  } else {
+    in.bc = kDefaultBc;
+  }
+  in.bc_adjustment = args.given("bc_adjustment")
+                         ? args.bc_adjustment
+                         : csv_get_f64(profile_row, {"BC_ADJ", "BC_ADJUSTMENT"}, 1.0);
+}
+
+// Mass and diameter come from the command line or the saved profile only,
+// and the command cannot go on without them.
+Result<double, TrajectoryStop> required_bullet_value(std::optional<double> typed,
+                                                     std::optional<double> saved,
+                                                     std::string_view option) {
+  if (typed) return *typed;
+  if (saved) return *saved;
+  return Err(own_message("Error: " + std::string(option) + " is required (or use --saved-profile)"));
+}
+
+// Wind speed and direction: a saved profile's speed comes with its own
+// direction, so that a saved crosswind stays a crosswind.
+void resolve_wind(const Trajectory& args, const TrajectorySources& sources,
+                  ResolvedTrajectoryInputs& in) {
+  const std::optional<ProfileData>& saved = sources.saved_profile;
+  bool wind_from_profile = false;
+  if (args.given("wind_speed")) {
+    in.wind_speed = args.wind_speed;
+  } else if (saved && saved->wind_speed) {
+    in.wind_speed = *saved->wind_speed;
+    wind_from_profile = true;
+  } else {
+    in.wind_speed = 0.0;
+  }
+  if (args.given("wind_direction")) {
+    in.wind_direction = args.wind_direction;
+  } else if (wind_from_profile && saved->wind_direction) {
+    in.wind_direction = *saved->wind_direction;
+  } else {
+    in.wind_direction = csv_get_f64(sources.location_row, {"WIND_DIR", "WIND_DIRECTION"}, 0.0);
+  }
+}
+
+// A station value in command-line units, and whether the user supplied it
+// (typed, or read from a CSV row) rather than taking the default.
+struct StationValue {
+  double value = 0.0;
+  bool supplied = false;
+};
+
+// The first listed column of a row that reads as a number, with where it
+// was read: values from CSV rows pass the same range checks as the options,
+// and their messages name the column and the row, not an option nobody
+// typed.
+struct RowValue {
+  double value = 0.0;
+  CsvValueSource source;
+};
+
+std::optional<RowValue> row_value(const CsvRow& row, std::initializer_list<std::string_view> columns,
+                                  std::string_view row_name) {
+  auto found = csv_number_with_column(row, columns);
+  if (!found) return std::nullopt;
+  return RowValue{found->value, CsvValueSource{found->column, row_name}};
+}
+
+using StationRangeCheck = Result<double> (*)(std::optional<double>, UnitSystem,
+                                             const std::optional<CsvValueSource>&);
+
+// The typed value, else the row's, through the range check; with neither
+// the check gives the default, which nobody supplied.
+Result<StationValue, TrajectoryStop> checked_station_value(std::optional<double> typed,
+                                                           const std::optional<RowValue>& from_row,
+                                                           StationRangeCheck check,
+                                                           UnitSystem units) {
+  std::optional<double> value = typed;
+  std::optional<CsvValueSource> source;
+  if (!value && from_row) {
+    value = from_row->value;
+    source = from_row->source;
+  }
+  auto checked = check(value, units, source);
+  if (!checked) return Err(error_text(checked.error()));
+  return StationValue{*checked, value.has_value()};
+}
+
+// Temperature: the location row's, else the profile row's zero-day one.
+Result<StationValue, TrajectoryStop> resolve_station_temperature(const Trajectory& args,
+                                                                 const TrajectorySources& sources,
+                                                                 UnitSystem units) {
+  std::optional<RowValue> from_row =
+      row_value(sources.location_row, {"TARGET_TEMP", "TEMPERATURE", "TEMP"}, "location");
+  if (!from_row) from_row = row_value(sources.profile_row, {"ZERO_TEMP"}, "profile");
+  return checked_station_value(args.temperature, from_row, UnitConverter::resolve_temperature,
+                               units);
+}
+
+Result<StationValue, TrajectoryStop> resolve_station_pressure(const Trajectory& args,
+                                                              const TrajectorySources& sources,
+                                                              UnitSystem units) {
+  return checked_station_value(
+      args.pressure,
+      row_value(sources.location_row, {"PRESSURE", "PRESSURE(HPA OR INHG)"}, "location"),
+      UnitConverter::resolve_pressure, units);
+}
+
+// The zero distance in command-line units, or nothing (no zeroing): the
+// command line, a positive zero column of the profile row, the saved
+// profile's auto-zero, then its zero distance.
+std::optional<double> zero_distance(const Trajectory& args, const TrajectorySources& sources) {
+  const std::optional<ProfileData>& saved = sources.saved_profile;
+  if (args.auto_zero) return *args.auto_zero;
+  if (const double row =
+          csv_get_f64(sources.profile_row, {"ZERO_RANGE", "ZERO_DISTANCE", "ZERO"}, 0.0);
+      row > 0.0) {
+    return row;
+  }
+  if (saved && saved->auto_zero) return *saved->auto_zero;
+  if (saved && saved->zero_distance) return *saved->zero_distance;
+  return std::nullopt;
+}
+
+// Drag model, BC segments wanted, twist, shooting angle, bullet length and
+// sight height: the command line, else the saved profile.
+void resolve_rifle(const Trajectory& args, const std::optional<ProfileData>& saved,
+                   UnitSystem units, ResolvedTrajectoryInputs& in) {
+  // A typed --drag-model wins; the saved profile's model applies only when
+  // neither velocity nor BC was typed.
+  if (!args.given("drag_model") && saved && !args.velocity && !args.bc) {
+    in.drag_model = parse_drag_model_arg(saved->drag_model);
+  } else {
+    in.drag_model = args.drag_model;
+  }
+  in.use_bc_segments = args.use_bc_segments || (saved && saved->use_bc_segments.value_or(false));
+  // A typed --twist-right wins over the saved profile.
+  if (!args.given("twist_right") && saved && saved->twist_right) {
+    in.twist_right = *saved->twist_right;
+  } else {
+    in.twist_right = args.twist_right;
+  }
+  if (args.given("shooting_angle")) {
+    in.shooting_angle = args.shooting_angle;
+  } else if (saved && saved->shooting_angle) {
+    in.shooting_angle = *saved->shooting_angle;
+  }
+  in.bullet_length = args.bullet_length ? args.bullet_length
+                                        : (saved ? saved->bullet_length : std::nullopt);
+  in.sight_height = args.sight_height ? args.sight_height
+                                      : (saved ? saved->sight_height : std::nullopt);
+  const std::optional<double> twist = args.twist_rate ? args.twist_rate
+                                                      : (saved ? saved->twist_rate : std::nullopt);
+  if (twist) in.twist_rate_inches = CommandUnits(units).length_in(*twist);
+}
+
+// The linear powder model: --powder-temp is the powder's temperature and,
+// as typed, the temperature at which the stated velocity was measured.
+void resolve_powder_model(const Trajectory& args, UnitSystem units, ResolvedTrajectoryInputs& in) {
+  const CommandUnits u(units);
+  if (args.powder_temp) {
+    in.powder_temp_c = u.temperature_c(*args.powder_temp);
+    in.powder_reference_temp = *args.powder_temp;
+  } else {
+    in.powder_reference_temp = u.default_powder_reference_temp();
+  }
+  in.powder_temp_sensitivity =
+      args.powder_temp_sensitivity.value_or(u.default_powder_sensitivity());
 }
 
 }  // namespace
@@ -105,170 +299,37 @@ Result<TrajectorySources, TrajectoryStop> load_trajectory_sources(const Trajecto
 
 Result<ResolvedTrajectoryInputs, TrajectoryStop> resolve_trajectory_inputs(
     const Trajectory& args, const TrajectorySources& sources, UnitSystem units) {
-  const bool imperial = units == UnitSystem::Imperial;
-  const CsvRow& profile_row = sources.profile_row;
-  const CsvRow& location_row = sources.location_row;
   const std::optional<ProfileData>& saved = sources.saved_profile;
   ResolvedTrajectoryInputs in;
-
-  // 1. Velocity.
-  if (args.velocity) {
-    in.velocity = *args.velocity;
-  } else if (const double row = csv_get_f64(profile_row, {"VELOCITY", "MV", "MUZZLE_VELOCITY"}, 0.0);
-             row > 0.0) {
-    in.velocity = row;
-  } else if (saved) {
-    in.velocity = saved->velocity;
-  } else {
-    in.velocity = imperial ? kDefaultVelocityFps : kDefaultVelocityMps;
-  }
-  // 2. Velocity adjustment.
-  in.velocity_adjustment = args.given("velocity_adjustment")
-                               ? args.velocity_adjustment
-                               : csv_get_f64(profile_row, {"VELOCITY_ADJ", "VEL_ADJ"}, 0.0);
-  // 3. BC.
-  if (args.bc) {
-    in.bc = *args.bc;
-  } else if (const double row = csv_get_f64(profile_row, {"BC"}, 0.0); row > 0.0) {
-    in.bc = row;
-  } else if (saved) {
-    in.bc = saved->bc;
-  } else {
-    in.bc = 0.5;
-  }
-  // 4. BC adjustment.
-  in.bc_adjustment = args.given("bc_adjustment")
-                         ? args.bc_adjustment
-                         : csv_get_f64(profile_row, {"BC_ADJ", "BC_ADJUSTMENT"}, 1.0);
-  // 5, 6. Mass and diameter: the command line or the saved profile only.
-  if (args.mass) {
-    in.mass = *args.mass;
-  } else if (saved) {
-    in.mass = saved->mass;
-  } else {
-    return Err(own_message("Error: --mass is required (or use --saved-profile)"));
-  }
-  if (args.diameter) {
-    in.diameter = *args.diameter;
-  } else if (saved) {
-    in.diameter = saved->diameter;
-  } else {
-    return Err(own_message("Error: --diameter is required (or use --saved-profile)"));
-  }
-  // 7, 8. Wind: a saved profile's speed comes with its own direction, so
-  // that a saved crosswind stays a crosswind.
-  bool wind_from_profile = false;
-  if (args.given("wind_speed")) {
-    in.wind_speed = args.wind_speed;
-  } else if (saved && saved->wind_speed) {
-    in.wind_speed = *saved->wind_speed;
-    wind_from_profile = true;
-  } else {
-    in.wind_speed = 0.0;
-  }
-  if (args.given("wind_direction")) {
-    in.wind_direction = args.wind_direction;
-  } else if (wind_from_profile && saved->wind_direction) {
-    in.wind_direction = *saved->wind_direction;
-  } else {
-    in.wind_direction = csv_get_f64(location_row, {"WIND_DIR", "WIND_DIRECTION"}, 0.0);
-  }
-  // 9. Temperature.
-  if (args.temperature) {
-    auto checked = UnitConverter::resolve_temperature(args.temperature, units);
-    if (!checked) return Err(error_text(checked.error()));
-    in.temperature = *checked;
-    in.temperature_supplied = true;
-  } else if (auto row = csv_number_with_column(location_row, {"TARGET_TEMP", "TEMPERATURE", "TEMP"})) {
-    // Values from CSV rows pass the same range check as the option; the
-    // message names the column and row, not an option nobody typed.
-    auto checked = UnitConverter::resolve_temperature(row->value, units, CsvValueSource{row->column, "location"});
-    if (!checked) return Err(error_text(checked.error()));
-    in.temperature = *checked;
-    in.temperature_supplied = true;
-  } else if (auto zero_day = csv_number_with_column(profile_row, {"ZERO_TEMP"})) {
-    auto checked =
-        UnitConverter::resolve_temperature(zero_day->value, units, CsvValueSource{zero_day->column, "profile"});
-    if (!checked) return Err(error_text(checked.error()));
-    in.temperature = *checked;
-    in.temperature_supplied = true;
-  } else {
-    in.temperature = imperial ? 59.0 : 15.0;
-  }
-  // 10. Pressure.
-  if (args.pressure) {
-    auto checked = UnitConverter::resolve_pressure(args.pressure, units);
-    if (!checked) return Err(error_text(checked.error()));
-    in.pressure = *checked;
-    in.pressure_supplied = true;
-  } else if (auto row = csv_number_with_column(location_row, {"PRESSURE", "PRESSURE(HPA OR INHG)"})) {
-    auto checked = UnitConverter::resolve_pressure(row->value, units, CsvValueSource{row->column, "location"});
-    if (!checked) return Err(error_text(checked.error()));
-    in.pressure = *checked;
-    in.pressure_supplied = true;
-  } else {
-    in.pressure = imperial ? 29.92 : 1013.25;
-  }
-  // 11. Humidity.
+  // In this order, so that a missing mass is reported before a bad
+  // temperature.
+  resolve_velocity_and_bc(args, sources, units, in);
+  auto mass = required_bullet_value(args.mass, saved ? std::optional(saved->mass) : std::nullopt,
+                                    "--mass");
+  if (!mass) return Err(std::move(mass).error());
+  in.mass = *mass;
+  auto diameter = required_bullet_value(
+      args.diameter, saved ? std::optional(saved->diameter) : std::nullopt, "--diameter");
+  if (!diameter) return Err(std::move(diameter).error());
+  in.diameter = *diameter;
+  resolve_wind(args, sources, in);
+  auto temperature = resolve_station_temperature(args, sources, units);
+  if (!temperature) return Err(std::move(temperature).error());
+  in.temperature = temperature->value;
+  in.temperature_supplied = temperature->supplied;
+  auto pressure = resolve_station_pressure(args, sources, units);
+  if (!pressure) return Err(std::move(pressure).error());
+  in.pressure = pressure->value;
+  in.pressure_supplied = pressure->supplied;
   in.humidity =
-      args.given("humidity") ? args.humidity : csv_get_f64(location_row, {"HUMIDITY"}, 50.0);
-  // 12. Altitude.
+      args.given("humidity") ? args.humidity : csv_get_f64(sources.location_row, {"HUMIDITY"}, 50.0);
   in.altitude = args.given("altitude")
                     ? args.altitude
-                    : csv_get_f64(location_row, {"ALTITUDE", "ALT"},
-                                  csv_get_f64(profile_row, {"ZERO_ALT"}, 0.0));
-  // 13. Zero distance.
-  if (args.auto_zero) {
-    in.zero_distance = *args.auto_zero;
-  } else if (const double row =
-                 csv_get_f64(profile_row, {"ZERO_RANGE", "ZERO_DISTANCE", "ZERO"}, 0.0);
-             row > 0.0) {
-    in.zero_distance = row;
-  } else if (saved && saved->auto_zero) {
-    in.zero_distance = *saved->auto_zero;
-  } else if (saved && saved->zero_distance) {
-    in.zero_distance = *saved->zero_distance;
-  }
-  // 14. Drag model: a typed --drag-model wins; the saved profile's model
-  // applies only when neither velocity nor BC was typed.
-  if (!args.given("drag_model") && saved && !args.velocity && !args.bc) {
-    in.drag_model = parse_drag_model_arg(saved->drag_model);
-  } else {
-    in.drag_model = args.drag_model;
-  }
-  // 15. BC segments wanted.
-  in.use_bc_segments = args.use_bc_segments || (saved && saved->use_bc_segments.value_or(false));
-  // 16. Twist hand: a typed --twist-right wins over the saved profile.
-  if (!args.given("twist_right") && saved && saved->twist_right) {
-    in.twist_right = *saved->twist_right;
-  } else {
-    in.twist_right = args.twist_right;
-  }
-  // 17. Shooting angle.
-  if (args.given("shooting_angle")) {
-    in.shooting_angle = args.shooting_angle;
-  } else if (saved && saved->shooting_angle) {
-    in.shooting_angle = *saved->shooting_angle;
-  }
-  // 18-20. Bullet length, sight height, twist rate.
-  in.bullet_length = args.bullet_length ? args.bullet_length
-                                        : (saved ? saved->bullet_length : std::nullopt);
-  in.sight_height = args.sight_height ? args.sight_height
-                                      : (saved ? saved->sight_height : std::nullopt);
-  std::optional<double> twist = args.twist_rate ? args.twist_rate
-                                                : (saved ? saved->twist_rate : std::nullopt);
-  if (twist && !imperial) *twist /= 25.4;
-  in.twist_rate_inches = twist;
-  // 21, 22. Powder temperature and sensitivity.
-  if (args.powder_temp) {
-    in.powder_temp_c = imperial ? (*args.powder_temp - 32.0) * 5.0 / 9.0 : *args.powder_temp;
-    in.powder_reference_temp = *args.powder_temp;
-  } else {
-    in.powder_reference_temp = imperial ? 70.0 : 21.11111111111111;
-  }
-  in.powder_temp_sensitivity =
-      args.powder_temp_sensitivity.value_or(imperial ? 1.0 : 0.54864);
-  // 23. Powder curve.
+                    : csv_get_f64(sources.location_row, {"ALTITUDE", "ALT"},
+                                  csv_get_f64(sources.profile_row, {"ZERO_ALT"}, 0.0));
+  in.zero_distance = zero_distance(args, sources);
+  resolve_rifle(args, saved, units, in);
+  resolve_powder_model(args, units, in);
   if (args.powder_temp_curve) {
     auto curve = parse_finite_powder_temp_curve(*args.powder_temp_curve, units);
     if (!curve) return Err(error_text(curve.error()));

@@ -55,7 +55,7 @@ Result<online::TrajectoryRequest> online_trajectory_request(const Trajectory& ar
   auto builder = online::TrajectoryRequestBuilder()
                      .bc_value(config.bc)
                      .bc_type(config.drag_model == DragModelArg::G7 ? "G7" : "G1")
-                     .bullet_mass(config.mass * 1000.0)
+                     .bullet_mass(config.mass * kGramsPerKilogram)
                      .muzzle_velocity(config.velocity)
                      .target_distance(config.max_range)
                      .zero_distance(zero_distance_m.value_or(default_zero_m(config.units)))

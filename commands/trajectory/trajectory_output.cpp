@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
-#include "commands/trajectory/trajectory_display.h"
 
 namespace orvane::cli {
 namespace {
@@ -24,15 +24,15 @@ constexpr std::string_view kHeightAxis =
 constexpr std::string_view kDownrangeAxis =
     "downrange distance from the muzzle; zero at the muzzle, always increasing.";
 
-nlohmann::ordered_json json_point(const TrajectoryPoint& point, const TrajectoryDisplayUnits& units,
+nlohmann::ordered_json json_point(const TrajectoryPoint& point, const CommandUnits& units,
                                   double target_speed_mps) {
   nlohmann::ordered_json json;
   json["time"] = point.time;
-  json["x"] = units.distance(point.position.z);
-  json["y"] = units.distance(point.position.y);
-  json["z"] = units.distance(point.position.x);
-  json["velocity"] = units.velocity(point.velocity_magnitude);
-  json["energy"] = units.energy(point.kinetic_energy);
+  json["x"] = units.distance_from_m(point.position.z);
+  json["y"] = units.distance_from_m(point.position.y);
+  json["z"] = units.distance_from_m(point.position.x);
+  json["velocity"] = units.velocity_from_mps(point.velocity_magnitude);
+  json["energy"] = units.energy_from_j(point.kinetic_energy);
   if (target_speed_mps > 0.0) {
     json["mover_ring_m"] = target_speed_mps * point.time;
     if (point.position.x > 0.0) {
@@ -43,39 +43,39 @@ nlohmann::ordered_json json_point(const TrajectoryPoint& point, const Trajectory
 }
 
 void write_csv_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
-                       const TrajectoryEstimates& estimates, const TrajectoryDisplayUnits& units) {
+                       const TrajectoryEstimates& estimates, const CommandUnits& units) {
   out << "metric,value,unit\n";
-  out << "max_range," << format_fixed(units.distance(result.max_range), 2) << ','
+  out << "max_range," << format_fixed(units.distance_from_m(result.max_range), 2) << ','
       << units.distance_label() << '\n';
-  out << "max_height," << format_fixed(units.distance(result.max_height), 2) << ','
+  out << "max_height," << format_fixed(units.distance_from_m(result.max_height), 2) << ','
       << units.distance_label() << '\n';
   out << "time_of_flight," << format_fixed(result.time_of_flight, 4) << ",s\n";
-  out << "impact_velocity," << format_fixed(units.velocity(result.impact_velocity), 2) << ','
+  out << "impact_velocity," << format_fixed(units.velocity_from_mps(result.impact_velocity), 2) << ','
       << units.velocity_label() << '\n';
-  out << "impact_energy," << format_fixed(units.energy(result.impact_energy), 2) << ','
+  out << "impact_energy," << format_fixed(units.energy_from_j(result.impact_energy), 2) << ','
       << units.energy_label() << '\n';
   if (estimates.stability > 0.0) {
     out << "stability_coefficient," << format_fixed(estimates.stability, 2) << ",\n";
   }
   if (std::fabs(estimates.spin_drift_m) > kSpinDriftThresholdM) {
-    out << "spin_drift," << format_fixed(units.distance(estimates.spin_drift_m), 4) << ','
+    out << "spin_drift," << format_fixed(units.distance_from_m(estimates.spin_drift_m), 4) << ','
         << units.distance_label() << '\n';
   }
 }
 
 void write_csv_points(std::ostream& out, const cli_api::TrajectoryResult& result,
-                      const TrajectoryEstimates& estimates, const TrajectoryDisplayUnits& units) {
+                      const TrajectoryEstimates& estimates, const CommandUnits& units) {
   const bool mover = estimates.target_speed_mps > 0.0;
   const std::string_view distance = units.distance_label();
   out << "time_s,x_" << distance << ",y_" << distance << ",z_" << distance << ",velocity_"
       << units.velocity_label() << ",energy_" << units.energy_label() << (mover ? ",ring_mil" : "")
       << '\n';
   for (const TrajectoryPoint& point : result.points) {
-    out << format_fixed(point.time, 4) << ',' << format_fixed(units.distance(point.position.z), 2)
-        << ',' << format_fixed(units.distance(point.position.y), 2) << ','
-        << format_fixed(units.distance(point.position.x), 2) << ','
-        << format_fixed(units.velocity(point.velocity_magnitude), 2) << ','
-        << format_fixed(units.energy(point.kinetic_energy), 2);
+    out << format_fixed(point.time, 4) << ',' << format_fixed(units.distance_from_m(point.position.z), 2)
+        << ',' << format_fixed(units.distance_from_m(point.position.y), 2) << ','
+        << format_fixed(units.distance_from_m(point.position.x), 2) << ','
+        << format_fixed(units.velocity_from_mps(point.velocity_magnitude), 2) << ','
+        << format_fixed(units.energy_from_j(point.kinetic_energy), 2);
     if (mover) {
       out << ',';
       if (point.position.x > 0.0) {
@@ -87,17 +87,17 @@ void write_csv_points(std::ostream& out, const cli_api::TrajectoryResult& result
 }
 
 void write_csv_samples(std::ostream& out, const std::vector<TrajectorySample>& samples,
-                       const TrajectoryEstimates& estimates, const TrajectoryDisplayUnits& units) {
+                       const TrajectoryEstimates& estimates, const CommandUnits& units) {
   const bool mover = estimates.target_speed_mps > 0.0;
   out << "distance_" << units.distance_label() << ",drop_" << units.drop_label() << ",drift_"
       << units.drop_label() << ",velocity_" << units.velocity_label() << ",energy_"
       << units.energy_label() << ",time_s" << (mover ? ",ring_mil" : "") << '\n';
   for (const TrajectorySample& sample : samples) {
-    out << format_fixed(units.distance(sample.distance_m), 2) << ','
-        << format_fixed(units.drop(sample.drop_m), 2) << ','
-        << format_fixed(units.drop(sample.wind_drift_m), 2) << ','
-        << format_fixed(units.velocity(sample.velocity_mps), 2) << ','
-        << format_fixed(units.energy(sample.energy_j), 2) << ',' << format_fixed(sample.time_s, 4);
+    out << format_fixed(units.distance_from_m(sample.distance_m), 2) << ','
+        << format_fixed(units.drop_from_m(sample.drop_m), 2) << ','
+        << format_fixed(units.drop_from_m(sample.wind_drift_m), 2) << ','
+        << format_fixed(units.velocity_from_mps(sample.velocity_mps), 2) << ','
+        << format_fixed(units.energy_from_j(sample.energy_j), 2) << ',' << format_fixed(sample.time_s, 4);
     if (mover) {
       out << ',';
       if (sample.distance_m > 0.0) {
@@ -114,18 +114,18 @@ void write_csv_samples(std::ostream& out, const std::vector<TrajectorySample>& s
 std::string trajectory_json_text(const TrajectoryConfig& config,
                                  const cli_api::TrajectoryResult& result,
                                  const TrajectoryEstimates& estimates) {
-  const TrajectoryDisplayUnits units = display_units_for(config.units);
+  const CommandUnits units(config.units);
   nlohmann::ordered_json json;
-  json["units"] = units.imperial ? "imperial" : "metric";
-  json["max_range"] = units.distance(result.max_range);
-  json["max_height"] = units.distance(result.max_height);
+  json["units"] = std::string(units.system_name());
+  json["max_range"] = units.distance_from_m(result.max_range);
+  json["max_height"] = units.distance_from_m(result.max_height);
   json["time_of_flight"] = result.time_of_flight;
-  json["impact_velocity"] = units.velocity(result.impact_velocity);
-  json["impact_energy"] = units.energy(result.impact_energy);
+  json["impact_velocity"] = units.velocity_from_mps(result.impact_velocity);
+  json["impact_energy"] = units.energy_from_j(result.impact_energy);
   json["stability_coefficient"] =
       estimates.stability > 0.0 ? nlohmann::ordered_json(estimates.stability) : nullptr;
   json["spin_drift"] = std::fabs(estimates.spin_drift_m) > kSpinDriftThresholdM
-                           ? nlohmann::ordered_json(units.distance(estimates.spin_drift_m))
+                           ? nlohmann::ordered_json(units.distance_from_m(estimates.spin_drift_m))
                            : nullptr;
   if (result.min_pitch_damping) json["min_pitch_damping"] = *result.min_pitch_damping;
   if (result.transonic_mach) json["transonic_mach"] = *result.transonic_mach;
@@ -163,7 +163,7 @@ Result<std::monostate, ProgramError> write_trajectory_json(std::ostream& out, co
 void write_trajectory_csv(std::ostream& out, const TrajectoryConfig& config,
                           const cli_api::TrajectoryResult& result,
                           const TrajectoryEstimates& estimates) {
-  const TrajectoryDisplayUnits units = display_units_for(config.units);
+  const CommandUnits units(config.units);
   if (!config.full) {
     write_csv_summary(out, result, estimates, units);
   } else if (!result.sampled_points) {

@@ -1,11 +1,12 @@
-#include "base/std_streams.h"
-#include "base/unit_factors.h"
 #include "commands/trajectory/trajectory_run.h"
 
 #include <cmath>
 #include <tuple>
 
+#include "base/command_units.h"
+#include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/trajectory/dope_card_assembly.h"
 #include "commands/trajectory/trajectory_output.h"
@@ -16,14 +17,7 @@
 namespace orvane::cli {
 namespace {
 
-constexpr double kCelsiusPerFahrenheitDegree = 0.5555555555555556;
 constexpr double kTimeCapS = 99.95;
-
-double display_distance(double metres, UnitSystem units) {
-  return units == UnitSystem::Imperial ? metres / 0.9144 : metres;
-}
-
-const char* distance_label(UnitSystem units) { return units == UnitSystem::Imperial ? "yd" : "m"; }
 
 // Notes and checks of downrange wind segments; an error ends the run.
 Result<std::monostate, ProgramError> check_wind_segments(const TrajectoryConfig& config) {
@@ -41,10 +35,11 @@ Result<std::monostate, ProgramError> check_wind_segments(const TrajectoryConfig&
     covered = std::fmax(covered, segment.until_distance_m);
   }
   if (config.max_range - 1.0 > covered) {
-    const char* label = distance_label(config.units);
-    const std::string covered_text = format_fixed(display_distance(covered, config.units), 0);
+    const CommandUnits units(config.units);
+    const std::string_view label = units.distance_label();
+    const std::string covered_text = format_fixed(units.distance_from_m(covered), 0);
     standard_error() << "warning: wind segments cover only " << covered_text << ' ' << label << " of the "
-              << format_fixed(display_distance(config.max_range, config.units), 0) << ' ' << label
+              << format_fixed(units.distance_from_m(config.max_range), 0) << ' ' << label
               << " trajectory; wind is treated as zero beyond " << covered_text << ' ' << label
               << '\n';
   }
@@ -76,29 +71,44 @@ double estimate_twist_inches(const TrajectoryConfig& config) {
   return stability::default_twist_inches(config.diameter, config.mass, config.velocity);
 }
 
-BallisticInputs trajectory_inputs_from_config(const TrajectoryConfig& config, double twist_inches) {
+BallisticInputs shot_projectile_inputs(const TrajectoryConfig& config) {
+  const CommandUnits units(config.units);
   BallisticInputs inputs;
-  const bool imperial = config.units == UnitSystem::Imperial;
-  inputs.latitude = config.latitude;
-  inputs.powder_temp = config.powder_temp;
-  inputs.wind_shear_model =
-      config.enable_wind_shear ? std::string(value_name(config.wind_shear_model)) : "none";
-  inputs.powder_temp_curve = config.powder_temp_curve;
-  inputs.bc_segments = config.bc_segments;
-  if (config.drag_table) inputs.custom_drag_table = config.drag_table->clone();
   inputs.bc_value = config.bc;
   inputs.bullet_mass = config.mass;
   inputs.muzzle_velocity = config.velocity;
   inputs.bullet_diameter = config.diameter;
   inputs.bullet_length = config.bullet_length;
+  inputs.caliber_inches = config.diameter / kMetresPerInch;
+  inputs.weight_grains = config.mass / kKgPerGrain;
+  inputs.sight_height = config.sight_height;
+  inputs.muzzle_height = config.bore_height;
+  inputs.drag_model = config.drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  inputs.bc_segments = config.bc_segments;
+  inputs.use_bc_segments = config.use_bc_segments;
+  if (config.drag_table) inputs.custom_drag_table = config.drag_table->clone();
+  inputs.use_cluster_bc = config.use_cluster_bc;
+  inputs.use_powder_sensitivity = config.use_powder_sensitivity;
+  inputs.powder_temp_sensitivity =
+      config.use_powder_sensitivity ? units.powder_sensitivity_mps_per_c(config.powder_temp_sensitivity)
+                                    : 0.0;
+  inputs.powder_reference_temp = units.temperature_c(config.powder_reference_temp);
+  inputs.powder_temp = config.powder_temp;
+  inputs.powder_temp_curve = config.powder_temp_curve;
+  return inputs;
+}
+
+BallisticInputs trajectory_inputs_from_config(const TrajectoryConfig& config, double twist_inches) {
+  BallisticInputs inputs = shot_projectile_inputs(config);
+  inputs.latitude = config.latitude;
+  inputs.wind_shear_model =
+      config.enable_wind_shear ? std::string(value_name(config.wind_shear_model)) : "none";
   inputs.muzzle_angle = config.angle * kRadiansPerDegree;
   inputs.target_distance = config.max_range;
   inputs.azimuth_angle = 0.0;
   inputs.shot_azimuth = config.shot_direction ? *config.shot_direction * kRadiansPerDegree : 0.0;
   inputs.shooting_angle = config.shooting_angle * kRadiansPerDegree;
   inputs.cant_angle = config.cant * kRadiansPerDegree;
-  inputs.sight_height = config.sight_height;
-  inputs.muzzle_height = config.bore_height;
   inputs.target_height = 0.0;
   inputs.ground_threshold = config.ignore_ground_impact ? -INFINITY : 0.0;
   inputs.altitude = config.altitude;
@@ -107,30 +117,18 @@ BallisticInputs trajectory_inputs_from_config(const TrajectoryConfig& config, do
   inputs.wind_speed = config.wind_speed;
   inputs.wind_angle = config.wind_direction * kRadiansPerDegree;
   inputs.twist_rate = twist_inches;
-  inputs.caliber_inches = config.diameter / kMetresPerInch;
-  inputs.weight_grains = config.mass / kKgPerGrain;
-  inputs.powder_temp_sensitivity =
-      !config.use_powder_sensitivity ? 0.0
-      : imperial ? config.powder_temp_sensitivity * kMetresPerFoot / kCelsiusPerFahrenheitDegree
-                 : config.powder_temp_sensitivity;
-  inputs.powder_reference_temp =
-      imperial ? (config.powder_reference_temp - 32.0) * 5.0 / 9.0 : config.powder_reference_temp;
   inputs.sample_interval = config.sample_interval;
   inputs.twist_right = config.twist_right;
   inputs.use_rk4 = config.use_rk4;
   inputs.use_adaptive_rk45 = config.use_adaptive_rk45;
   inputs.enable_magnus = config.enable_magnus;
   inputs.enable_coriolis = config.enable_coriolis;
-  inputs.use_powder_sensitivity = config.use_powder_sensitivity;
-  inputs.use_bc_segments = config.use_bc_segments;
   inputs.enable_spin_drift = config.enable_spin_drift;
   inputs.enable_wind_shear = config.enable_wind_shear;
   inputs.sample_trajectory = config.sample_trajectory;
   inputs.enable_pitch_damping = config.enable_pitch_damping;
   inputs.enable_precession = config.enable_precession;
   inputs.enable_aerodynamic_jump = config.enable_aerodynamic_jump;
-  inputs.use_cluster_bc = config.use_cluster_bc;
-  inputs.drag_model = config.drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
   return inputs;
 }
 
@@ -138,15 +136,15 @@ double miller_stability_estimate(const BallisticInputs& inputs, double station_t
                                  double station_pressure_hpa) {
   if (!(inputs.twist_rate > 0.0)) return 0.0;
   const double length_calibers = inputs.bullet_length / inputs.bullet_diameter;
-  const double twist_calibers = inputs.twist_rate * 0.0254 / inputs.bullet_diameter;
-  const double diameter_in = inputs.bullet_diameter / 0.0254;
+  const double twist_calibers = inputs.twist_rate * kMetresPerInch / inputs.bullet_diameter;
+  const double diameter_in = inputs.bullet_diameter / kMetresPerInch;
   const double denominator = twist_calibers * twist_calibers * diameter_in * diameter_in *
                              diameter_in * length_calibers * (1.0 + length_calibers * length_calibers);
   if (inputs.bullet_length == 0.0 || inputs.bullet_diameter == 0.0 || denominator == 0.0) {
     return 0.0;
   }
   const double velocity_factor =
-      std::pow(inputs.muzzle_velocity * 3.28084 / 2800.0, 0.3333333333333333);
+      std::pow(inputs.muzzle_velocity * kFeetPerMetre / 2800.0, 0.3333333333333333);
   const double atmosphere_factor =
       (1013.25 / station_pressure_hpa) * ((station_temperature_c + 273.15) / 288.15);
   return (velocity_factor * ((inputs.bullet_mass / kKgPerGrain * 30.0) / denominator)) *
@@ -158,7 +156,7 @@ double spin_drift_estimate_m(double stability, double time_of_flight_s, bool twi
   if (!enabled || !(stability > 0.0)) return 0.0;
   double inches = ((1.2 + stability) * 1.25) * std::pow(time_of_flight_s, 1.83);
   if (!twist_right) inches = -inches;
-  return inches * 0.0254;
+  return inches * kMetresPerInch;
 }
 
 bool stopped_by_time_cap(const cli_api::TrajectoryResult& result, double max_range_m) {
@@ -202,9 +200,7 @@ Result<std::monostate, ProgramError> run_trajectory(const TrajectoryConfig& conf
   estimates.stability = miller_stability_estimate(inputs, station_temperature, station_pressure);
   estimates.spin_drift_m = spin_drift_estimate_m(estimates.stability, result.time_of_flight,
                                                  config.twist_right, config.enable_spin_drift);
-  estimates.target_speed_mps = config.units == UnitSystem::Imperial
-                                   ? config.target_speed * kMetresPerSecondPerMph
-                                   : config.target_speed;
+  estimates.target_speed_mps = CommandUnits(config.units).speed_mps(config.target_speed);
   estimates.stopped_by_time_cap = stopped_by_time_cap(result, config.max_range);
 
   switch (config.output) {

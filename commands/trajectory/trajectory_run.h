@@ -116,6 +116,11 @@ struct TrajectoryEstimates {
   double target_speed_mps = 0.0;
 };
 
+// The projectile, sight, drag model and powder model of the shot as the
+// engine takes them, on the engine's default record: what the zero and the
+// flight share. Each adds its own conditions.
+BallisticInputs shot_projectile_inputs(const TrajectoryConfig& config);
+
 // The engine's input record the configuration describes (twist resolved).
 BallisticInputs trajectory_inputs_from_config(const TrajectoryConfig& config, double twist_inches);
 

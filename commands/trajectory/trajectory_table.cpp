@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/command_units.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "commands/report_frame.h"
 #include "commands/trajectory/terminal_plot.h"
-#include "commands/trajectory/trajectory_display.h"
 
 namespace orvane::cli {
 namespace {
@@ -36,24 +36,24 @@ std::string transonic_status(double min_pitch_damping) {
 }
 
 void write_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
-                   const TrajectoryEstimates& estimates, const TrajectoryDisplayUnits& units) {
+                   const TrajectoryEstimates& estimates, const CommandUnits& units) {
   const std::string distance = pad_right(units.distance_label(), 3);
   const std::string velocity = pad_right(units.velocity_label(), 3);
   out << kFrameTop << "║         TRAJECTORY RESULTS             ║\n" << kFrameSeparator;
-  out << "║ Max Range:         " << cell(units.distance(result.max_range), 8, 2) << ' ' << distance
+  out << "║ Max Range:         " << cell(units.distance_from_m(result.max_range), 8, 2) << ' ' << distance
       << "       ║\n";
-  out << "║ Max Height:        " << cell(units.distance(result.max_height), 8, 2) << ' '
+  out << "║ Max Height:        " << cell(units.distance_from_m(result.max_height), 8, 2) << ' '
       << distance << "       ║\n";
   if (estimates.stopped_by_time_cap) {
-    out << "║ Final Velocity:    " << cell(units.velocity(result.impact_velocity), 8, 2) << ' '
+    out << "║ Final Velocity:    " << cell(units.velocity_from_mps(result.impact_velocity), 8, 2) << ' '
         << velocity << "       ║\n";
     out << "║ Time at Cap:       " << cell(result.time_of_flight, 8, 3) << " s          ║\n";
     out << "║ Impact:            No impact (cap)     ║\n";
   } else {
     out << "║ Time of Flight:    " << cell(result.time_of_flight, 8, 3) << " s          ║\n";
-    out << "║ Impact Velocity:   " << cell(units.velocity(result.impact_velocity), 8, 2) << ' '
+    out << "║ Impact Velocity:   " << cell(units.velocity_from_mps(result.impact_velocity), 8, 2) << ' '
         << velocity << "       ║\n";
-    out << "║ Impact Energy:     " << cell(units.energy(result.impact_energy), 8, 2) << ' '
+    out << "║ Impact Energy:     " << cell(units.energy_from_j(result.impact_energy), 8, 2) << ' '
         << pad_right(units.energy_label(), 5) << "     ║\n";
   }
   if (estimates.stability > 0.0) {
@@ -65,7 +65,7 @@ void write_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
   }
   if (std::fabs(estimates.spin_drift_m) > 0.0001) {
     out << kFrameSeparator;
-    out << "║ Spin Drift:        " << cell(units.distance(std::fabs(estimates.spin_drift_m)), 8, 2)
+    out << "║ Spin Drift:        " << cell(units.distance_from_m(std::fabs(estimates.spin_drift_m)), 8, 2)
         << ' ' << distance << "       ║\n";
     out << "║ Direction:         " << pad_left(estimates.spin_drift_m > 0.0 ? "Right" : "Left", 8)
         << "            ║\n";
@@ -103,14 +103,14 @@ void write_twist_note(std::ostream& out, const TrajectoryConfig& config,
   if (estimates.twist_supplied || !(estimates.stability > 0.0)) return;
   const std::string twist = config.units == UnitSystem::Imperial
                                 ? "1:" + format_fixed(estimates.twist_inches, 1) + "\""
-                                : "1:" + format_fixed(estimates.twist_inches * 25.4, 1) + "mm";
+                                : "1:" + format_fixed(estimates.twist_inches * kMillimetresPerInch, 1) + "mm";
   out << "note: twist rate not supplied; assumed " << twist
       << " for the stability/spin-drift estimate — Sg shown is not an evaluated stability "
          "verdict.\n";
 }
 
 void write_end_of_flight(std::ostream& out, const cli_api::TrajectoryResult& result,
-                         const TrajectoryEstimates& estimates, const TrajectoryDisplayUnits& units) {
+                         const TrajectoryEstimates& estimates, const CommandUnits& units) {
   if (estimates.stopped_by_time_cap) {
     out << "\nNo impact: integration reached the " << format_fixed(100.0, 0)
         << " s time cap (use a shorter --max-range or remove --ignore-ground-impact).\n";
@@ -121,14 +121,14 @@ void write_end_of_flight(std::ostream& out, const cli_api::TrajectoryResult& res
   // did not.
   if (!result.points.empty() && result.termination == TerminationReason::GroundThreshold) {
     out << "\nBullet struck ground at "
-        << format_fixed(units.distance(result.points.back().position.x), 0) << ' '
+        << format_fixed(units.distance_from_m(result.points.back().position.x), 0) << ' '
         << units.distance_label() << '\n';
   }
 }
 
 void write_points(std::ostream& out, const TrajectoryConfig& config,
                   const cli_api::TrajectoryResult& result, const TrajectoryEstimates& estimates,
-                  const TrajectoryDisplayUnits& units) {
+                  const CommandUnits& units) {
   if (!config.full || result.points.empty()) return;
   const bool mover = estimates.target_speed_mps > 0.0;
   const bool moa = config.adjustment_unit == AdjustmentUnit::Moa;
@@ -154,10 +154,10 @@ void write_points(std::ostream& out, const TrajectoryConfig& config,
   for (std::size_t i = 0; i < count; ++i) {
     if (i % stride != 0 && i != count - 1) continue;
     const TrajectoryPoint& point = result.points[i];
-    out << "│ " << cell(point.time, 8, 3) << " │ " << cell(units.distance(point.position.x), 8, 2)
-        << " │ " << cell(units.distance(point.position.y), 8, 2) << " │ "
-        << cell(units.velocity(point.velocity_magnitude), 8, 2) << " │ "
-        << cell(units.energy(point.kinetic_energy), 8, 2) << " │";
+    out << "│ " << cell(point.time, 8, 3) << " │ " << cell(units.distance_from_m(point.position.x), 8, 2)
+        << " │ " << cell(units.distance_from_m(point.position.y), 8, 2) << " │ "
+        << cell(units.velocity_from_mps(point.velocity_magnitude), 8, 2) << " │ "
+        << cell(units.energy_from_j(point.kinetic_energy), 8, 2) << " │";
     if (mover) {
       const std::string ring =
           point.position.x > 0.0
@@ -191,21 +191,22 @@ std::string flag_names(const std::vector<SampleFlag>& flags) {
 }
 
 void write_samples(std::ostream& out, const TrajectoryConfig& config,
-                   const cli_api::TrajectoryResult& result, const TrajectoryDisplayUnits& units) {
+                   const cli_api::TrajectoryResult& result, const CommandUnits& units) {
   if (!result.sampled_points || result.sampled_points->empty()) return;
   const std::string distance = pad_right(column_label(units.distance_label()), 4);
   const std::string drop = pad_right(column_label(units.drop_label()), 4);
   const std::string velocity = pad_right(column_label(units.velocity_label()), 5);
-  out << "\nSampled Trajectory (every " << format_fixed(units.distance(config.sample_interval), 0)
+  out << "\nSampled Trajectory (every " << format_fixed(units.distance_from_m(config.sample_interval), 0)
       << ' ' << units.distance_label() << ")\n";
   out << "┌──────────┬──────────┬──────────┬──────────┬──────────┐\n";
   out << "│ Dist" << distance << " │ Drop" << drop << " │Drift" << drop << " │ Vel" << velocity
       << " │  Flags   │\n";
   out << "├──────────┼──────────┼──────────┼──────────┼──────────┤\n";
   for (const TrajectorySample& sample : *result.sampled_points) {
-    out << "│ " << cell(units.distance(sample.distance_m), 8, 1) << " │ "
-        << cell(units.drop(sample.drop_m), 8, 2) << " │ " << cell(units.drop(sample.wind_drift_m), 8, 2)
-        << " │ " << cell(units.velocity(sample.velocity_mps), 8, 1) << " │ "
+    out << "│ " << cell(units.distance_from_m(sample.distance_m), 8, 1) << " │ "
+        << cell(units.drop_from_m(sample.drop_m), 8, 2) << " │ "
+        << cell(units.drop_from_m(sample.wind_drift_m), 8, 2)
+        << " │ " << cell(units.velocity_from_mps(sample.velocity_mps), 8, 1) << " │ "
         << pad_right(flag_names(sample.flags), 8) << " │\n";
   }
   out << "└──────────┴──────────┴──────────┴──────────┴──────────┘\n";
@@ -222,16 +223,16 @@ void write_chart(std::ostream& out, std::string_view heading, std::string name,
 }
 
 void write_charts(std::ostream& out, const TrajectoryConfig& config,
-                  const cli_api::TrajectoryResult& result, const TrajectoryDisplayUnits& units) {
+                  const cli_api::TrajectoryResult& result, const CommandUnits& units) {
   if (!config.plot || result.points.empty()) return;
   std::vector<std::pair<double, double>> drop;
   std::vector<std::pair<double, double>> drift;
   drop.reserve(result.points.size());
   drift.reserve(result.points.size());
   for (const TrajectoryPoint& point : result.points) {
-    const double range = units.distance(point.position.x);
-    drop.emplace_back(range, units.distance(point.position.y));
-    drift.emplace_back(range, units.distance(point.position.z));
+    const double range = units.distance_from_m(point.position.x);
+    drop.emplace_back(range, units.distance_from_m(point.position.y));
+    drift.emplace_back(range, units.distance_from_m(point.position.z));
   }
   const std::string label(units.distance_label());
   write_chart(out, "Drop vs Range:", "drop (" + label + ")", drop, *config.plot);
@@ -243,7 +244,7 @@ void write_charts(std::ostream& out, const TrajectoryConfig& config,
 void write_trajectory_table(std::ostream& out, const TrajectoryConfig& config,
                             const cli_api::TrajectoryResult& result,
                             const TrajectoryEstimates& estimates) {
-  const TrajectoryDisplayUnits units = display_units_for(config.units);
+  const CommandUnits units(config.units);
   write_summary(out, result, estimates, units);
   write_twist_note(out, config, estimates);
   write_end_of_flight(out, result, estimates, units);

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/command_units.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
@@ -15,9 +16,6 @@
 
 namespace orvane::cli {
 namespace {
-
-// Metric inputs as the tables are asked about them.
-constexpr double kGrainsPerGram = 15.4324;
 
 // The shot as the tables are asked about it, in grains, inches and ft/s.
 struct TableShot {
@@ -33,22 +31,20 @@ struct TableShot {
 
 TableShot describe_shot(const TrajectorySources& sources, const ResolvedTrajectoryInputs& in,
                         UnitSystem units) {
-  const bool imperial = units == UnitSystem::Imperial;
-  const double per_inch = imperial ? 1.0 : kMillimetresPerInch;
+  const CommandUnits u(units);
   TableShot shot;
   shot.drag_type = in.drag_model == DragModelArg::G7 ? "G7" : "G1";
   shot.bc = in.bc;
   shot.adjusted_bc = in.bc * in.bc_adjustment;
-  shot.weight_gr = imperial ? in.mass : in.mass * kGrainsPerGram;
-  shot.caliber_in = in.diameter / per_inch;
-  const double total_velocity = in.velocity + in.velocity_adjustment;
-  shot.muzzle_velocity_fps = imperial ? total_velocity : total_velocity / kMetresPerFoot;
+  shot.weight_gr = u.mass_gr(in.mass);
+  shot.caliber_in = u.length_in(in.diameter);
+  shot.muzzle_velocity_fps = u.velocity_fps(in.velocity + in.velocity_adjustment);
   const double row_length = csv_get_f64(sources.profile_row, {"BULLET_LENGTH", "LENGTH"}, 0.0);
   if (in.bullet_length) {
-    shot.length_in = *in.bullet_length / per_inch;
+    shot.length_in = u.length_in(*in.bullet_length);
     shot.length_known = true;
   } else if (row_length > 0.0) {
-    shot.length_in = row_length / per_inch;
+    shot.length_in = u.length_in(row_length);
     shot.length_known = true;
   } else {
     shot.length_in = estimated_bullet_length_in(shot.caliber_in, shot.weight_gr);

@@ -329,5 +329,85 @@ TEST(StationConditions, SuppliedValuesAreNeverReplacedByTheStandardAtmosphere) {
   EXPECT_EQ(final_station_conditions(station, 0.0).first, 15.0);
 }
 
+// The zero shares the flight's projectile, sight and powder; zero-day
+// options replace only what they name, and nothing of the flight's aim,
+// twist or effects reaches the zero.
+TEST(ZeroDayShot, SharesTheShotsProjectileAndReplacesOnlyZeroDayValues) {
+  TrajectoryConfig shot;
+  shot.velocity = 800.0;
+  shot.bc = 0.25;
+  shot.mass = 0.0113;
+  shot.diameter = 0.00782;
+  shot.bullet_length = 0.031;
+  shot.drag_model = DragModelArg::G7;
+  shot.sight_height = 0.045;
+  shot.bore_height = 1.2;
+  shot.humidity = 40.0;
+  shot.altitude = 300.0;
+  shot.use_powder_sensitivity = true;
+  shot.powder_temp_sensitivity = 1.0;  // ft/s per °F
+  shot.powder_reference_temp = 70.0;   // °F
+  shot.powder_temp = 30.0;
+  shot.powder_temp_curve = std::vector<PowderCurvePoint>{{0.0, 780.0}, {30.0, 800.0}};
+  shot.use_cluster_bc = true;
+  shot.twist_rate = 10.0;
+  shot.latitude = 45.0;
+  shot.cant = 3.0;
+  shot.enable_spin_drift = true;
+  shot.enable_coriolis = true;
+  SuppliedStation station;
+  station.temperature_c = 25.0;
+  station.temperature_supplied = true;
+  station.pressure_hpa = 950.0;
+  station.pressure_supplied = true;
+  const Trajectory args = defaults();
+
+  const BallisticInputs flight = trajectory_inputs_from_config(shot, 10.0);
+  const BallisticInputs zero = zero_day_shot(args, UnitSystem::Imperial, shot, station).inputs;
+  EXPECT_EQ(zero.muzzle_velocity, flight.muzzle_velocity);
+  EXPECT_EQ(zero.bullet_mass, flight.bullet_mass);
+  EXPECT_EQ(zero.weight_grains, flight.weight_grains);
+  EXPECT_EQ(zero.caliber_inches, flight.caliber_inches);
+  EXPECT_EQ(zero.bullet_length, flight.bullet_length);
+  EXPECT_EQ(zero.drag_model, DragModel::G7);
+  EXPECT_EQ(zero.sight_height, 0.045);
+  EXPECT_EQ(zero.muzzle_height, 1.2);
+  EXPECT_TRUE(zero.use_powder_sensitivity);
+  EXPECT_EQ(zero.powder_temp_sensitivity, flight.powder_temp_sensitivity);
+  EXPECT_EQ(zero.powder_reference_temp, flight.powder_reference_temp);
+  EXPECT_EQ(zero.powder_temp, 30.0);
+  EXPECT_TRUE(zero.powder_temp_curve);
+  EXPECT_TRUE(zero.use_cluster_bc);
+  EXPECT_EQ(zero.humidity, 40.0);
+  EXPECT_EQ(zero.temperature, 25.0);
+  EXPECT_EQ(zero.ground_threshold, 0.0);
+  const BallisticInputs defaults_record;
+  EXPECT_EQ(zero.twist_rate, defaults_record.twist_rate);
+  EXPECT_EQ(zero.latitude, defaults_record.latitude);
+  EXPECT_EQ(zero.cant_angle, 0.0);
+  EXPECT_FALSE(zero.enable_spin_drift);
+  EXPECT_FALSE(zero.enable_coriolis);
+
+  // A zero-day velocity (ft/s) was measured that day: no powder model.
+  Trajectory measured = defaults();
+  measured.zero_velocity = 2600.0;
+  const BallisticInputs by_velocity = zero_day_shot(measured, UnitSystem::Imperial, shot, station).inputs;
+  EXPECT_EQ(by_velocity.muzzle_velocity, 2600.0 * 0.3048);
+  EXPECT_FALSE(by_velocity.use_powder_sensitivity);
+  EXPECT_EQ(by_velocity.powder_temp_sensitivity, 0.0);
+  EXPECT_FALSE(by_velocity.powder_temp_curve);
+
+  // A zero-day air temperature without a powder temperature reads the
+  // curve at the air; with one, the powder is at that temperature.
+  Trajectory cold = defaults();
+  cold.zero_temperature = 32.0;
+  const ZeroDayShot cold_zero = zero_day_shot(cold, UnitSystem::Imperial, shot, station);
+  EXPECT_FALSE(cold_zero.inputs.powder_temp);
+  EXPECT_EQ(cold_zero.inputs.temperature, 0.0);
+  EXPECT_TRUE(cold_zero.conditions_differ);
+  cold.zero_powder_temp = 50.0;
+  EXPECT_EQ(zero_day_shot(cold, UnitSystem::Imperial, shot, station).inputs.powder_temp, 10.0);
+}
+
 }  // namespace
 }  // namespace orvane::cli

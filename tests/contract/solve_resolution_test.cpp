@@ -223,16 +223,33 @@ TEST(SolveResolution, WarningsAndTheirTexts) {
   EXPECT_EQ(rk4->warnings[1].message, "The enhanced spin drift effect is an opt-in experimental v1 model.");
 }
 
-TEST(SolveResolution, StandardAtmosphere) {
-  StandardAtmosphereV1 sea = icao_standard_atmosphere(0);
-  EXPECT_EQ(sea.temperature_k, 288.15);
-  EXPECT_EQ(sea.pressure_pa, 101325);
-  StandardAtmosphereV1 tropopause = icao_standard_atmosphere(11019.1);  // geopotential ~11000 m
-  EXPECT_NEAR(tropopause.temperature_k, 216.65, 1e-3);
-  EXPECT_NEAR(tropopause.pressure_pa, 22632.1, 1.0);
-  StandardAtmosphereV1 low = icao_standard_atmosphere(-1000);
-  EXPECT_NEAR(low.temperature_k, 288.15 + 0.0065 * 1000.157, 0.001);
-  EXPECT_GT(low.pressure_pa, 101325);
+TEST(SolveResolution, StandardAtmosphereNoticesAtTheStationAltitude) {
+  // The engine's standard atmosphere, in every layer a station may stand in
+  // and at both ends of the accepted range.
+  struct Altitude {
+    double altitude_m;
+    const char* temperature;
+    const char* pressure;
+  };
+  const Altitude altitudes[] = {
+      {-5000, "at -5000 m is 320.65 K.", "at -5000 m is 177686.96574613478 Pa."},
+      {-1000, "at -1000 m is 294.6510226934094 K.", "at -1000 m is 113931.16013871961 Pa."},
+      {1500, "at 1500 m is 278.4023001554197 K.", "at 1500 m is 84559.67818270362 Pa."},
+      {11019.1, "at 11019.1 m is 216.65 K.", "at 11019.1 m is 22631.9855954729 Pa."},
+      {30000, "at 30000 m is 226.50908361133006 K.", "at 30000 m is 1197.0321084661575 Pa."},
+      {84000, "at 84000 m is 190.84104373610222 K.", "at 84000 m is 0.5315255149354015 Pa."},
+  };
+  for (const Altitude& a : altitudes) {
+    json request = minimal_request();
+    request["atmosphere"]["altitude_m"] = a.altitude_m;
+    auto r = resolve(request);
+    ASSERT_TRUE(r) << a.altitude_m;
+    // Supplied, the altitude makes no notice of its own.
+    EXPECT_EQ(r->assumptions[12].message,
+              std::string("Station temperature was omitted; ICAO standard temperature ") + a.temperature);
+    EXPECT_EQ(r->assumptions[13].message,
+              std::string("Station pressure was omitted; ICAO standard pressure ") + a.pressure);
+  }
 }
 
 }  // namespace

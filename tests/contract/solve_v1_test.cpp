@@ -124,6 +124,13 @@ TEST(SolveV1, FailuresOfTheSecondHalf) {
   std::string unreachable = failure(request(R"({"shot":{"zero_distance_m":20000}})"));
   EXPECT_EQ(unreachable.substr(0, 13), "solve_failed|") << unreachable;
   EXPECT_EQ(unreachable.back(), '|') << "no location";
+  // Aimed backwards in very dense air with a tailwind: the path first runs
+  // back, then the wind carries the spent bullet forward past the muzzle.
+  std::string backwards = failure(request(R"({"shot":{"aim_azimuth_rad":2.5},"atmosphere":{"temperature_k":2},
+      "wind":{"speed_mps":6,"direction_from_rad":3.14159}})"));
+  EXPECT_TRUE(backwards.starts_with("solve_failed|trajectory distance is not strictly increasing at point 1: 0 m then -"))
+      << backwards;
+  EXPECT_EQ(backwards.back(), '|') << "no location";
 }
 
 }  // namespace

@@ -138,6 +138,18 @@ TEST(StationAtmosphere, ResolveStationConditions) {
   EXPECT_LT(p_high, 0.01);
 }
 
+TEST(StationAtmosphere, StandardAtmosphereByLayer) {
+  const auto sea = atmosphere::standard_atmosphere_at(0);
+  EXPECT_EQ(sea.temperature_k, 288.15);
+  EXPECT_EQ(sea.pressure_pa, 101325);
+  const auto tropopause = atmosphere::standard_atmosphere_at(11019.1);  // geopotential ~11000 m
+  EXPECT_NEAR(tropopause.temperature_k, 216.65, 1e-3);
+  EXPECT_NEAR(tropopause.pressure_pa, 22632.1, 1.0);
+  const auto low = atmosphere::standard_atmosphere_at(-1000);
+  EXPECT_NEAR(low.temperature_k, 288.15 + 0.0065 * 1000.157, 0.001);
+  EXPECT_GT(low.pressure_pa, 101325);
+}
+
 TEST(StationAtmosphere, DensityAndSpeedOfSound) {
   const auto [density, sound] = atmosphere::calculate_atmosphere(15, 1013.25, 50);
   EXPECT_NEAR(density, 1.2216, 5e-5);

@@ -17,6 +17,17 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+TEST(Stability, MillerFactorIsNothingWithoutADenominator) {
+  const double l = 1.24 / 0.308, tw = 10 / 0.308;
+  EXPECT_DOUBLE_EQ(stability::miller_stability(175, tw, 0.308, l).value(),
+                   30 * 175 / (tw * tw * std::pow(0.308, 3) * l * (1 + l * l)));
+  // No twist, or a diameter whose cube underflows: no factor, which is not a
+  // factor of 0 (a massless projectile's).
+  EXPECT_FALSE(stability::miller_stability(175, 0, 0.308, l).has_value());
+  EXPECT_FALSE(stability::miller_stability(175, tw, 1e-120, l).has_value());
+  EXPECT_EQ(stability::miller_stability(0, tw, 0.308, l), 0.0);
+}
+
 TEST(Stability, LengthEstimate) {
   EXPECT_DOUBLE_EQ(stability::estimate_bullet_length_m(0.00762, 0.01), 0.02885270820745592);
   EXPECT_DOUBLE_EQ(stability::estimate_bullet_length_m(0.01, 0.0001), 0.012);  // held at 1.2 cal
