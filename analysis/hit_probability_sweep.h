@@ -2,7 +2,7 @@
 // of a list, the probability that a shot lands on a target of a given size
 // and the group of error sources that dominates the miss.
 //
-// run_monte_carlo_wez first checks the span (kStepError, kSpanError), then
+// sweep_hit_probability first checks the span (kStepError, kSpanError), then
 // the spreads: each must be finite, the wind direction's not negative, and
 // the wind-speed spread combined with the wind call error in quadrature,
 // σw = hypot(wind std, call error), finite; each refusal names its option.

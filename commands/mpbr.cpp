@@ -10,10 +10,10 @@
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
 #include "base/command_units.h"
-#include "commands/report_text.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
 #include "commands/dispatch_messages.h"
+#include "commands/report_text.h"
 #include "commands/table_inputs.h"
 
 namespace orvane::cli {

@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "analysis/sampled_trajectory.h"
+#include "base/command_units.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/value_enums.h"
-#include "base/command_units.h"
 
 namespace orvane::cli {
 

@@ -7,14 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/wind_card.h"
+#include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
-#include "commands/drag_helpers.h"
 #include "commands/dispatch_messages.h"
+#include "commands/drag_helpers.h"
 #include "commands/report_text.h"
 #include "commands/table_inputs.h"
-#include "base/command_units.h"
 
 namespace orvane::cli {
 namespace {
