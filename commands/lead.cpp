@@ -36,18 +36,18 @@ struct LeadReport {
 std::string data_cell(const std::string& text) { return "│" + pad_left(text, 9) + " "; }
 
 std::string lead_text(const LeadReport& report) {
-  const Lead& rq = report.args;
+  const Lead& args = report.args;
   const CommandUnits& units = report.units;
   const std::size_t columns = report.with_bodies() ? 6 : 5;
   std::string text = "\n";
-  text += "Moving-Target Lead Table (target speed: " + format_fixed(rq.target_speed, 1) + " " +
-          std::string(units.speed_label()) + ", angle: " + format_fixed(rq.target_angle, 0) +
-          "°, " + std::string(adjustment_label(rq.adjustment_unit)) + ")\n";
+  text += "Moving-Target Lead Table (target speed: " + format_fixed(args.target_speed, 1) + " " +
+          std::string(units.speed_label()) + ", angle: " + format_fixed(args.target_angle, 0) +
+          "°, " + std::string(adjustment_label(args.adjustment_unit)) + ")\n";
   text += "Positive lead = hold in the direction of target travel.\n\n";
   text += box_rule(kTopRule, columns, kColumnWidth);
   text += "│Range (" + pad_left(units.distance_label(), 2) + ")│TOF (s)   │Lead (" +
           pad_left(units.distance_label(), 3) + ")│Lead (" +
-          std::string(adjustment_label(rq.adjustment_unit)) + ")│Intercept ";
+          std::string(adjustment_label(args.adjustment_unit)) + ")│Intercept ";
   if (report.with_bodies()) text += "│Bodies    ";
   text += "│\n";
   text += box_rule(kMiddleRule, columns, kColumnWidth);
@@ -102,7 +102,7 @@ std::string lead_csv(const LeadReport& report) {
 }
 
 std::string lead_json(const LeadReport& report) {
-  const Lead& rq = report.args;
+  const Lead& args = report.args;
   const CommandUnits& units = report.units;
   nlohmann::json rows = nlohmann::json::array();
   for (const LeadRow& row : report.rows) {
@@ -122,11 +122,11 @@ std::string lead_json(const LeadReport& report) {
     rows.push_back(std::move(object));
   }
   nlohmann::json document;
-  document["adjustment_unit"] = std::string(adjustment_label(rq.adjustment_unit));
+  document["adjustment_unit"] = std::string(adjustment_label(args.adjustment_unit));
   document["distance_unit"] = std::string(units.distance_label());
   document["rows"] = std::move(rows);
-  document["target_angle"] = rq.target_angle;
-  document["target_speed"] = rq.target_speed;
+  document["target_angle"] = args.target_angle;
+  document["target_speed"] = args.target_speed;
   document["target_speed_unit"] = std::string(units.speed_label());
   document["units"] = std::string(units.system_name());
   return json_io::write_pretty(document) + "\n";
