@@ -1,6 +1,5 @@
 #include "analysis/table_shot.h"
 
-
 namespace orvane::cli {
 
 SampledShot sampled_shot_in_si(const TableShotInputs& in, UnitSystem system) {

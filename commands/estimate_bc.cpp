@@ -65,6 +65,9 @@ Result<std::vector<DataPair>> typed_drop_pairs(const EstimateBC& args) {
 
 }  // namespace
 
+// Drops that hold a point on the line and one well below it were most
+// likely read off a zeroed dope card; without --zero-range the fit would
+// treat them as drops below the bore.
 std::string zeroed_drops_warning(const BcEstimationRequest& request) {
   if (request.zero_range_m) return {};
   const std::vector<cli_api::BcFitObservation>& drops = request.drop_pairs;

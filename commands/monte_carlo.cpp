@@ -97,7 +97,6 @@ std::string_view source_json_name(WezErrorSource source) {
   return kNames[static_cast<std::size_t>(source)];
 }
 
-
 std::string box_value(std::string_view label, double value, int decimals, std::string_view unit_and_pad) {
   return "║ " + std::string(label) + fixed_cell(value, 8, decimals) + std::string(unit_and_pad) +
          "║\n";

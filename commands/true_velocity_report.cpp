@@ -13,7 +13,6 @@
 namespace orvane::cli {
 namespace {
 
-
 constexpr std::size_t kFrameWidth = 60;
 
 // The adjustment in the report's velocity unit.

@@ -175,7 +175,6 @@ std::string wind_card_report(const WindCardRequest& request, const WindCards& ca
   return text;
 }
 
-
 CommandOutcome run_wind_card(WindCard&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::WindCard, table_input_options(args), system);
   if (!resolved) return Err(std::move(resolved).error());

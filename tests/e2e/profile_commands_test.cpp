@@ -266,7 +266,6 @@ TEST_F(ProfileCommands, ControlCharactersFromAFileAreReplacedOnScreenAndKeptOnDi
   EXPECT_NE(shown.out.find("║  Bullet:        " + shown_bullet), std::string::npos) << shown.out;
 }
 
-
 // What the profile handler prints, stores and stops with, one step after
 // another in one home, in both unit systems.
 TEST_F(ProfileCommands, SaveShowListDeleteInBothUnitSystems) {
