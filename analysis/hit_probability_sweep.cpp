@@ -7,10 +7,7 @@
 #include <random>
 #include <utility>
 
-#include "base/command_units.h"
-#include "base/json_io.h"
 #include "base/parallel_for.h"
-#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "engine/monte_carlo.h"
@@ -207,11 +204,6 @@ std::vector<RunTally> simulate_ranges(const WezSweepRequest& request, const Ball
   return tallies;
 }
 
-std::string_view source_json_name(WezErrorSource source) {
-  static constexpr std::string_view kNames[] = {"wind_call", "mv_sd", "other"};
-  return kNames[static_cast<std::size_t>(source)];
-}
-
 }  // namespace
 
 BallisticInputs monte_carlo_shot_inputs(const MonteCarloLoad& load, std::optional<DragTable> drag_table) {
@@ -358,98 +350,6 @@ Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& reque
     report.rows.push_back(row);
   }
   return report;
-}
-
-std::string_view wez_source_label(const WezRow& row) {
-  static constexpr std::string_view kLabels[] = {"wind call", "MV SD", "other/group"};
-  if (row.attribution_unavailable) return "n/a";
-  if (!row.dominant_error_source) return "none";
-  return kLabels[static_cast<std::size_t>(*row.dominant_error_source)];
-}
-
-std::string wez_table_text(const WezReport& report, bool imperial) {
-  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
-  auto speed = [&](double mps) {
-    return format_fixed(imperial ? mps / kMetresPerSecondPerMph : mps, 2) + " " + std::string(units.speed_label());
-  };
-  std::string text = "WEZ sweep: " + std::to_string(report.num_sims_per_step) + " sims/step, wind call " +
-                     speed(report.wind_call_error_mps) + " + wind std " + speed(report.wind_speed_std_mps) +
-                     " (quadrature) = " + speed(report.combined_wind_speed_std_mps) + " effective\n";
-  text += "┌────────────┬──────────┬───────────────┬───────────┬───────────┬───────────┐\n";
-  text += "│ Range (" + pad_left(units.distance_label(), 2) +
-          ") │  P(hit)  │ Dominant      │ Wind call │  MV SD    │ Other/grp │\n";
-  text += "├────────────┼──────────┼───────────────┼───────────┼───────────┼───────────┤\n";
-  auto percent = [](double fraction, std::size_t width) {
-    return pad_left(format_fixed(fraction * 100.0, 1), width) + "%";
-  };
-  for (const WezRow& row : report.rows) {
-    text += "│ " + pad_left(format_fixed(units.distance_from_m(row.range_m), 1), 10) + " │ " +
-            percent(row.p_hit, 7) + " │ " + pad_right(wez_source_label(row), 13) + " │ " +
-            percent(row.wind_call_share, 8) + " │ " + percent(row.mv_sd_share, 8) + " │ " +
-            percent(row.other_share, 8) + " │\n";
-  }
-  text += "└────────────┴──────────┴───────────────┴───────────┴───────────┴───────────┘\n";
-  return text;
-}
-
-std::string wez_csv_text(const WezReport& report, bool imperial) {
-  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
-  std::string text = "range,p_hit,dominant_error_source,wind_call_share,mv_sd_share,other_share\n";
-  for (const WezRow& row : report.rows) {
-    text += format_fixed(units.distance_from_m(row.range_m), 2) + "," + format_fixed(row.p_hit, 4) + "," +
-            std::string(wez_source_label(row)) + "," + format_fixed(row.wind_call_share, 4) + "," +
-            format_fixed(row.mv_sd_share, 4) + "," + format_fixed(row.other_share, 4) + "\n";
-  }
-  return text;
-}
-
-std::string wez_json_text(const WezReport& report) {
-  nlohmann::ordered_json target;
-  if (const auto* box = std::get_if<WezRectangle>(&report.target_size)) {
-    target["width_m"] = box->width_m;
-    target["height_m"] = box->height_m;
-  } else {
-    target["radius_m"] = std::get<WezCircle>(report.target_size).radius_m;
-  }
-  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  for (const WezRow& row : report.rows) {
-    nlohmann::ordered_json item;
-    item["range_m"] = row.range_m;
-    item["p_hit"] = row.p_hit;
-    item["dominant_error_source"] = row.dominant_error_source
-                                        ? nlohmann::ordered_json(source_json_name(*row.dominant_error_source))
-                                        : nlohmann::ordered_json(nullptr);
-    item["wind_call_share"] = row.wind_call_share;
-    item["mv_sd_share"] = row.mv_sd_share;
-    item["other_share"] = row.other_share;
-    item["attribution_unavailable"] = row.attribution_unavailable;
-    rows.push_back(std::move(item));
-  }
-  nlohmann::ordered_json json;
-  json["target_size"] = std::move(target);
-  json["wind_speed_std_mps"] = report.wind_speed_std_mps;
-  json["wind_call_error_mps"] = report.wind_call_error_mps;
-  json["combined_wind_speed_std_mps"] = report.combined_wind_speed_std_mps;
-  json["num_sims_per_step"] = report.num_sims_per_step;
-  json["rows"] = std::move(rows);
-  return json_io::write_pretty(json) + "\n";
-}
-
-Result<void, SweepError> run_monte_carlo_wez(WezSweepRequest request) {
-  auto report = sweep_hit_probability(request);
-  if (!report) return Err(std::move(report).error());
-  switch (request.output) {
-    case MonteCarloOutput::Summary:
-      standard_output() << wez_table_text(*report, request.imperial);
-      break;
-    case MonteCarloOutput::Full:
-      standard_output() << wez_json_text(*report);
-      break;
-    case MonteCarloOutput::Statistics:
-      standard_output() << wez_csv_text(*report, request.imperial);
-      break;
-  }
-  return {};
 }
 
 }  // namespace orvane::cli

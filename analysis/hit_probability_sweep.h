@@ -2,7 +2,7 @@
 // of a list, the probability that a shot lands on a target of a given size
 // and the group of error sources that dominates the miss.
 //
-// run_monte_carlo_wez first checks the span (kStepError, kSpanError), then
+// sweep_hit_probability first checks the span (kStepError, kSpanError), then
 // the spreads: each must be finite, the wind direction's not negative, and
 // the wind-speed spread combined with the wind call error in quadrature,
 // σw = hypot(wind std, call error), finite; each refusal names its option.
@@ -26,9 +26,8 @@
 //     spread (AttributionSource) and measure the squared miss at R; the
 //     shares of the groups wind call, MV SD and other follow from them
 //     (attribute_misses). A failed solve ends the sweep with its error.
-// Nothing is printed until every range is done; then `summary` prints a
-// table, `full` JSON (SI units) and `statistics` CSV, the table and CSV in
-// yards and mph under imperial units.
+// The sweep prints nothing; the `monte-carlo` command prints its report
+// (commands/monte_carlo.h).
 //
 // Every solve runs on the worker threads (base/parallel_for.h). Each range's
 // variates are drawn on the calling thread, range after range in the
@@ -120,8 +119,6 @@ struct WezSweepRequest {
   std::uint64_t sims_per_range = 0;
   WezTargetSize target = WezRectangle{};
   std::optional<DragTable> drag_table;
-  MonteCarloOutput output = MonteCarloOutput::Summary;
-  bool imperial = true;
   double muzzle_velocity_mps = 0.0;
   double launch_angle_deg = 0.0;
   double bc = 0.0;
@@ -176,18 +173,7 @@ struct Attribution {
 // compared in the order wind call, MV SD, other, a tie going to the later.
 Attribution attribute_misses(const std::array<double, kAttributionSources>& squared_miss_m2);
 
-// The sweep itself, printing nothing.
+// The sweep itself.
 Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& request);
-
-// "n/a" without attribution, "none" without a dominant group, else the
-// group's label.
-std::string_view wez_source_label(const WezRow& row);
-
-std::string wez_table_text(const WezReport& report, bool imperial);
-std::string wez_csv_text(const WezReport& report, bool imperial);
-std::string wez_json_text(const WezReport& report);
-
-// The sweep, printed on standard output in the request's form.
-Result<void, SweepError> run_monte_carlo_wez(WezSweepRequest request);
 
 }  // namespace orvane::cli

@@ -5,14 +5,10 @@
 #include <string>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "analysis/range_sweep.h"
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
-#include "analysis/table_text.h"
 #include "base/command_units.h"
-#include "base/json_io.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 
@@ -22,22 +18,6 @@ namespace {
 using moving_target::LeadError;
 
 constexpr double kLeadCoincidentPointsM = 1e-12;  // points closer than this share one time
-constexpr std::size_t kColumnWidth = 10;
-
-struct LeadSolution {
-  double tof_s = 0.0;
-  double lead_m = 0.0;
-  double lead_mil = 0.0;
-  double lead_moa = 0.0;
-  double intercept_range_m = 0.0;
-  std::uint32_t iterations = 0;
-  std::optional<double> bodies;
-};
-
-struct LeadRow {
-  double range = 0.0;  // as swept, command-line units
-  std::variant<LeadSolution, LeadError> outcome;
-};
 
 // What every row shares.
 struct LeadSweep {
@@ -101,118 +81,6 @@ std::variant<LeadSolution, LeadError> solve_row(const LeadSweep& sweep, double r
   return solution;
 }
 
-// ---- Output ----------------------------------------------------------------
-
-struct LeadReport {
-  const LeadTableRequest& request;
-  CommandUnits units;
-  std::vector<LeadRow> rows;
-
-  bool with_bodies() const { return request.target_length.has_value(); }
-  double lead_angle(const LeadSolution& s) const {
-    return request.adjustment_unit == AdjustmentUnit::Moa ? s.lead_moa : s.lead_mil;
-  }
-};
-
-std::string data_cell(const std::string& text) { return "│" + pad_left(text, 9) + " "; }
-
-std::string lead_text(const LeadReport& report) {
-  const LeadTableRequest& rq = report.request;
-  const CommandUnits& units = report.units;
-  const std::size_t columns = report.with_bodies() ? 6 : 5;
-  std::string text = "\n";
-  text += "Moving-Target Lead Table (target speed: " + format_fixed(rq.target_speed, 1) + " " +
-          std::string(units.speed_label()) + ", angle: " + format_fixed(rq.target_angle, 0) +
-          "°, " + std::string(adjustment_label(rq.adjustment_unit)) + ")\n";
-  text += "Positive lead = hold in the direction of target travel.\n\n";
-  text += box_rule(kTopRule, columns, kColumnWidth);
-  text += "│Range (" + pad_left(units.distance_label(), 2) + ")│TOF (s)   │Lead (" +
-          pad_left(units.distance_label(), 3) + ")│Lead (" +
-          std::string(adjustment_label(rq.adjustment_unit)) + ")│Intercept ";
-  if (report.with_bodies()) text += "│Bodies    ";
-  text += "│\n";
-  text += box_rule(kMiddleRule, columns, kColumnWidth);
-  for (const LeadRow& row : report.rows) {
-    text += data_cell(format_fixed(row.range, 0));
-    if (const auto* s = std::get_if<LeadSolution>(&row.outcome)) {
-      text += data_cell(format_fixed(s->tof_s, 3));
-      text += data_cell(format_fixed(units.distance_from_m(s->lead_m), 2));
-      text += data_cell(format_fixed(report.lead_angle(*s), 3));
-      text += data_cell(format_fixed(units.distance_from_m(s->intercept_range_m), 1));
-      if (report.with_bodies()) text += data_cell(format_fixed(s->bodies.value_or(0.0), 2));
-      text += "│\n";
-    } else {
-      for (std::size_t column = 1; column < columns; ++column) text += data_cell("--");
-      text += "│  " + std::get<LeadError>(row.outcome).display() + "\n";
-    }
-  }
-  text += box_rule(kBottomRule, columns, kColumnWidth);
-  return text;
-}
-
-std::string lead_csv(const LeadReport& report) {
-  const CommandUnits& units = report.units;
-  const std::string distance(units.distance_label());
-  std::string text = "range_" + distance + ",tof_s,lead_" + distance + ",lead_" +
-                     std::string(adjustment_label_lower(report.request.adjustment_unit)) +
-                     ",intercept_" + distance + ",iterations";
-  text += report.with_bodies() ? ",bodies,error\n" : ",error\n";
-  for (const LeadRow& row : report.rows) {
-    text += format_fixed(row.range, 0);
-    if (const auto* s = std::get_if<LeadSolution>(&row.outcome)) {
-      for (const std::string& field :
-           {format_fixed(s->tof_s, 3), format_fixed(units.distance_from_m(s->lead_m), 2),
-            format_fixed(report.lead_angle(*s), 3),
-            format_fixed(units.distance_from_m(s->intercept_range_m), 1),
-            std::to_string(s->iterations)}) {
-        text += ',';
-        text += field;
-      }
-      if (report.with_bodies()) {
-        text += ',';
-        if (s->bodies) text += format_fixed(*s->bodies, 2);
-      }
-      text += ",\n";
-    } else {
-      text += report.with_bodies() ? ",,,,,,," : ",,,,,,";
-      text += std::get<LeadError>(row.outcome).display();
-      text += '\n';
-    }
-  }
-  return text;
-}
-
-std::string lead_json(const LeadReport& report) {
-  const LeadTableRequest& rq = report.request;
-  const CommandUnits& units = report.units;
-  nlohmann::json rows = nlohmann::json::array();
-  for (const LeadRow& row : report.rows) {
-    nlohmann::json object;
-    object["range"] = row.range;
-    if (const auto* s = std::get_if<LeadSolution>(&row.outcome)) {
-      if (s->bodies) object["bodies"] = *s->bodies;
-      object["intercept_range"] = units.distance_from_m(s->intercept_range_m);
-      object["iterations"] = s->iterations;
-      object["lead"] = units.distance_from_m(s->lead_m);
-      object["lead_mil"] = s->lead_mil;
-      object["lead_moa"] = s->lead_moa;
-      object["tof_s"] = s->tof_s;
-    } else {
-      object["error"] = std::get<LeadError>(row.outcome).display();
-    }
-    rows.push_back(std::move(object));
-  }
-  nlohmann::json document;
-  document["adjustment_unit"] = std::string(adjustment_label(rq.adjustment_unit));
-  document["distance_unit"] = std::string(units.distance_label());
-  document["rows"] = std::move(rows);
-  document["target_angle"] = rq.target_angle;
-  document["target_speed"] = rq.target_speed;
-  document["target_speed_unit"] = std::string(units.speed_label());
-  document["units"] = std::string(units.system_name());
-  return json_io::write_pretty(document) + "\n";
-}
-
 }  // namespace
 
 std::optional<double> time_of_flight_at(std::span<const TrajectoryPoint> points, double range_m) {
@@ -252,9 +120,7 @@ Result<Intercept, LeadError> find_intercept(std::span<const TrajectoryPoint> poi
   }
 }
 
-Result<void> handle_lead(LeadTableRequest rq) {
-  auto ranges = sweep_ranges(rq.start, rq.end, rq.step);
-  if (!ranges) return Err(std::move(ranges).error());
+std::vector<LeadRow> solve_lead_rows(LeadTableRequest rq, std::span<const double> ranges) {
   const CommandUnits units(rq.units);
 
   // The base record, wind and air every row starts from.
@@ -281,16 +147,12 @@ Result<void> handle_lead(LeadTableRequest rq) {
                                            : *rq.target_length / 1000.0;
   }
 
-  // Each row is its own solve: solved on every core, printed in sweep order.
-  LeadReport report{rq, units, std::vector<LeadRow>(ranges->size())};
-  run_independent_solves(ranges->size(), [&](std::size_t i) {
-    report.rows[i] = LeadRow{(*ranges)[i], solve_row(sweep, (*ranges)[i])};
+  // Each row is its own solve, on every core, into its own slot.
+  std::vector<LeadRow> rows(ranges.size());
+  run_independent_solves(ranges.size(), [&](std::size_t i) {
+    rows[i] = LeadRow{ranges[i], solve_row(sweep, ranges[i])};
   });
-
-  print_report(
-      rq.output, [&] { return lead_json(report); }, [&] { return lead_csv(report); },
-      [&] { return lead_text(report); });
-  return {};
+  return rows;
 }
 
 }  // namespace orvane::cli

@@ -1,7 +1,7 @@
 // The moving-target lead table: for each range of a sweep, how far ahead of
 // a moving target to hold.
 //
-// handle_lead converts the command-line values to SI, builds one base
+// solve_lead_rows converts the command-line values to SI, builds one base
 // record (build_trajectory_components, with the powder model of the command
 // line), and for every swept range solves one trajectory out to the range
 // plus a margin for a receding target. The intercept range is the fixed
@@ -14,10 +14,8 @@
 //
 // A range that cannot be computed becomes a row carrying its LeadError; the
 // sweep goes on. Rows are independent solves and may run on several
-// threads; they are printed after the sweep in sweep order, so the output
-// is that of one thread. The table goes to standard output as text (table
-// and pdf), CSV (no quoting) or JSON (keys in byte order). The only error
-// returned is a sweep refused for an infinite --start or --end.
+// threads; each fills its own slot, so the rows are those of one thread, in
+// sweep order. The `lead` command prints them (commands/lead.h).
 #pragma once
 
 #include <cstdint>
@@ -42,12 +40,10 @@ inline constexpr double kRecedingMarginSeconds = 6.0;  // solve past the range b
 inline constexpr double kMinSolveMarginM = 20.0;
 inline constexpr double kMinLeadAngleRangeM = 1.0;  // closer intercepts show no lead angle
 
-// Everything handle_lead needs, in command-line units unless stated.
+// Everything solve_lead_rows needs, in command-line units unless stated.
 struct LeadTableRequest {
   DragModelArg drag_model = DragModelArg::G1;
   UnitSystem units = UnitSystem::Imperial;
-  AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
-  OutputFormat output = OutputFormat::Table;
 
   bool use_powder_sensitivity = false;
   std::optional<std::vector<PowderCurvePoint>> powder_temp_curve;  // °C and m/s
@@ -62,15 +58,31 @@ struct LeadTableRequest {
   double target_speed = 0.0;
   double target_angle = 0.0;  // degrees: 0 away, 90 crossing to the right, 180 toward
   std::optional<double> target_length;
-  double start = 0.0;
-  double end = 0.0;
-  double step = 0.0;
+  double end = 0.0;   // of the sweep: the base record's span
+  double step = 0.0;  // of the sweep: its sample interval
 
   std::optional<std::vector<BcSegment>> bc_segments;  // from a saved profile
   std::optional<DragTable> drag_table;                // from a saved profile
 };
 
-Result<void> handle_lead(LeadTableRequest request);
+// One row's solution: SI units and both angle units.
+struct LeadSolution {
+  double tof_s = 0.0;
+  double lead_m = 0.0;
+  double lead_mil = 0.0;
+  double lead_moa = 0.0;
+  double intercept_range_m = 0.0;
+  std::uint32_t iterations = 0;
+  std::optional<double> bodies;  // with a positive target length
+};
+
+struct LeadRow {
+  double range = 0.0;  // as swept, command-line units
+  std::variant<LeadSolution, moving_target::LeadError> outcome;
+};
+
+// One row per swept range (command-line units), in sweep order.
+std::vector<LeadRow> solve_lead_rows(LeadTableRequest request, std::span<const double> ranges);
 
 // ---- The computation of one row, for tests ---------------------------------
 

@@ -6,11 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "analysis/multi_observation_truing_report.h"
 #include "base/command_units.h"
 #include "base/decimal_reader.h"
 #include "base/parallel_for.h"
-#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "engine/solve_validation.h"
@@ -566,19 +564,4 @@ Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
   report.observations = std::move(observations);
   return report;
 }
-
-Result<void, TruingError> run_multi_observation_truing(const MultiTruingRequest& request) {
-  auto observations = read_truing_observations(request.observed_texts, request.measured_drop,
-                                               request.range_yd, request.imperial);
-  if (!observations) return Err(TruingError(std::move(observations).error()));
-  standard_error() << "Fitting " << observations->size()
-                   << " observations (joint MV+BC calibration)...\n";
-  const TruingContext context(request.shot, request.drop_unit);
-  auto report = fit_multi_observation_truing(context, std::move(*observations), request.bc);
-  if (!report) return Err(std::move(report).error());
-  display_multi_truing_result(*report, request.drop_unit, request.imperial,
-                              request.chrono_velocity_fps, request.output);
-  return {};
-}
-
 }  // namespace orvane::cli

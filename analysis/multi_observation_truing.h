@@ -26,7 +26,8 @@
 //    BC < 1.998) and the RMS residual is no worse than the velocity-only one
 //    (+1e-9); otherwise BC is held with the reason.
 // 5. The report: residuals at the final point, their RMS, a quality line, the
-//    diagnostics; printed by display_multi_truing_result.
+//    diagnostics; the `true-velocity` command prints it
+//    (commands/true_velocity_fit_report.h).
 // Every drop-model error ends the operation at once with that error. The
 // predictions of each step run on all cores, those of one velocity and BC
 // sharing one zeroing and one solved path; every prediction is still the
@@ -152,21 +153,5 @@ std::string truing_quality_line(TruingMode mode, DropUnit drop_unit, bool conver
 // Steps 2 to 5 on checked observations.
 Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
     const TruingContext& context, std::vector<TruingObservation> observations, double input_bc);
-
-// The whole operation as the command runs it: reads and checks the
-// observations, writes "Fitting N observations (joint MV+BC calibration)..."
-// to standard error, fits and prints the report (display_multi_truing_result).
-struct MultiTruingRequest {
-  std::span<const std::string> observed_texts;
-  DropUnit drop_unit = DropUnit::Mil;
-  TruingShot shot;
-  std::optional<double> chrono_velocity_fps;
-  double measured_drop = 0.0;
-  double range_yd = 0.0;
-  double bc = 0.0;
-  bool imperial = true;
-  OutputFormat output = OutputFormat::Table;
-};
-Result<void, TruingError> run_multi_observation_truing(const MultiTruingRequest& request);
 
 }  // namespace orvane::cli

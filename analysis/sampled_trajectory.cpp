@@ -8,6 +8,10 @@
 
 namespace orvane::cli {
 
+DragModel engine_drag_model(DragModelArg model) {
+  return model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+}
+
 double record_bullet_length_m(double diameter_m, double mass_kg) {
   const double estimated_length = stability::estimate_bullet_length_m(diameter_m, mass_kg);
   return estimated_length > 0.0 ? estimated_length : 4.5 * diameter_m;
@@ -68,7 +72,7 @@ TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
   inputs.enable_precession = false;
   inputs.enable_aerodynamic_jump = false;
   inputs.use_cluster_bc = false;
-  inputs.drag_model = drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  inputs.drag_model = engine_drag_model(drag_model);
 
   components.wind = WindConditions{shot.wind_speed_mps, wind_direction_rad, 0.0};
   components.atmosphere = AtmosphericConditions{shot.temperature_c, shot.pressure_hpa,

@@ -28,6 +28,9 @@
 
 namespace orvane::cli {
 
+// The engine's drag model of a command-line drag model.
+DragModel engine_drag_model(DragModelArg model);
+
 // The plain numbers of a sampled shot, SI units.
 struct SampledShot {
   double muzzle_velocity_mps = 0.0;

@@ -1,8 +1,5 @@
 #include "analysis/table_shot.h"
 
-#include "base/text_format.h"
-#include "engine/terminal_endpoint.h"
-
 namespace orvane::cli {
 
 SampledShot sampled_shot_in_si(const TableShotInputs& in, UnitSystem system) {
@@ -30,7 +27,7 @@ Result<double, OrvaneError> line_of_sight_zero_angle(
   record.bullet_diameter = shot.diameter_m;
   record.bullet_length = record_bullet_length_m(shot.diameter_m, shot.mass_kg);
   record.sight_height = shot.sight_height_m;
-  record.drag_model = drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  record.drag_model = engine_drag_model(drag_model);
   if (bc_segments) {
     record.bc_segments = bc_segments;
     record.use_bc_segments = true;
@@ -47,28 +44,6 @@ std::vector<double> ranges_in_m(const std::vector<double>& ranges, const Command
   metres.reserve(ranges.size());
   for (double range : ranges) metres.push_back(units.distance_m(range));
   return metres;
-}
-
-std::string path_end_note(std::string_view trajectory, const PathEnd& end,
-                          const CommandUnits& units, std::string_view left_out) {
-  std::string reached;
-  switch (end.reason) {
-    case TerminationReason::MaxRange:
-      reached = "reaches the end of its solve";
-      break;
-    case TerminationReason::GroundThreshold:
-      reached = "reaches the ground";
-      break;
-    case TerminationReason::TimeLimit:
-      reached = "reaches the time limit of " + format_number(terminal_endpoint::kTimeLimitS) + " s";
-      break;
-    case TerminationReason::VelocityFloor:
-      reached = "falls to the velocity floor";
-      break;
-  }
-  return "note: " + std::string(trajectory) + " " + reached + " at " +
-         format_fixed(units.distance_from_m(end.distance_m), 0) + " " +
-         std::string(units.distance_label()) + "; " + std::string(left_out) + "\n";
 }
 
 }  // namespace orvane::cli

@@ -1,13 +1,12 @@
 // What the zeroed table commands (point-blank range, come-ups, range table,
 // wind card) share around the sampled solve: the shot's values converted
-// from the command line's units to SI, the zero angle that puts the path on
-// the line of sight at the zero distance, and the words for where a path
-// ended.
+// from the command line's units to SI and the zero angle that puts the path
+// on the line of sight at the zero distance.
 //
 // The tables read every row at its own range (run_trajectory_at_ranges). A
 // row the path does not reach is not filled from another range: the table
-// leaves it (or the one value) out and says on standard error where the
-// path ended and why.
+// leaves it (or the one value) out and the command says on standard error
+// where the path ended and why (commands/report_text.h).
 //
 // The zeroing record is the engine's default record with only the
 // projectile, sight and drag model replaced (and the velocity BC bands and
@@ -58,13 +57,5 @@ Result<double, OrvaneError> line_of_sight_zero_angle(
 
 // Swept ranges (yd or m) in metres.
 std::vector<double> ranges_in_m(const std::vector<double>& ranges, const CommandUnits& units);
-
-// The line (with its line feed) a table prints on standard error when a
-// path ends before a swept range: "note: " + `trajectory` + how and where
-// it ended in the command's distance unit + "; " + `left_out`, for example
-// "note: the trajectory reaches the ground at 504 yd; rows beyond it are
-// left out".
-std::string path_end_note(std::string_view trajectory, const PathEnd& end,
-                          const CommandUnits& units, std::string_view left_out);
 
 }  // namespace orvane::cli

@@ -22,7 +22,7 @@ BallisticInputs truing_record(const TruingShot& shot) {
   inputs.bullet_length = record_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
   inputs.muzzle_angle = 0.0;
   inputs.sight_height = shot.sight_height_in * kMetresPerInch;
-  inputs.drag_model = shot.drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  inputs.drag_model = engine_drag_model(shot.drag_model);
   inputs.bc_segments = shot.bc_segments;
   inputs.use_bc_segments = shot.bc_segments.has_value();
   return inputs;

@@ -1,6 +1,7 @@
 #include "analysis/twist_search.h"
 
 #include <cmath>
+#include <optional>
 
 #include "base/command_units.h"
 #include "engine/stability.h"
@@ -8,7 +9,6 @@
 namespace orvane::cli {
 namespace {
 
-constexpr double kMillerConstant = 30.0;
 constexpr double kReferenceVelocityFps = 2800.0;
 constexpr double kStandardPressureHpa = 1013.25;
 constexpr double kStandardTemperatureK = 288.15;
@@ -21,16 +21,14 @@ double miller_stability_factor(const StabilityConditions& c, double twist_in_per
   const double twist_calibers = std::fabs(twist_in_per_turn) * kMetresPerInch / c.diameter_m;
   const double length_calibers = c.length_m / c.diameter_m;
   const double diameter_in = c.diameter_m / kMetresPerInch;
-  const double denominator =
-      (length_calibers * length_calibers + 1.0) *
-      (diameter_in * diameter_in * diameter_in * twist_calibers * twist_calibers * length_calibers);
-  if (denominator == 0.0) return 0.0;
-  const double mass_grains = c.mass_kg / kKgPerGrain;
+  const std::optional<double> factor =
+      stability::miller_stability(c.mass_kg / kKgPerGrain, twist_calibers, diameter_in, length_calibers);
+  if (!factor) return 0.0;
   const double velocity_factor =
       std::pow(c.velocity_mps * kFeetPerMetre / kReferenceVelocityFps, 1.0 / 3.0);
   const double density_factor = (kStandardPressureHpa / c.pressure_hpa) *
                                 ((c.temperature_c + kCelsiusToKelvin) / kStandardTemperatureK);
-  return (velocity_factor * (kMillerConstant * mass_grains / denominator)) * density_factor;
+  return (velocity_factor * *factor) * density_factor;
 }
 
 double twist_for_target_stability(const StabilityConditions& conditions, double target_factor) {

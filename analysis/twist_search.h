@@ -1,7 +1,8 @@
 // Gyroscopic stability of a spin-stabilised projectile by the Miller rule,
 // and the slowest twist that still reaches a wanted stability factor.
 //
-// miller_stability_factor corrects the Miller factor for muzzle velocity
+// miller_stability_factor corrects the engine's Miller factor
+// (stability::miller_stability) for muzzle velocity
 // (the cube root of v / 2800 ft/s) and for air density (standard 15 °C and
 // 1013.25 hPa over the station's temperature and pressure). A twist, length
 // or diameter of exactly 0 gives 0; a negative twist counts as its

@@ -127,18 +127,4 @@ const Command* Command::find_subcommand(std::string_view name) const {
   return nullptr;
 }
 
-Arg* Command::find_arg_mut(std::string_view id) {
-  build_for_edit();
-  for (Arg& a : args_)
-    if (a.id() == id) return &a;
-  return nullptr;
-}
-
-Command* Command::find_subcommand_mut(std::string_view name) {
-  build_for_edit();
-  for (Command& c : subcommands_)
-    if (c.name() == name) return &c;
-  return nullptr;
-}
-
 }  // namespace orvane::args

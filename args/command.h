@@ -216,8 +216,6 @@ class Command {
 
   const Arg* find_arg(std::string_view id) const;
   const Command* find_subcommand(std::string_view name) const;
-  Arg* find_arg_mut(std::string_view id);
-  Command* find_subcommand_mut(std::string_view name);
 
  private:
   // This command, or for an on-demand one the complete command its builder

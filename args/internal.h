@@ -36,7 +36,6 @@ struct Style {
   std::string header() const { return on ? "\x1b[1m\x1b[4m" : ""; }
   std::string error() const { return on ? "\x1b[1m\x1b[31m" : ""; }
   std::string good() const { return on ? "\x1b[32m" : ""; }
-  std::string warn() const { return on ? "\x1b[33m" : ""; }
   std::string reset() const { return on ? "\x1b[0m" : ""; }
 };
 

@@ -64,7 +64,6 @@ class Matches {
 
   const std::string& subcommand_name() const { return subcommand_name_; }
   const Matches* subcommand() const { return subcommand_.get(); }
-  Matches* subcommand_mut() { return subcommand_.get(); }
   // Moves the sub-command out: its name and level; nothing when none.
   std::optional<std::pair<std::string, Matches>> take_subcommand();
 

@@ -7,6 +7,7 @@
 //   use(*r);
 #pragma once
 
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -54,22 +55,23 @@ class [[nodiscard]] Result {
   std::variant<T, E> state_;
 };
 
+// An operation that gives nothing on success. E need not have a default
+// value: nothing is held until it fails.
 template <class E>
 class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
   template <class G, class = std::enable_if_t<std::is_constructible_v<E, G>>>
-  Result(ErrValue<G> error) : error_(E(std::move(error.error))), failed_(true) {}
+  Result(ErrValue<G> error) : error_(std::in_place, std::move(error.error)) {}
 
   static Result Ok() { return Result(); }
-  bool ok() const { return !failed_; }
+  bool ok() const { return !error_.has_value(); }
   explicit operator bool() const { return ok(); }
-  const E& error() const& { return error_; }
-  E&& error() && { return std::move(error_); }
+  const E& error() const& { return *error_; }
+  E&& error() && { return std::move(*error_); }
 
  private:
-  E error_{};
-  bool failed_ = false;
+  std::optional<E> error_;
 };
 
 }  // namespace orvane

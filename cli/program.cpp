@@ -34,31 +34,25 @@
 namespace orvane::cli {
 namespace {
 
-// One row of the dispatch table: the command's name and its handler.
-template <class Record>
-struct Route {
-  std::string_view command;
-  CommandHandler<Record> handler;
-};
-
-// The dispatch table, one row per command in declaration order.
+// The dispatch table: the handler of each command record, one row per
+// command in declaration order.
 const std::tuple kRoutes{
-    Route<SolveJson>{"solve-json", run_solve_json},
-    Route<Mcp>{"mcp", run_mcp},
-    Route<Trajectory>{"trajectory", run_trajectory_command},
-    Route<MonteCarlo>{"monte-carlo", run_monte_carlo},
-    Route<Zero>{"zero", run_zero},
-    Route<EstimateBC>{"estimate-bc", run_estimate_bc},
-    Route<GenerateBCSegments>{"generate-bc-segments", run_generate_bc_segments},
-    Route<TrueVelocity>{"true-velocity", run_true_velocity},
-    Route<Mpbr>{"mpbr", run_mpbr},
-    Route<ComeUps>{"come-ups", run_come_ups},
-    Route<Lead>{"lead", run_lead},
-    Route<WindCard>{"wind-card", run_wind_card},
-    Route<Stability>{"stability", run_stability},
-    Route<RangeTable>{"range-table", run_range_table},
-    Route<Profile>{"profile", run_profile},
-    Route<Completions>{"completions", run_completions},
+    CommandHandler<SolveJson>{run_solve_json},
+    CommandHandler<Mcp>{run_mcp},
+    CommandHandler<Trajectory>{run_trajectory_command},
+    CommandHandler<MonteCarlo>{run_monte_carlo},
+    CommandHandler<Zero>{run_zero},
+    CommandHandler<EstimateBC>{run_estimate_bc},
+    CommandHandler<GenerateBCSegments>{run_generate_bc_segments},
+    CommandHandler<TrueVelocity>{run_true_velocity},
+    CommandHandler<Mpbr>{run_mpbr},
+    CommandHandler<ComeUps>{run_come_ups},
+    CommandHandler<Lead>{run_lead},
+    CommandHandler<WindCard>{run_wind_card},
+    CommandHandler<Stability>{run_stability},
+    CommandHandler<RangeTable>{run_range_table},
+    CommandHandler<Profile>{run_profile},
+    CommandHandler<Completions>{run_completions},
 };
 
 static_assert(std::tuple_size_v<decltype(kRoutes)> == std::variant_size_v<Commands>,
@@ -100,7 +94,9 @@ int run_program(int argc, const char* const* argv) {
   } else {
     CommandOutcome outcome = dispatch(std::get<Cli>(std::move(bound)));
     if (!outcome) return report_top_level_error(outcome.error());
-    status = *outcome;
+    status = outcome->status;
+    // A declined output is refused after everything the command printed.
+    if (!outcome->refusal.empty()) standard_error() << outcome->refusal;
   }
   // Standard output is flushed before the program ends, so that a failed
   // write (a full disk, a closed pipe) of the help, the version or a
@@ -121,14 +117,22 @@ CommandOutcome dispatch(Cli&& cli) {
   return std::visit(
       [units](auto&& record) -> CommandOutcome {
         using Record = std::decay_t<decltype(record)>;
-        const Route<Record>& route = std::get<Route<Record>>(kRoutes);
-        return route.handler(std::move(record), units);
+        const CommandHandler<Record> handler = std::get<CommandHandler<Record>>(kRoutes);
+        return handler(std::move(record), units);
       },
       std::move(cli.subcommand));
 }
 
 int report_top_level_error(const ProgramError& error) {
-  std::fprintf(stderr, "Error: %s\n", error.debug_form().c_str());
+  if (error.is_own_message()) {
+    // Like every line the command writes itself, after standard output is
+    // flushed, so the two streams interleave as they were written.
+    standard_error() << error.printed();
+  } else {
+    // Straight to stderr, building nothing: it must still get out when
+    // memory or standard output has failed.
+    std::fprintf(stderr, "Error: %s\n", error.text().c_str());
+  }
   return 1;
 }
 

@@ -28,7 +28,8 @@ int run_program(int argc, const char* const* argv);
 // program.cpp) and returns the handler's outcome.
 CommandOutcome dispatch(Cli&& cli);
 
-// Writes "Error: " and the error's debug form to standard error; returns 1.
+// Writes the stop on standard error ("Error: " and the error's debug form,
+// or the command's own message as it stands); returns 1.
 int report_top_level_error(const ProgramError& error);
 
 }  // namespace orvane::cli

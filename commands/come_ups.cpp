@@ -6,15 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/range_sweep.h"
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
-#include "analysis/table_text.h"
 #include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "commands/dispatch_messages.h"
+#include "commands/report_text.h"
 #include "commands/table_inputs.h"
 
 namespace orvane::cli {
@@ -100,11 +99,11 @@ std::string come_ups_json(const ComeUpReport& r) {
 
 CommandOutcome run_come_ups(ComeUps&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::ComeUps, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   TableInputs& in = *resolved;
-  if (auto stop = add_profile_drag_curve_and_bands(in)) return std::move(*stop);
-  auto ranges = sweep_ranges(args.start, args.end, args.step);
-  if (!ranges) return Err(ProgramError(ranges.error()));
+  if (auto added = add_profile_drag_curve_and_bands(in); !added) return Err(std::move(added).error());
+  auto ranges = table_ranges(args.start, args.end, args.step);
+  if (!ranges) return Err(std::move(ranges).error());
   const CommandUnits units(system);
 
   SampledShot shot = sampled_shot_in_si(in.shot(args.humidity, args.altitude), system);

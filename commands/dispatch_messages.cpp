@@ -1,7 +1,5 @@
 #include "commands/dispatch_messages.h"
 
-#include "base/pdf_refusal.h"
-#include "base/std_streams.h"
 #include "profiles/a7p_import.h"
 #include "profiles/profile_store.h"
 
@@ -25,26 +23,28 @@ std::string a7p_error_text(const profile_import::a7p::A7pError& error) {
   return "not a usable .a7p file: " + error.text();
 }
 
-Result<std::string> store_profile_name(std::string_view name) {
-  std::string sanitized = sanitize_profile_name(name);
-  if (auto ok = check_profile_name(sanitized); !ok) return Err(ok.error());
-  if (sanitized != name) {
-    standard_output() << "note: profile name sanitized to '" << sanitized << "' for the profile store\n";
+Result<StoreProfileName> store_profile_name(std::string_view name) {
+  StoreProfileName stored{sanitize_profile_name(name), {}};
+  if (auto ok = check_profile_name(stored.name); !ok) return Err(ok.error());
+  if (stored.name != name) {
+    stored.note = "note: profile name sanitized to '" + stored.name + "' for the profile store\n";
   }
-  return sanitized;
+  return stored;
 }
 
-std::optional<ProfileData> load_profile_or_exit(UnitSystem units, std::string_view name) {
+Result<ProfileData, ProgramError> load_profile_or_exit(UnitSystem units, std::string_view name) {
   Result<ProfileData> profile = load_profile_for_units(name, units);
-  if (profile) return std::move(*profile);
-  standard_error() << "Error: " << profile.error() << '\n';
-  return std::nullopt;
+  if (!profile) return Err(ProgramError::own_message("Error: " + profile.error()));
+  return std::move(profile).value();
 }
 
-void exit_invalid_drag_curve(std::string_view error) {
-  standard_error() << "Error: saved profile's drag curve is invalid: " << error << '\n';
+ProgramError exit_invalid_drag_curve(std::string_view error) {
+  return ProgramError::own_message("Error: saved profile's drag curve is invalid: " + std::string(error));
 }
 
-void refuse_pdf_output(std::string_view what) { refuse_pdf_output(standard_error(), what); }
+CommandOutcome refuse_pdf_output(std::string_view what) {
+  return CommandEnd{0, "Error: PDF output is not supported for " + std::string(what) + "\n" +
+                           "Hint: Use --output json, --output csv, or --output table instead.\n"};
+}
 
 }  // namespace orvane::cli

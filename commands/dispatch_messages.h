@@ -2,14 +2,12 @@
 // program's message. The text helpers return a message without a line end,
 // which the handler returns as its error (printed at the top as "Error: "
 // and the quoted text); engine_failure does the same for the engine's error.
-// The two "or exit" helpers print their own plain
-// "Error: ..." line to standard error; the handler then returns status 1
-// at once (handlers never call exit(), so the program entry still flushes and
-// checks standard output).
+// The two "or exit" helpers give the command's own plain "Error: ..." stop
+// instead (see ProgramError), and refuse_pdf_output the outcome of a command
+// that declines PDF output: the program's entry prints all three.
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,22 +37,32 @@ std::string read_error_text(const std::filesystem::path& path, std::string_view 
 std::string a7p_error_text(const profile_import::a7p::A7pError& error);
 
 // The --name of `profile import` as the store will file it: the name passed
-// through sanitize_profile_name and checked against the store's name rules.
-// When sanitizing changed it, prints "note: profile name sanitized to '{}'
-// for the profile store\n" on standard output; a name the store refuses
-// ("." or "..") is the error, before anything is printed.
-Result<std::string> store_profile_name(std::string_view name);
+// through sanitize_profile_name and checked against the store's name rules
+// ("." or ".." is the error). When sanitizing changed it, `note` holds the
+// line `profile import` prints on standard output at once: "note: profile
+// name sanitized to '{}' for the profile store\n"; else it is empty.
+struct StoreProfileName {
+  std::string name;
+  std::string note;
+};
+Result<StoreProfileName> store_profile_name(std::string_view name);
 
-// The saved profile `name` in `units` (see load_profile_for_units). When it
-// cannot be loaded, writes "Error: {reason}\n" to standard error and gives
-// nothing: the handler then ends with status 1 before any calculation.
-std::optional<ProfileData> load_profile_or_exit(UnitSystem units, std::string_view name);
+// The saved profile `name` in `units` (see load_profile_for_units), or the
+// command's own stop "Error: {reason}" that ends it before any calculation.
+Result<ProfileData, ProgramError> load_profile_or_exit(UnitSystem units, std::string_view name);
 
-// Writes "Error: saved profile's drag curve is invalid: {error}\n" to
-// standard error; the handler then ends with status 1.
-void exit_invalid_drag_curve(std::string_view error);
+// The command's own stop "Error: saved profile's drag curve is invalid:
+// {error}".
+ProgramError exit_invalid_drag_curve(std::string_view error);
 
-// The PDF refusal of base/pdf_refusal.h, written to standard error.
-void refuse_pdf_output(std::string_view what);
+// How a command that has no PDF form answers `--output pdf`, after its
+// calculation (so calculation errors come first): it produces no result and
+// ends with status 0, and the program's entry writes
+//
+//   Error: PDF output is not supported for {what}
+//   Hint: Use --output json, --output csv, or --output table instead.
+//
+// on standard error. `what` carries its own full stop ("zero calculation.").
+CommandOutcome refuse_pdf_output(std::string_view what);
 
 }  // namespace orvane::cli

@@ -1,4 +1,3 @@
-#include "base/std_streams.h"
 #include "base/unit_factors.h"
 #include "commands/drag_helpers.h"
 
@@ -95,10 +94,6 @@ DragModelArg parse_drag_model_arg(std::string_view text) {
   return DragModelArg::G1;
 }
 
-DragModel engine_drag_model(DragModelArg model) {
-  return model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
-}
-
 Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
   const std::string shown_path = path.string();
   auto read = io::read_regular_file(path, kMaxDragDeckBytes);
@@ -150,11 +145,10 @@ Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
   return DragTable::try_new(std::move(mach), std::move(cd));
 }
 
-std::optional<DragTable> load_drag_table_or_exit(const std::filesystem::path& path) {
+Result<DragTable, ProgramError> load_drag_table_or_exit(const std::filesystem::path& path) {
   Result<DragTable> table = read_drag_deck(path);
-  if (table) return std::move(table).value();
-  standard_error() << "Error: " << table.error() << '\n';
-  return std::nullopt;
+  if (!table) return Err(ProgramError::own_message("Error: " + table.error()));
+  return std::move(table).value();
 }
 
 Result<DragTable> drag_table_from_points(std::span<const MachCdPoint> points) {

@@ -24,6 +24,7 @@
 
 #include "base/result.h"
 #include "base/value_enums.h"
+#include "commands/command_handlers.h"
 #include "engine/cli_api.h"
 #include "engine/drag.h"
 #include "profiles/profile_data.h"
@@ -50,16 +51,12 @@ std::string_view trim_unicode_space(std::string_view text);
 // "G7" (after upper-casing) selects G7; every other text selects G1.
 DragModelArg parse_drag_model_arg(std::string_view text);
 
-// The engine's drag model of a command-line drag model.
-DragModel engine_drag_model(DragModelArg model);
-
 // Reads and checks a custom drag deck; the error is the message to show.
 Result<DragTable> read_drag_deck(const std::filesystem::path& path);
 
-// read_drag_deck for a handler: when the deck cannot be used, writes
-// "Error: {message}\n" to standard error and gives nothing; the handler then
-// ends with status 1 (handlers never call exit()).
-std::optional<DragTable> load_drag_table_or_exit(const std::filesystem::path& path);
+// read_drag_deck for a handler: when the deck cannot be used, the command's
+// own stop "Error: {message}".
+Result<DragTable, ProgramError> load_drag_table_or_exit(const std::filesystem::path& path);
 
 // A saved drag curve's points, in stored order, through DragTable::try_new.
 struct MachCdPoint {

@@ -14,6 +14,7 @@
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
+#include "commands/report_text.h"
 
 namespace orvane::cli {
 namespace {
@@ -62,10 +63,15 @@ Result<std::vector<DataPair>> typed_drop_pairs(const EstimateBC& args) {
   return std::vector<DataPair>{};
 }
 
+}  // namespace
+
 // Drops that hold a point on the line and one well below it were most
 // likely read off a zeroed dope card; without --zero-range the fit would
 // treat them as drops below the bore.
-void warn_if_drops_look_zeroed(const std::vector<cli_api::BcFitObservation>& drops, bool imperial) {
+std::string zeroed_drops_warning(const BcEstimationRequest& request) {
+  if (request.zero_range_m) return {};
+  const std::vector<cli_api::BcFitObservation>& drops = request.drop_pairs;
+  const bool imperial = request.imperial;
   bool near_line = false;
   bool clearly_dropped = false;
   const cli_api::BcFitObservation* smallest = nullptr;
@@ -78,17 +84,18 @@ void warn_if_drops_look_zeroed(const std::vector<cli_api::BcFitObservation>& dro
       smallest = &pair;
     }
   }
-  if (!near_line || !clearly_dropped) return;
+  if (!near_line || !clearly_dropped) return {};
   const std::string distance =
       format_fixed(imperial ? smallest->distance_m / kMetresPerYard : smallest->distance_m, 0);
-  standard_error() << "Warning: your drop data looks zeroed near " << distance << ' '
-                   << (imperial ? "yd" : "m")
-                   << " (a point has ~0 drop), but --zero-range was not given.\n"
-                   << "         Dope-card drops are below line of sight; pass --zero-range "
-                   << distance
-                   << " for an accurate BC. Without it, drop is treated as bore-referenced (flat "
-                      "fire).\n";
+  return "Warning: your drop data looks zeroed near " + distance + ' ' + (imperial ? "yd" : "m") +
+         " (a point has ~0 drop), but --zero-range was not given.\n"
+         "         Dope-card drops are below line of sight; pass --zero-range " +
+         distance +
+         " for an accurate BC. Without it, drop is treated as bore-referenced (flat "
+         "fire).\n";
 }
+
+namespace {
 
 void write_table(std::ostream& out, const std::vector<BcEstimateVariant>& variants) {
   out << "BC Estimation\n"
@@ -101,7 +108,7 @@ void write_table(std::ostream& out, const std::vector<BcEstimateVariant>& varian
     const std::string basis = std::string(fit_basis_text(v.basis)) + " (" +
                               std::to_string(v.point_count) + " pts)";
     out << "  " << pad_right(drag_model_name(v.drag_model), 6) << ' ' << pad_right(basis, 20) << ' '
-        << pad_left(format_fixed(v.bc, 3), 12) << "   " << pad_left(format_fixed(v.rms, 2), 6) << ' '
+        << fixed_cell(v.bc, 12, 3) << "   " << fixed_cell(v.rms, 6, 2) << ' '
         << pad_right(v.rms_unit, 4) << (v.hit_limit ? " ⚠ UNRELIABLE (hit BC limit)" : "") << '\n';
     any_hit_limit = any_hit_limit || v.hit_limit;
   }
@@ -157,20 +164,25 @@ Result<std::vector<DragModel>> parse_drag_model_list(std::string_view text) {
   return Err("Unknown --drag-model '" + key + "'; use g1, g7, or both.");
 }
 
-Result<void, OrvaneError> run_bc_estimation_multi(const BcEstimationRequest& request,
-                                                  OutputFormat output) {
-  auto variants = estimate_bc_variants(request);
-  if (!variants) return Err(std::move(variants).error());
+void write_bc_estimation(std::ostream& out, const BcEstimationRequest& request,
+                         const std::vector<BcEstimateVariant>& variants, OutputFormat output) {
   switch (output) {
-    case OutputFormat::Table: write_table(standard_output(), *variants); break;
-    case OutputFormat::Csv: write_csv(standard_output(), *variants); break;
-    case OutputFormat::Json: write_json(standard_output(), request, *variants); break;
-    case OutputFormat::Pdf: refuse_pdf_output("BC estimation."); break;
+    case OutputFormat::Table: write_table(out, variants); break;
+    case OutputFormat::Csv: write_csv(out, variants); break;
+    case OutputFormat::Json: write_json(out, request, variants); break;
+    case OutputFormat::Pdf: break;
   }
-  return {};
 }
 
-CommandOutcome run_estimate_bc(EstimateBC&& args, UnitSystem units) {
+CommandOutcome run_bc_estimation_multi(const BcEstimationRequest& request, OutputFormat output) {
+  auto variants = estimate_bc_variants(request);
+  if (!variants) return Err(engine_failure(variants.error()));
+  if (output == OutputFormat::Pdf) return refuse_pdf_output("BC estimation.");
+  write_bc_estimation(standard_output(), request, *variants, output);
+  return 0;
+}
+
+Result<BcEstimationRequest, ProgramError> bc_estimation_request(const EstimateBC& args, UnitSystem units) {
   const bool imperial = units == UnitSystem::Imperial;
   const CommandUnits u(units);
   BcEstimationRequest request;
@@ -205,13 +217,16 @@ CommandOutcome run_estimate_bc(EstimateBC&& args, UnitSystem units) {
   auto models = parse_drag_model_list(args.drag_model);
   if (!models) return Err(ProgramError(models.error()));
   request.drag_models = std::move(models).value();
+  return request;
+}
 
-  if (!request.zero_range_m && !request.drop_pairs.empty()) {
-    warn_if_drops_look_zeroed(request.drop_pairs, imperial);
+CommandOutcome run_estimate_bc(EstimateBC&& args, UnitSystem units) {
+  auto request = bc_estimation_request(args, units);
+  if (!request) return Err(std::move(request).error());
+  if (const std::string warning = zeroed_drops_warning(*request); !warning.empty()) {
+    standard_error() << warning;
   }
-  auto printed = run_bc_estimation_multi(request, args.output);
-  if (!printed) return Err(engine_failure(printed.error()));
-  return 0;
+  return run_bc_estimation_multi(*request, args.output);
 }
 
 }  // namespace orvane::cli

@@ -22,6 +22,8 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,10 +46,19 @@ inline constexpr std::string_view kNoDataMessage =
 // message that refuses it.
 Result<std::vector<DragModel>> parse_drag_model_list(std::string_view text);
 
+// The request of steps 1 to 4 above, or the first failure.
+Result<BcEstimationRequest, ProgramError> bc_estimation_request(const EstimateBC& args, UnitSystem units);
+
+// The two lines of step 5's warning, or nothing.
+std::string zeroed_drops_warning(const BcEstimationRequest& request);
+
+// The fitted variants in `output`'s form (nothing for pdf).
+void write_bc_estimation(std::ostream& out, const BcEstimationRequest& request,
+                         const std::vector<BcEstimateVariant>& variants, OutputFormat output);
+
 // Fits every variant of `request` and prints them in `output`'s form; the
 // engine's error when a fit finds no usable candidate (nothing printed).
-Result<void, OrvaneError> run_bc_estimation_multi(const BcEstimationRequest& request,
-                                                  OutputFormat output);
+CommandOutcome run_bc_estimation_multi(const BcEstimationRequest& request, OutputFormat output);
 
 CommandOutcome run_estimate_bc(EstimateBC&& args, UnitSystem units);
 

@@ -11,7 +11,7 @@
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
-#include "commands/report_frame.h"
+#include "commands/report_text.h"
 #include "engine/bc_estimation.h"
 
 namespace orvane::cli {
@@ -97,7 +97,7 @@ CommandOutcome run_generate_bc_segments(GenerateBCSegments&& args, UnitSystem un
     case OutputFormat::Table: write_table(standard_output(), report, imperial); break;
     case OutputFormat::Csv: write_csv(standard_output(), report); break;
     case OutputFormat::Json: write_json(standard_output(), report); break;
-    case OutputFormat::Pdf: refuse_pdf_output("BC segment generation."); break;
+    case OutputFormat::Pdf: return refuse_pdf_output("BC segment generation.");
   }
   return 0;
 }

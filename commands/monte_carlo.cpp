@@ -13,6 +13,7 @@
 #include "commands/monte_carlo.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -25,7 +26,7 @@
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
-#include "commands/report_frame.h"
+#include "commands/report_text.h"
 
 namespace orvane::cli {
 namespace {
@@ -89,8 +90,15 @@ Spread spread_of(const std::vector<double>& values) {
   return {mean, std::sqrt(squares / count), min, max};
 }
 
+constexpr std::array<std::size_t, 6> kWezColumnWidths = {12, 10, 15, 11, 11, 11};
+
+std::string_view source_json_name(WezErrorSource source) {
+  static constexpr std::string_view kNames[] = {"wind_call", "mv_sd", "other"};
+  return kNames[static_cast<std::size_t>(source)];
+}
+
 std::string box_value(std::string_view label, double value, int decimals, std::string_view unit_and_pad) {
-  return "║ " + std::string(label) + pad_left(format_fixed(value, decimals), 8) + std::string(unit_and_pad) +
+  return "║ " + std::string(label) + fixed_cell(value, 8, decimals) + std::string(unit_and_pad) +
          "║\n";
 }
 
@@ -103,8 +111,6 @@ CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, UnitS
   request.sims_per_range = a.num_sims;
   request.target = *target;
   request.drag_table = std::move(deck);
-  request.output = a.output;
-  request.imperial = imperial;
   request.muzzle_velocity_mps = si.velocity_mps;
   request.launch_angle_deg = a.angle;
   request.bc = a.bc;
@@ -123,12 +129,25 @@ CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, UnitS
   request.end_m = si.wez_end_m;
   request.step_m = si.wez_step_m;
   request.cant_deg = a.cant;
-  Result<void, SweepError> swept = run_monte_carlo_wez(std::move(request));
-  if (swept) return 0;
-  if (const auto* engine_error = std::get_if<OrvaneError>(&swept.error())) {
-    return Err(engine_failure(*engine_error));
+  auto swept = sweep_hit_probability(request);
+  if (!swept) {
+    if (const auto* engine_error = std::get_if<OrvaneError>(&swept.error())) {
+      return Err(engine_failure(*engine_error));
+    }
+    return Err(ProgramError(std::get<std::string>(swept.error())));
   }
-  return Err(ProgramError(std::get<std::string>(swept.error())));
+  switch (a.output) {
+    case MonteCarloOutput::Summary:
+      standard_output() << wez_table_text(*swept, imperial);
+      break;
+    case MonteCarloOutput::Full:
+      standard_output() << wez_json_text(*swept);
+      break;
+    case MonteCarloOutput::Statistics:
+      standard_output() << wez_csv_text(*swept, imperial);
+      break;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -239,13 +258,89 @@ std::string monte_carlo_statistics_csv(const MonteCarloSummary& s) {
   return text + "\n";
 }
 
+std::string_view wez_source_label(const WezRow& row) {
+  static constexpr std::string_view kLabels[] = {"wind call", "MV SD", "other/group"};
+  if (row.attribution_unavailable) return "n/a";
+  if (!row.dominant_error_source) return "none";
+  return kLabels[static_cast<std::size_t>(*row.dominant_error_source)];
+}
+
+std::string wez_table_text(const WezReport& report, bool imperial) {
+  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
+  auto speed = [&](double mps) {
+    return format_fixed(imperial ? mps / kMetresPerSecondPerMph : mps, 2) + " " + std::string(units.speed_label());
+  };
+  std::string text = "WEZ sweep: " + std::to_string(report.num_sims_per_step) + " sims/step, wind call " +
+                     speed(report.wind_call_error_mps) + " + wind std " + speed(report.wind_speed_std_mps) +
+                     " (quadrature) = " + speed(report.combined_wind_speed_std_mps) + " effective\n";
+  text += box_rule(kTopRule, kWezColumnWidths);
+  text += "│ Range (" + pad_left(units.distance_label(), 2) +
+          ") │  P(hit)  │ Dominant      │ Wind call │  MV SD    │ Other/grp │\n";
+  text += box_rule(kMiddleRule, kWezColumnWidths);
+  auto percent = [](double fraction, std::size_t width) {
+    return fixed_cell(fraction * 100.0, width, 1) + "%";
+  };
+  for (const WezRow& row : report.rows) {
+    text += "│ " + fixed_cell(units.distance_from_m(row.range_m), 10, 1) + " │ " +
+            percent(row.p_hit, 7) + " │ " + pad_right(wez_source_label(row), 13) + " │ " +
+            percent(row.wind_call_share, 8) + " │ " + percent(row.mv_sd_share, 8) + " │ " +
+            percent(row.other_share, 8) + " │\n";
+  }
+  text += box_rule(kBottomRule, kWezColumnWidths);
+  return text;
+}
+
+std::string wez_csv_text(const WezReport& report, bool imperial) {
+  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
+  std::string text = "range,p_hit,dominant_error_source,wind_call_share,mv_sd_share,other_share\n";
+  for (const WezRow& row : report.rows) {
+    text += format_fixed(units.distance_from_m(row.range_m), 2) + "," + format_fixed(row.p_hit, 4) + "," +
+            std::string(wez_source_label(row)) + "," + format_fixed(row.wind_call_share, 4) + "," +
+            format_fixed(row.mv_sd_share, 4) + "," + format_fixed(row.other_share, 4) + "\n";
+  }
+  return text;
+}
+
+std::string wez_json_text(const WezReport& report) {
+  nlohmann::ordered_json target;
+  if (const auto* box = std::get_if<WezRectangle>(&report.target_size)) {
+    target["width_m"] = box->width_m;
+    target["height_m"] = box->height_m;
+  } else {
+    target["radius_m"] = std::get<WezCircle>(report.target_size).radius_m;
+  }
+  nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+  for (const WezRow& row : report.rows) {
+    nlohmann::ordered_json item;
+    item["range_m"] = row.range_m;
+    item["p_hit"] = row.p_hit;
+    item["dominant_error_source"] = row.dominant_error_source
+                                        ? nlohmann::ordered_json(source_json_name(*row.dominant_error_source))
+                                        : nlohmann::ordered_json(nullptr);
+    item["wind_call_share"] = row.wind_call_share;
+    item["mv_sd_share"] = row.mv_sd_share;
+    item["other_share"] = row.other_share;
+    item["attribution_unavailable"] = row.attribution_unavailable;
+    rows.push_back(std::move(item));
+  }
+  nlohmann::ordered_json json;
+  json["target_size"] = std::move(target);
+  json["wind_speed_std_mps"] = report.wind_speed_std_mps;
+  json["wind_call_error_mps"] = report.wind_call_error_mps;
+  json["combined_wind_speed_std_mps"] = report.combined_wind_speed_std_mps;
+  json["num_sims_per_step"] = report.num_sims_per_step;
+  json["rows"] = std::move(rows);
+  return json_io::write_pretty(json) + "\n";
+}
+
 CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units) {
   const bool imperial = units == UnitSystem::Imperial;
   const SiValues si = to_si(args, units);
   std::optional<DragTable> deck;
   if (args.drag_table) {
-    deck = load_drag_table_or_exit(*args.drag_table);
-    if (!deck) return 1;
+    auto loaded = load_drag_table_or_exit(*args.drag_table);
+    if (!loaded) return Err(std::move(loaded).error());
+    deck = std::move(loaded).value();
   }
   if (args.wez) return run_sweep(args, si, imperial, units, std::move(deck));
 

@@ -6,8 +6,10 @@
 // station applies. A --drag-table deck is loaded first; a bad one ends the
 // command with "Error: {message}" and status 1. With --wez the sweep of
 // analysis/hit_probability_sweep.h runs on the target of --target-size
-// (required; its parse error is prefixed "--target-size: ") and prints its
-// own report. Otherwise the Monte Carlo runner of engine/monte_carlo.h runs
+// (required; its parse error is prefixed "--target-size: "), and once every
+// range is done the command prints its report: `summary` a table, `full`
+// JSON (SI units) and `statistics` CSV, the table and CSV in yards and mph
+// under imperial units. Otherwise the Monte Carlo runner of engine/monte_carlo.h runs
 // on the shot of monte_carlo_shot_inputs and the command prints, in metres
 // and metres per second whatever the unit system, the mean and population
 // standard deviation of the final ranges and impact velocities, the CEP, the
@@ -57,6 +59,13 @@ MonteCarloSummary summarize_monte_carlo(const cli_api::MonteCarloResults& result
 std::string monte_carlo_summary_text(const MonteCarloSummary& summary, std::size_t num_sims);
 std::string monte_carlo_json_text(const MonteCarloSummary& summary);
 std::string monte_carlo_statistics_csv(const MonteCarloSummary& summary);
+
+// The sweep's report. A row's dominant error source reads "n/a" without
+// attribution, "none" without a dominant group, else the group's label.
+std::string_view wez_source_label(const WezRow& row);
+std::string wez_table_text(const WezReport& report, bool imperial);
+std::string wez_csv_text(const WezReport& report, bool imperial);
+std::string wez_json_text(const WezReport& report);
 
 CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units);
 

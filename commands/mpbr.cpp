@@ -9,12 +9,11 @@
 
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
-#include "analysis/table_text.h"
 #include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
-#include "commands/report_frame.h"
 #include "commands/dispatch_messages.h"
+#include "commands/report_text.h"
 #include "commands/table_inputs.h"
 
 namespace orvane::cli {
@@ -108,7 +107,7 @@ std::string mpbr_text(const MpbrReport& r) {
   const CommandUnits& u = r.units;
   const std::string distance = pad_right(u.distance_label(), 14);
   auto line = [](std::string_view label, double value, const std::string& unit) {
-    return "║  " + std::string(label) + pad_left(format_fixed(value, 0), 6) + " " + unit + "║\n";
+    return "║  " + std::string(label) + fixed_cell(value, 6, 0) + " " + unit + "║\n";
   };
   std::string text = "\nMPBR Analysis (vital zone: " + format_fixed(r.vital_zone, 1) + " " +
                      r.ordinate_label() + ")\n";
@@ -117,7 +116,7 @@ std::string mpbr_text(const MpbrReport& r) {
   text += line("Optimal zero:    ", u.distance_from_m(r.optimal_zero_m), distance);
   text += line("Near zero:       ", u.distance_from_m(r.crossings.near_zero_m), distance);
   text += line("Far zero:        ", u.distance_from_m(r.crossings.far_zero_m), distance);
-  text += "║  Max ordinate:    " + pad_left(format_fixed(r.ordinate_display(), 1), 6) + " " +
+  text += "║  Max ordinate:    " + fixed_cell(r.ordinate_display(), 6, 1) + " " +
           r.ordinate_label() + " at " + format_fixed(u.distance_from_m(r.ordinate.distance_m), 0) +
           " " + r.distance_label() + "  ║\n";
   text += line("Impact velocity: ", u.velocity_from_mps(r.crossings.impact_velocity_mps),
@@ -170,7 +169,7 @@ std::string mpbr_json(const MpbrReport& r) {
 
 CommandOutcome run_mpbr(Mpbr&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::Mpbr, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
   const CommandUnits units(system);
 

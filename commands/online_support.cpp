@@ -29,7 +29,7 @@ std::optional<std::filesystem::path> download_bc5d_table(std::string_view base_u
                      << kContinuingWithoutBc5d;
     return std::nullopt;
   }
-  auto path = downloader->ensure_table(caliber_in);
+  auto path = downloader->ensure_table(caliber_in, standard_error());
   if (!path) {
     standard_error() << "Warning: " << path.error().display() << '\n' << kContinuingWithoutBc5d;
     return std::nullopt;

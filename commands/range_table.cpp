@@ -7,16 +7,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/range_sweep.h"
 #include "analysis/sampled_trajectory.h"
 #include "analysis/table_shot.h"
-#include "analysis/table_text.h"
 #include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
+#include "commands/report_text.h"
 #include "commands/table_inputs.h"
 
 namespace orvane::cli {
@@ -119,10 +118,10 @@ std::string range_table_json(const RangeReport& r) {
 
 CommandOutcome run_range_table(RangeTable&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::RangeTable, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
-  auto ranges = sweep_ranges(args.start, args.end, args.step);
-  if (!ranges) return Err(ProgramError(ranges.error()));
+  auto ranges = table_ranges(args.start, args.end, args.step);
+  if (!ranges) return Err(std::move(ranges).error());
   const CommandUnits units(system);
 
   SampledShot calm = sampled_shot_in_si(in.shot(args.humidity, args.altitude), system);

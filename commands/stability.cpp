@@ -5,13 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/table_text.h"
+#include "commands/report_text.h"
 #include "analysis/twist_search.h"
 #include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
-#include "commands/report_frame.h"
 #include "commands/table_inputs.h"
 
 namespace orvane::cli {
@@ -63,16 +62,16 @@ std::string stability_text(const StabilityReport& r) {
   text += kFrameTop;
   text += "║         Stability Analysis            ║\n";
   text += kFrameSeparator;
-  text += "║ Stability Factor (Sg):  " + pad_left(format_fixed(r.factor, 2), 12) + "  ║\n";
+  text += "║ Stability Factor (Sg):  " + fixed_cell(r.factor, 12, 2) + "  ║\n";
   text += "║ Status:              " + pad_left(r.status, 14) + "  ║\n";
   text += "║ Twist Rate:          " + pad_left(r.twist_text(), 14) + "  ║\n";
   text += "║ Min Twist (Sg=1.5):  " + pad_left(r.searched_twist_text(r.twist_for_fully_stable), 14) +
           "  ║\n";
   text += "║ Min Twist (Sg=1.0):  " + pad_left(r.searched_twist_text(r.twist_for_marginal), 14) +
           "  ║\n";
-  text += "║ Bullet Length:     " + pad_left(format_fixed(r.args.length, 3), 12) +
+  text += "║ Bullet Length:     " + fixed_cell(r.args.length, 12, 3) +
           pad_left(r.units.imperial ? "\"" : "mm", 4) + "  ║\n";
-  text += "║ Muzzle Velocity:     " + pad_left(format_fixed(r.velocity, 0), 10) + " " +
+  text += "║ Muzzle Velocity:     " + fixed_cell(r.velocity, 10, 0) + " " +
           pad_right(r.units.velocity_label(), 3) + "  ║\n";
   text += kFrameBottom;
   return text;
@@ -106,7 +105,7 @@ std::string stability_json(const StabilityReport& r) {
 
 CommandOutcome run_stability(Stability&& args, UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::Stability, table_input_options(args), system);
-  if (!resolved) return std::move(resolved).error();
+  if (!resolved) return Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
   const CommandUnits units(system);
 

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <utility>
 
+#include "analysis/range_sweep.h"
 #include "base/command_units.h"
 #include "base/std_streams.h"
 #include "commands/dispatch_messages.h"
@@ -39,27 +40,26 @@ struct Demanded {
   double* resolved;
 };
 
-CommandOutcome own_message_stop() { return 1; }
-
 }  // namespace
 
-Result<TableInputs, CommandOutcome> resolve_table_inputs(TableCommand command,
-                                                         const TableInputOptions& options,
-                                                         UnitSystem units) {
+Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
+                                                       const TableInputOptions& options,
+                                                       UnitSystem units) {
   const TableCommandRule& rule = rule_of(command);
   const bool imperial = units == UnitSystem::Imperial;
   TableInputs in;
 
   auto temperature = UnitConverter::resolve_temperature(options.temperature, units);
-  if (!temperature) return Err(CommandOutcome(Err(ProgramError(temperature.error()))));
+  if (!temperature) return Err(ProgramError(temperature.error()));
   in.temperature = *temperature;
   auto pressure = UnitConverter::resolve_pressure(options.pressure, units);
-  if (!pressure) return Err(CommandOutcome(Err(ProgramError(pressure.error()))));
+  if (!pressure) return Err(ProgramError(pressure.error()));
   in.pressure = *pressure;
 
   if (options.profile) {
-    in.profile = load_profile_or_exit(units, *options.profile);
-    if (!in.profile) return Err(own_message_stop());
+    auto loaded = load_profile_or_exit(units, *options.profile);
+    if (!loaded) return Err(std::move(loaded).error());
+    in.profile = std::move(loaded).value();
   }
   const std::optional<ProfileData>& profile = in.profile;
 
@@ -76,8 +76,8 @@ Result<TableInputs, CommandOutcome> resolve_table_inputs(TableCommand command,
     } else if (profile) {
       *value.resolved = (*profile).*value.saved;
     } else {
-      standard_error() << "Error: " << value.option << " is required (or use --profile)\n";
-      return Err(own_message_stop());
+      return Err(ProgramError::own_message("Error: " + std::string(value.option) +
+                                           " is required (or use --profile)"));
     }
   }
 
@@ -99,19 +99,23 @@ Result<TableInputs, CommandOutcome> resolve_table_inputs(TableCommand command,
   return in;
 }
 
-std::optional<CommandOutcome> add_profile_drag_curve_and_bands(TableInputs& in) {
-  if (!in.profile) return std::nullopt;
+Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& in) {
+  if (!in.profile) return {};
   const ProfileData& profile = *in.profile;
   if (profile.bc_segments) in.bc_segments = bc_segments_from_profile(*profile.bc_segments);
   if (profile.drag_curve) {
     auto curve = drag_table_from_profile(*profile.drag_curve);
-    if (!curve) {
-      exit_invalid_drag_curve(curve.error());
-      return own_message_stop();
-    }
+    if (!curve) return Err(exit_invalid_drag_curve(curve.error()));
     in.drag_table = std::move(curve).value();
   }
-  return std::nullopt;
+  return {};
+}
+
+Result<std::vector<double>, ProgramError> table_ranges(double start, double end, double step) {
+  auto swept = sweep_ranges(start, end, step);
+  if (!swept) return Err(ProgramError(swept.error()));
+  if (!swept->warning.empty()) standard_error() << swept->warning;
+  return std::move(swept->ranges);
 }
 
 }  // namespace orvane::cli

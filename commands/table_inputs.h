@@ -7,7 +7,7 @@
 //      default (an error text for the program's entry);
 //   3. --profile: the saved profile, loaded in the command line's units
 //      (the store refuses a name that could reach outside it; a profile
-//      that cannot be loaded prints "Error: {reason}");
+//      that cannot be loaded stops the command with "Error: {reason}");
 //   4. the demanded values, in the order velocity, BC, mass, diameter
 //      (stability: mass, diameter): the command line's, else the profile's,
 //      else "Error: --velocity is required (or use --profile)" and its
@@ -82,15 +82,20 @@ struct TableInputs {
   }
 };
 
-// The rule's values, or the outcome the command ends with (status 1 after
-// its own message, or an error for the program's entry).
-Result<TableInputs, CommandOutcome> resolve_table_inputs(TableCommand command,
-                                                         const TableInputOptions& options,
-                                                         UnitSystem units);
+// The rule's values, or why the command stops (its own message, or an
+// error for the program's entry).
+Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
+                                                       const TableInputOptions& options,
+                                                       UnitSystem units);
 
 // Adds the loaded profile's BC bands and drag curve, when it has them, or
-// prints the curve's fault and gives the outcome to end with.
-std::optional<CommandOutcome> add_profile_drag_curve_and_bands(TableInputs& inputs);
+// gives the stop for a curve the engine refuses.
+Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& inputs);
+
+// The ranges of --start, --end and --step (sweep_ranges of
+// analysis/range_sweep.h); the warning of a sweep cut short goes to
+// standard error at once, an infinite bound stops the command.
+Result<std::vector<double>, ProgramError> table_ranges(double start, double end, double step);
 
 // The options of a command record that has them all.
 template <class Record>

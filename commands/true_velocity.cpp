@@ -6,12 +6,13 @@
 
 #include "analysis/multi_observation_truing.h"
 #include "analysis/velocity_truing.h"
-#include "analysis/velocity_truing_report.h"
 #include "base/command_units.h"
 #include "base/std_streams.h"
 #include "base/unit_factors.h"
 #include "commands/bc_table_segments.h"
 #include "commands/online_support.h"
+#include "commands/true_velocity_fit_report.h"
+#include "commands/true_velocity_report.h"
 #include "online/api_client.h"
 #include "online/tos_consent.h"
 #include "profiles/unit_converter.h"
@@ -137,8 +138,8 @@ CommandOutcome true_velocity_online(const TrueVelocity& args, const ImperialValu
     auto accepted = online::prompt_tos_acceptance();
     if (!accepted) return Err(ProgramError(accepted.error()));
     if (!*accepted) {
-      standard_error() << "Cannot use online features without accepting Terms of Service.\n";
-      return 1;
+      return Err(
+          ProgramError::own_message("Cannot use online features without accepting Terms of Service."));
     }
   }
   const online::TrueVelocityRequest request = online_request(args, values);
@@ -146,29 +147,38 @@ CommandOutcome true_velocity_online(const TrueVelocity& args, const ImperialValu
   const online::ApiClient client(args.api_url, args.api_timeout);
   standard_error() << "Calculating effective velocity via API...\n";
   auto response = client.true_velocity(request);
-  if (response) {
-    display_true_velocity_result(online_display(*response, args), args.output);
-    return 0;
-  }
+  if (response) return display_true_velocity_result(online_display(*response, args), args.output);
   if (!args.offline_fallback) {
-    standard_error() << "API Error: " << response.error().display() << '\n'
-                     << "Hint: Use --offline for local calculation or --offline-fallback for automatic fallback\n";
-    return 1;
+    return Err(ProgramError::own_message(
+        "API Error: " + response.error().display() +
+        "\nHint: Use --offline for local calculation or --offline-fallback for automatic fallback"));
   }
   warn_api_fallback(response.error());
   auto result = calculate_true_velocity_local(values.shot, args.measured_drop, values.range_yd, args.bc);
   if (!result) {
-    standard_error() << "Error: Fallback calculation also failed: " << result.error().message() << '\n';
-    return 1;
+    return Err(
+        ProgramError::own_message("Error: Fallback calculation also failed: " + result.error().message()));
   }
-  display_true_velocity_result(local_display(*result, values, args), args.output);
-  return 0;
+  return display_true_velocity_result(local_display(*result, values, args), args.output);
+}
+
+// Several observations, always fitted locally.
+CommandOutcome true_velocity_fit(const TrueVelocity& args, const ImperialValues& values) {
+  const bool imperial = args.units == UnitSystem::Imperial;
+  auto observations =
+      read_truing_observations(args.observed, args.measured_drop, values.range_yd, imperial);
+  if (!observations) return Err(top_level(TruingError(std::move(observations).error())));
+  standard_error() << "Fitting " << observations->size() << " observations (joint MV+BC calibration)...\n";
+  const TruingContext context(values.shot, args.drop_unit);
+  auto report = fit_multi_observation_truing(context, std::move(*observations), args.bc);
+  if (!report) return Err(top_level(report.error()));
+  return display_multi_truing_result(*report, args.drop_unit, imperial, values.chrono_velocity_fps,
+                                     args.output);
 }
 
 }  // namespace
 
 CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.units holds it*/) {
-  const bool imperial = args.units == UnitSystem::Imperial;
   const bool several_observations = !args.observed.empty();
 
   // A single observation is checked before anything else: an unusable one
@@ -187,22 +197,7 @@ CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.u
   ImperialValues values = imperial_values(args, *temperature, *pressure);
   values.shot.bc_segments = bc5d_segments(args, values.shot);
 
-  if (several_observations) {
-    MultiTruingRequest request;
-    request.observed_texts = args.observed;
-    request.drop_unit = args.drop_unit;
-    request.shot = values.shot;
-    request.chrono_velocity_fps = values.chrono_velocity_fps;
-    request.measured_drop = args.measured_drop;
-    request.range_yd = values.range_yd;
-    request.bc = args.bc;
-    request.imperial = imperial;
-    request.output = args.output;
-    if (auto fitted = run_multi_observation_truing(request); !fitted) {
-      return Err(top_level(fitted.error()));
-    }
-    return 0;
-  }
+  if (several_observations) return true_velocity_fit(args, values);
 
   if (!args.offline) return true_velocity_online(args, values);
 
@@ -210,11 +205,9 @@ CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem /*units: args.u
   auto result = calculate_true_velocity_local(values.shot, args.measured_drop, values.range_yd,
                                               args.bc);
   if (!result) {
-    standard_error() << "Error: Local calculation failed: " << result.error().message() << '\n';
-    return 1;
+    return Err(ProgramError::own_message("Error: Local calculation failed: " + result.error().message()));
   }
-  display_true_velocity_result(local_display(*result, values, args), args.output);
-  return 0;
+  return display_true_velocity_result(local_display(*result, values, args), args.output);
 }
 
 }  // namespace orvane::cli

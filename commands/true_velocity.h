@@ -9,11 +9,15 @@
 // and, with --bc-table-dir (or --bc-table-auto, which downloads the table of
 // the caliber; a failed download only warns), velocity-band BC segments are
 // derived from the caliber's BC5D table. Then one road is taken:
-//   - several observations: the local multi-observation fit and its report;
+//   - several observations: the local multi-observation fit
+//     (analysis/multi_observation_truing.h), after "Fitting N observations
+//     (joint MV+BC calibration)..." on standard error, and its report
+//     (true_velocity_fit_report.h);
 //   - one observation with --offline: "Calculating effective velocity
 //     locally..." on standard error, the local bisection and the velocity
-//     truing report (with the chronograph adjustment when --chrono-velocity
-//     is given); a failure prints "Error: Local calculation failed: {}";
+//     truing report (true_velocity_report.h, with the chronograph
+//     adjustment when --chrono-velocity is given); a failure stops with
+//     "Error: Local calculation failed: {}";
 //   - one observation otherwise: the online calculation service, after the
 //     terms-of-service consent (a refusal ends with status 1, and so does a
 //     consent check that fails), with the service's own adjustment pair in

@@ -14,7 +14,7 @@
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
-#include "commands/report_frame.h"
+#include "commands/report_text.h"
 #include "engine/cli_api.h"
 #include "profiles/unit_converter.h"
 
@@ -44,8 +44,7 @@ struct ZeroSolution {
 
 // "{:>8.N} {:3}" of a length in the report's unit.
 std::string length_cell(double metres, int decimals, const CommandUnits& units) {
-  return pad_left(format_fixed(units.distance_from_m(metres), decimals), 8) + ' ' +
-         pad_right(units.distance_label(), 3);
+  return fixed_cell(units.distance_from_m(metres), 8, decimals) + ' ' + pad_right(units.distance_label(), 3);
 }
 
 void write_table(std::ostream& out, const ZeroSolution& zero, const CommandUnits& units) {
@@ -55,9 +54,9 @@ void write_table(std::ostream& out, const ZeroSolution& zero, const CommandUnits
   out << "║ Target Height:     " << length_cell(zero.target_height_m, 2, units) << "       ║\n";
   out << "║ Sight Height:      " << length_cell(zero.sight_height_m, 3, units) << "       ║\n";
   out << kFrameSeparator;
-  out << "║ Zero Angle:        " << pad_left(format_fixed(zero.degrees(), 4), 8) << "°          ║\n";
-  out << "║ Zero Angle (MOA):  " << pad_left(format_fixed(zero.moa(), 2), 8) << " MOA        ║\n";
-  out << "║ Zero Angle (mrad): " << pad_left(format_fixed(zero.mrad(), 2), 8) << " mrad       ║\n";
+  out << "║ Zero Angle:        " << fixed_cell(zero.degrees(), 8, 4) << "°          ║\n";
+  out << "║ Zero Angle (MOA):  " << fixed_cell(zero.moa(), 8, 2) << " MOA        ║\n";
+  out << "║ Zero Angle (mrad): " << fixed_cell(zero.mrad(), 8, 2) << " mrad       ║\n";
   out << "║ Max Ordinate:      " << length_cell(zero.max_ordinate_m, 3, units) << "       ║\n";
   out << kFrameBottom;
 }
@@ -136,8 +135,8 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
   inputs.humidity = args.humidity;
   if (args.drag_table) {
     auto deck = load_drag_table_or_exit(*args.drag_table);
-    if (!deck) return 1;
-    inputs.custom_drag_table = std::move(*deck);
+    if (!deck) return Err(std::move(deck).error());
+    inputs.custom_drag_table = std::move(deck).value();
   }
   const WindConditions calm{};
   const AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, args.humidity,
@@ -161,7 +160,7 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
     case OutputFormat::Table: write_table(standard_output(), zero, u); break;
     case OutputFormat::Csv: write_csv(standard_output(), zero); break;
     case OutputFormat::Json: write_json(standard_output(), zero, u); break;
-    case OutputFormat::Pdf: refuse_pdf_output("zero calculation."); break;
+    case OutputFormat::Pdf: return refuse_pdf_output("zero calculation.");
   }
   return 0;
 }

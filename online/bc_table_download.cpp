@@ -14,7 +14,6 @@
 #include "base/atomic_file.h"
 #include "base/home_directory.h"
 #include "base/json_io.h"
-#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
@@ -217,7 +216,8 @@ Result<const Bc5dManifest*, Bc5dDownloadError> Bc5dDownloader::manifest() {
   return &*manifest_;
 }
 
-Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(double caliber_in) {
+Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(double caliber_in,
+                                                                          std::ostream& progress) {
   auto loaded = manifest();
   if (!loaded) return Err(std::move(loaded).error());
   const Bc5dManifest& manifest = **loaded;
@@ -256,11 +256,11 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
   if (!force_refresh_ && std::filesystem::exists(std::filesystem::symlink_status(cache_path, ignored))) {
     if (auto cached = io::read_regular_file(cache_path, kMaxTableBytes)) {
       if (crc32_hex(*cached) == entry.crc32) return cache_path;
-      cli::standard_error() << "Warning: Cached table checksum mismatch, re-downloading...\n";
+      progress << "Warning: Cached table checksum mismatch, re-downloading...\n";
     }
   }
 
-  cli::standard_error() << "Downloading BC5D table: " << entry.file << "...\n";
+  progress << "Downloading BC5D table: " << entry.file << "...\n";
   HttpRequest request;
   request.url = base_url_ + "/" + entry.file;
   request.time_limit = kDownloadTimeLimit;
@@ -285,7 +285,7 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
   if (auto written = io::write_file_atomically(cache_path, response->body, io::NonRegularTarget::Refuse); !written) {
     return Err(error_of(Bc5dDownloadError::Kind::Io, written.error()));
   }
-  cli::standard_error() << "Downloaded " << entry.file << " (" << response->body.size() << " bytes)\n";
+  progress << "Downloaded " << entry.file << " (" << response->body.size() << " bytes)\n";
   return cache_path;
 }
 

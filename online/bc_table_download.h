@@ -7,13 +7,13 @@
 // absolute path, else `~/.cache/orvane-engine/bc5d`; missing directories
 // are created with mode 0700.
 //
-// ensure_table(caliber) fetches the manifest (once per downloader, 60 s,
+// ensure_table(caliber, progress) fetches the manifest (once per downloader, 60 s,
 // statuses 400-599 fail, at most 10 MiB), checks every entry in byte order
 // of the keys, picks the entry of the caliber's key, reuses the cached file
 // while its CRC-32 matches (unless the downloader forces a refresh), and
 // otherwise downloads the table (60 s), checks its CRC-32 and stores it. It
-// gives the path of the verified file; progress and the stale-cache warning
-// go to standard error.
+// gives the path of the verified file; its progress lines and the
+// stale-cache warning go to `progress` (standard error for the commands).
 //
 // Beyond the manifest's own rules:
 //   - the requested entry's `file` must be one of the names a BC5D table of
@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,7 +82,7 @@ class Bc5dDownloader {
   // Resolves and creates the cache directory; makes no request.
   static Result<Bc5dDownloader, Bc5dDownloadError> create(std::string_view base_url, bool force_refresh);
 
-  Result<std::filesystem::path, Bc5dDownloadError> ensure_table(double caliber_in);
+  Result<std::filesystem::path, Bc5dDownloadError> ensure_table(double caliber_in, std::ostream& progress);
 
   const std::string& base_url() const { return base_url_; }
   const std::filesystem::path& cache_dir() const { return cache_dir_; }

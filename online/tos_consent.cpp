@@ -167,13 +167,14 @@ ConsentIo default_consent_io() {
   ConsentIo io;
   io.fetch_terms = fetch_terms_text;
   io.input_fd = STDIN_FILENO;
+  io.prompt = &cli::standard_error();
   io.record_path = get_tos_file_path();
   io.seconds_since_epoch = system_seconds_since_epoch;
   return io;
 }
 
 Result<bool> prompt_tos_acceptance(const ConsentIo& io) {
-  std::ostream& err = cli::standard_error();
+  std::ostream& err = io.prompt != nullptr ? *io.prompt : cli::standard_error();
   err << "\n\n" << kRule << std::string(20, ' ') << "TERMS OF SERVICE ACCEPTANCE REQUIRED\n" << kRule << "\n"
       << "The --online feature sends data to a proprietary cloud service.\n"
       << "Before using this feature, you must accept the Terms of Service.\n"
@@ -207,9 +208,11 @@ Result<bool> prompt_tos_acceptance(const ConsentIo& io) {
 
 Result<bool> prompt_tos_acceptance() { return prompt_tos_acceptance(default_consent_io()); }
 
-Result<bool> ensure_tos_accepted() {
+Result<bool> ensure_tos_accepted(const ConsentIo& io) {
   if (check_tos_accepted()) return true;
-  return prompt_tos_acceptance();
+  return prompt_tos_acceptance(io);
 }
+
+Result<bool> ensure_tos_accepted() { return ensure_tos_accepted(default_consent_io()); }
 
 }  // namespace orvane::online

@@ -25,12 +25,17 @@
 //     check, send anyway".
 //
 // ensure_tos_accepted() is the check, and the prompt when the check is false.
+//
+// The prompt's banner, the terms and the question are the conversation with
+// the user, not the command's report: they go to the stream of ConsentIo,
+// standard error unless a test gives another.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,19 +75,21 @@ bool check_tos_accepted();
 Result<bool> prompt_tos_acceptance();
 Result<bool> ensure_tos_accepted();
 
-// What the prompt reads and writes besides standard error; the defaults are
-// the real terms address, standard input, the home directory's record and
+// What the prompt reads and writes; the defaults are the real terms
+// address, standard input, standard error, the home directory's record and
 // the system clock. Tests replace them.
 struct ConsentIo {
   // The terms text, or the whole error text ("Failed to fetch Terms of
   // Service: ..." or "Failed to read Terms of Service: ...").
   std::function<Result<std::string>()> fetch_terms;
   int input_fd = 0;
+  std::ostream* prompt = nullptr;  // where the conversation goes; standard error when none
   std::optional<std::filesystem::path> record_path;
   std::function<std::int64_t()> seconds_since_epoch;
 };
 ConsentIo default_consent_io();
 Result<bool> prompt_tos_acceptance(const ConsentIo& io);
+Result<bool> ensure_tos_accepted(const ConsentIo& io);
 
 // The terms fetched from kTermsUrl, as the default fetcher does.
 Result<std::string> fetch_terms_text();

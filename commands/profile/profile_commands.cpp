@@ -1,5 +1,6 @@
 #include "commands/profile/profile_commands.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -12,6 +13,7 @@
 #include "base/text_format.h"
 #include "base/whole_file.h"
 #include "commands/dispatch_messages.h"
+#include "commands/report_text.h"
 #include "profiles/a7p/a7p.h"
 #include "profiles/a7p_import.h"
 #include "profiles/profile_store.h"
@@ -63,8 +65,8 @@ std::string fill(std::string_view pattern, std::initializer_list<LineValue> valu
   return out;
 }
 
-constexpr std::string_view kBoxTop = "╔════════════════════════════════════════╗";
-constexpr std::string_view kBoxBottom = "╚════════════════════════════════════════╝";
+// The columns of `profile list`.
+constexpr std::array<std::size_t, 6> kListColumnWidths = {20, 8, 7, 8, 10, 10};
 
 // Unit labels of `profile show`, imperial then metric.
 struct UnitLabels {
@@ -142,7 +144,8 @@ CommandOutcome run_import(ProfileImport&& command) {
   if (command.name) {
     auto stored_name = store_profile_name(*command.name);
     if (!stored_name) return Err(ProgramError(stored_name.error()));
-    name_override = std::move(*stored_name);
+    standard_output() << stored_name->note;
+    name_override = std::move(stored_name->name);
   } else if (auto ok = check_profile_name(imported_profile_name(*document, std::nullopt)); !ok) {
     return Err(ProgramError(ok.error()));
   }
@@ -197,15 +200,15 @@ std::string render_profile_list(const std::vector<ProfileData>& profiles) {
   if (profiles.empty()) return "No saved profiles. Use 'orvane profile save <name> ...' to create one.\n";
   std::string out;
   out += "Saved Profiles:\n";
-  out += "┌────────────────────┬────────┬───────┬────────┬──────────┬──────────┐\n";
+  out += box_rule(kTopRule, kListColumnWidths);
   out += "│ Name               │ Vel    │ BC    │ Mass   │ Diameter │ Drag     │\n";
-  out += "├────────────────────┼────────┼───────┼────────┼──────────┼──────────┤\n";
+  out += box_rule(kMiddleRule, kListColumnWidths);
   for (const ProfileData& p : profiles) {
     out += fill("│ {:<18} │{:>7.0} │{:>6.3} │{:>7.1} │{:>9.3} │ {:<8} │",
                 {printable_text(p.name), p.velocity, p.bc, p.mass, p.diameter, printable_text(p.drag_model)});
     out += "\n";
   }
-  out += "└────────────────────┴────────┴───────┴────────┴──────────┴──────────┘\n";
+  out += box_rule(kBottomRule, kListColumnWidths);
   return out;
 }
 
@@ -217,7 +220,7 @@ std::string render_profile_show(const ProfileData& p) {
     out += "\n";
   };
   line("Profile: " + printable_text(p.name));
-  line(std::string(kBoxTop));
+  out += kFrameTop;
   line(fill("║  Velocity:      {:>10.1} {:<10}  ║", {p.velocity, l.velocity}));
   if (p.drag_curve) {
     line(fill("║  BC:            {:<23}║", {std::string("not applicable (CUSTOM)")}));
@@ -258,7 +261,7 @@ std::string render_profile_show(const ProfileData& p) {
   line(fill("║  Pressure:      {:>10.2} {:<10}  ║", {p.pressure, l.pressure}));
   line(fill("║  Humidity:      {:>10.1}%            ║", {p.humidity}));
   line(fill("║  Altitude:      {:>10.0} {:<10}  ║", {p.altitude, l.altitude}));
-  line(std::string(kBoxBottom));
+  out += kFrameBottom;
   return out;
 }
 

@@ -62,8 +62,8 @@ Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
   return 1.0f;
 }
 
-Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& config,
-                                                     const cli_api::TrajectoryResult& result) {
+Result<void, ProgramError> write_dope_card(const TrajectoryConfig& config,
+                                           const cli_api::TrajectoryResult& result) {
   if (!config.pdf_metadata)
     return Err(ProgramError(
         "PDF output requires metadata (use --target-speed, --powder, --bullet-name, etc.)"));
@@ -94,7 +94,7 @@ Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& con
   standard_error() << "PDF dope card written to: " << metadata.output_file->string() << "\n"
             << "  " << rows.size() << " ranges from " << rows.front().range_yards << " to "
             << rows.back().range_yards << " yards\n";
-  return std::monostate{};
+  return {};
 }
 
 }  // namespace orvane::cli

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "base/result.h"
 #include "commands/command_handlers.h"
@@ -39,7 +38,7 @@ Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
                                                          const std::optional<std::string>& preset);
 
 // The PDF step of the local trajectory run.
-Result<std::monostate, ProgramError> write_dope_card(const TrajectoryConfig& config,
-                                                     const cli_api::TrajectoryResult& result);
+Result<void, ProgramError> write_dope_card(const TrajectoryConfig& config,
+                                           const cli_api::TrajectoryResult& result);
 
 }  // namespace orvane::cli

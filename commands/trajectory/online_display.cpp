@@ -4,11 +4,10 @@
 
 #include "base/command_units.h"
 #include "base/json_io.h"
-#include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
-#include "commands/report_frame.h"
+#include "commands/report_text.h"
 
 namespace orvane::cli {
 namespace {
@@ -16,9 +15,6 @@ namespace {
 constexpr std::size_t kShownCorrections = 3;
 constexpr std::size_t kCorrectionWidth = 32;
 constexpr std::size_t kPointRowsWanted = 20;
-
-
-std::string number8(double value, int decimals) { return pad_left(format_fixed(value, decimals), 8); }
 
 void write_table(std::ostream& out, const online::TrajectoryResponse& r, const CommandUnits& u,
                  bool full) {
@@ -33,20 +29,20 @@ void write_table(std::ostream& out, const online::TrajectoryResponse& r, const C
     out << kFrameSeparator;
   }
   if (r.bc_confidence) {
-    out << "║ BC Confidence:     " << number8(*r.bc_confidence * 100.0, 1) << "%           ║\n" << kFrameSeparator;
+    out << "║ BC Confidence:     " << fixed_cell(*r.bc_confidence * 100.0, 8, 1) << "%           ║\n" << kFrameSeparator;
   }
-  out << "║ Time of Flight:    " << number8(r.time_of_flight, 3) << " s          ║\n";
-  out << "║ Zero Angle:        " << number8(r.barrel_angle * kDegreesPerRadian, 4) << "°          ║\n";
+  out << "║ Time of Flight:    " << fixed_cell(r.time_of_flight, 8, 3) << " s          ║\n";
+  out << "║ Zero Angle:        " << fixed_cell(r.barrel_angle * kDegreesPerRadian, 8, 4) << "°          ║\n";
   if (r.max_height) {
-    out << "║ Max Ordinate:      " << number8(u.distance_from_m(*r.max_height), 2) << ' '
+    out << "║ Max Ordinate:      " << fixed_cell(u.distance_from_m(*r.max_height), 8, 2) << ' '
         << pad_right(u.distance_label(), 3) << "       ║\n";
   }
   if (r.final_velocity) {
-    out << "║ Impact Velocity:   " << number8(u.velocity_from_mps(*r.final_velocity), 2) << ' '
+    out << "║ Impact Velocity:   " << fixed_cell(u.velocity_from_mps(*r.final_velocity), 8, 2) << ' '
         << pad_right(u.velocity_label(), 3) << "       ║\n";
   }
   if (r.final_energy) {
-    out << "║ Impact Energy:     " << number8(u.energy_from_j(*r.final_energy), 2) << ' '
+    out << "║ Impact Energy:     " << fixed_cell(u.energy_from_j(*r.final_energy), 8, 2) << ' '
         << pad_right(u.energy_label(), 5) << "     ║\n";
   }
   out << kFrameBottom;
@@ -64,9 +60,9 @@ void write_table(std::ostream& out, const online::TrajectoryResponse& r, const C
   for (std::size_t i = 0; i < n; ++i) {
     if (i % step != 0 && i != n - 1) continue;
     const online::ApiTrajectoryPoint& p = r.trajectory[i];
-    out << "│ " << number8(u.distance_from_m(p.distance), 1) << " │ "
-        << number8(u.drop_from_m(p.drop), 2) << " │ " << number8(u.drop_from_m(p.wind_drift), 2)
-        << " │ " << number8(u.velocity_from_mps(p.velocity), 1) << " │ " << number8(p.time, 4)
+    out << "│ " << fixed_cell(u.distance_from_m(p.distance), 8, 1) << " │ "
+        << fixed_cell(u.drop_from_m(p.drop), 8, 2) << " │ " << fixed_cell(u.drop_from_m(p.wind_drift), 8, 2)
+        << " │ " << fixed_cell(u.velocity_from_mps(p.velocity), 8, 1) << " │ " << fixed_cell(p.time, 8, 4)
         << " │\n";
   }
   out << "└──────────┴──────────┴──────────┴──────────┴──────────┘\n";
@@ -133,26 +129,25 @@ nlohmann::json json_document(const online::TrajectoryResponse& r, bool full) {
 
 }  // namespace
 
-Result<std::monostate, ProgramError> display_api_trajectory_result(const online::TrajectoryResponse& response,
-                                                                   OutputFormat output, UnitSystem units,
-                                                                   bool full) {
+CommandOutcome display_api_trajectory_result(std::ostream& out, const online::TrajectoryResponse& response,
+                                             OutputFormat output, UnitSystem units, bool full) {
   const CommandUnits display(units);
   switch (output) {
     case OutputFormat::Table:
-      write_table(standard_output(), response, display, full);
+      write_table(out, response, display, full);
       break;
     case OutputFormat::Csv:
-      write_csv(standard_output(), response, display, full);
+      write_csv(out, response, display, full);
       break;
     case OutputFormat::Json:
-      standard_output() << json_io::write_pretty(json_document(response, full)) << '\n';
+      out << json_io::write_pretty(json_document(response, full)) << '\n';
       break;
     case OutputFormat::Pdf:
-      standard_error() << "Error: PDF output is not supported for API trajectory results.\n"
-                       << "Hint: Use local calculation (without --online) for PDF dope card generation.\n";
-      break;
+      return CommandEnd{0,
+                        "Error: PDF output is not supported for API trajectory results.\n"
+                        "Hint: Use local calculation (without --online) for PDF dope card generation.\n"};
   }
-  return std::monostate{};
+  return 0;
 }
 
 void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& response,
@@ -168,7 +163,7 @@ void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& r
     out << kFrameSeparator;
   }
   if (response.bc_confidence) {
-    out << "║ BC Confidence:     " << number8(*response.bc_confidence * 100.0, 1) << "%           ║\n"
+    out << "║ BC Confidence:     " << fixed_cell(*response.bc_confidence * 100.0, 8, 1) << "%           ║\n"
         << kFrameSeparator;
   }
   out << "║ Range " << u.distance_label() << " │ API Drop │Local Drop│  Δ Drop  ║\n";
@@ -176,7 +171,7 @@ void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& r
   for (std::size_t i = 0; i < response.trajectory.size() && i < kComparedPoints; ++i) {
     const online::ApiTrajectoryPoint& p = response.trajectory[i];
     const double api_drop = u.drop_from_m(p.drop);
-    out << "║ " << number8(u.distance_from_m(p.distance), 1) << " │ " << number8(api_drop, 2) << " │ ";
+    out << "║ " << fixed_cell(u.distance_from_m(p.distance), 8, 1) << " │ " << fixed_cell(api_drop, 8, 2) << " │ ";
     if (local == nullptr) {
       out << " error   │    ---   ║\n";
       continue;
@@ -187,7 +182,7 @@ void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& r
       continue;
     }
     const double local_drop = u.drop_from_m(position->y - line_of_sight_height_m);
-    out << number8(local_drop, 2) << " │ " << pad_left(format_fixed_signed(api_drop - local_drop, 2), 8)
+    out << fixed_cell(local_drop, 8, 2) << " │ " << signed_cell(api_drop - local_drop, 8, 2)
         << " ║\n";
   }
   out << "╚══════════╧══════════╧══════════╧══════════╝\n\n";

@@ -1,7 +1,8 @@
 // The report of a trajectory computed by the online service.
 //
-// display_api_trajectory_result prints the service's answer on standard
-// output in the chosen format, converting units and nothing more:
+// display_api_trajectory_result writes the service's answer on `out`
+// (standard output for the command) in the chosen format, converting units
+// and nothing more:
 //   - table: a framed summary (corrections, at most three and each cut to 32
 //     characters; BC confidence in percent; time of flight; zero angle in
 //     degrees; maximum ordinate, impact velocity and energy when given) and,
@@ -10,12 +11,14 @@
 //   - CSV: with `full` every point, else a metric,value,unit summary;
 //   - JSON: one document with its keys in byte order, SI units, absent values
 //     as null;
-//   - PDF is refused on standard error, which is not an error.
+//   - PDF is refused: the command ends with status 0 and the program's entry
+//     writes "Error: PDF output is not supported for API trajectory
+//     results." and a hint to use the local calculation on standard error.
 // Texts from the service are made printable first (control characters
 // replaced), and in CSV they are quoted when they hold a comma, quote or
 // line break; JSON carries them exactly, escaped.
 //
-// compare_api_and_local_drops prints the `--compare` box: the first ten
+// write_api_comparison writes the `--compare` box: the first ten
 // points of the answer beside the local solve's drop at the same distance.
 #pragma once
 
@@ -33,9 +36,8 @@ namespace orvane::cli {
 // Rows of the --compare box.
 inline constexpr std::size_t kComparedPoints = 10;
 
-Result<std::monostate, ProgramError> display_api_trajectory_result(const online::TrajectoryResponse& response,
-                                                                   OutputFormat output, UnitSystem units,
-                                                                   bool full);
+CommandOutcome display_api_trajectory_result(std::ostream& out, const online::TrajectoryResponse& response,
+                                             OutputFormat output, UnitSystem units, bool full);
 
 // The comparison box; `local` is the local solve (nothing when it failed)
 // and `line_of_sight_height_m` the height of the sight line at the muzzle

@@ -49,14 +49,6 @@ Result<PdfMetadata, ProgramError> dope_card_metadata(const Trajectory& args,
   return m;
 }
 
-CommandOutcome stop(const TrajectoryStop& stop) {
-  if (stop.kind == TrajectoryStop::Kind::OwnMessage) {
-    standard_error() << stop.text << '\n';
-    return 1;
-  }
-  return Err(ProgramError(stop.text));
-}
-
 void report_effective_values(const TrajectorySources& sources, const ResolvedTrajectoryInputs& in,
                              const TableCorrection& correction) {
   if (sources.profile_row.empty() && sources.location_row.empty() && !sources.saved_profile &&
@@ -178,9 +170,9 @@ void warn_if_bore_far_above_ground(double bore_height_m) {
 
 CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   auto sources = load_trajectory_sources(args, units);
-  if (!sources) return stop(sources.error());
+  if (!sources) return Err(std::move(sources).error());
   auto resolved = resolve_trajectory_inputs(args, *sources, units);
-  if (!resolved) return stop(resolved.error());
+  if (!resolved) return Err(std::move(resolved).error());
   const ResolvedTrajectoryInputs& in = *resolved;
 
   const TableCorrection correction = apply_bc_tables(args, *sources, in, units);
@@ -204,8 +196,8 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   config.use_bc_segments = segments->use_bc_segments;
   auto drag_table =
       resolve_trajectory_drag_table(args.drag_table, sources->saved_profile, config.use_bc_segments);
-  if (!drag_table) return 1;
-  config.drag_table = std::move(*drag_table);
+  if (!drag_table) return Err(std::move(drag_table).error());
+  config.drag_table = std::move(drag_table).value();
 
   // The zero angle replaces --angle; the zero never sees the wind segments.
   if (in.zero_distance) {

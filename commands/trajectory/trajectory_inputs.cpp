@@ -17,13 +17,6 @@ constexpr double kDefaultVelocityFps = 2800.0;
 constexpr double kDefaultVelocityMps = 853.44;
 constexpr double kDefaultBc = 0.5;
 
-TrajectoryStop own_message(std::string text) {
-  return TrajectoryStop{TrajectoryStop::Kind::OwnMessage, std::move(text)};
-}
-TrajectoryStop error_text(std::string text) {
-  return TrajectoryStop{TrajectoryStop::Kind::Error, std::move(text)};
-}
-
 CsvRow load_row(const std::optional<std::filesystem::path>& file,
                 const std::optional<std::string>& row_name, std::string_view what_loaded,
                 std::string_view what_failed) {
@@ -73,12 +66,13 @@ void resolve_velocity_and_bc(const Trajectory& args, const TrajectorySources& so
 
 // Mass and diameter come from the command line or the saved profile only,
 // and the command cannot go on without them.
-Result<double, TrajectoryStop> required_bullet_value(std::optional<double> typed,
-                                                     std::optional<double> saved,
-                                                     std::string_view option) {
+Result<double, ProgramError> required_bullet_value(std::optional<double> typed,
+                                                   std::optional<double> saved,
+                                                   std::string_view option) {
   if (typed) return *typed;
   if (saved) return *saved;
-  return Err(own_message("Error: " + std::string(option) + " is required (or use --saved-profile)"));
+  return Err(ProgramError::own_message("Error: " + std::string(option) +
+                                       " is required (or use --saved-profile)"));
 }
 
 // Wind speed and direction: a saved profile's speed comes with its own
@@ -132,10 +126,10 @@ using StationRangeCheck = Result<double> (*)(std::optional<double>, UnitSystem,
 
 // The typed value, else the row's, through the range check; with neither
 // the check gives the default, which nobody supplied.
-Result<StationValue, TrajectoryStop> checked_station_value(std::optional<double> typed,
-                                                           const std::optional<RowValue>& from_row,
-                                                           StationRangeCheck check,
-                                                           UnitSystem units) {
+Result<StationValue, ProgramError> checked_station_value(std::optional<double> typed,
+                                                         const std::optional<RowValue>& from_row,
+                                                         StationRangeCheck check,
+                                                         UnitSystem units) {
   std::optional<double> value = typed;
   std::optional<CsvValueSource> source;
   if (!value && from_row) {
@@ -143,14 +137,14 @@ Result<StationValue, TrajectoryStop> checked_station_value(std::optional<double>
     source = from_row->source;
   }
   auto checked = check(value, units, source);
-  if (!checked) return Err(error_text(checked.error()));
+  if (!checked) return Err(ProgramError(checked.error()));
   return StationValue{*checked, value.has_value()};
 }
 
 // Temperature: the location row's, else the profile row's zero-day one.
-Result<StationValue, TrajectoryStop> resolve_station_temperature(const Trajectory& args,
-                                                                 const TrajectorySources& sources,
-                                                                 UnitSystem units) {
+Result<StationValue, ProgramError> resolve_station_temperature(const Trajectory& args,
+                                                               const TrajectorySources& sources,
+                                                               UnitSystem units) {
   std::optional<RowValue> from_row =
       row_value(sources.location_row, {"TARGET_TEMP", "TEMPERATURE", "TEMP"}, "location");
   if (!from_row) from_row = row_value(sources.profile_row, {"ZERO_TEMP"}, "profile");
@@ -158,9 +152,9 @@ Result<StationValue, TrajectoryStop> resolve_station_temperature(const Trajector
                                units);
 }
 
-Result<StationValue, TrajectoryStop> resolve_station_pressure(const Trajectory& args,
-                                                              const TrajectorySources& sources,
-                                                              UnitSystem units) {
+Result<StationValue, ProgramError> resolve_station_pressure(const Trajectory& args,
+                                                            const TrajectorySources& sources,
+                                                            UnitSystem units) {
   return checked_station_value(
       args.pressure,
       row_value(sources.location_row, {"PRESSURE", "PRESSURE(HPA OR INHG)"}, "location"),
@@ -281,14 +275,14 @@ Result<std::vector<PowderCurvePoint>> parse_finite_powder_temp_curve(std::string
   return parse_powder_temp_curve(text, units);
 }
 
-Result<TrajectorySources, TrajectoryStop> load_trajectory_sources(const Trajectory& args,
-                                                                 UnitSystem units) {
+Result<TrajectorySources, ProgramError> load_trajectory_sources(const Trajectory& args,
+                                                               UnitSystem units) {
   TrajectorySources sources;
   sources.profile_row = load_row(args.profile, args.profile_row, "profile", "profile");
   if (args.saved_profile) {
     auto profile = load_profile_for_units(*args.saved_profile, units);
     if (!profile) {
-      return Err(own_message("Error loading saved profile: " + profile.error()));
+      return Err(ProgramError::own_message("Error loading saved profile: " + profile.error()));
     }
     standard_error() << "Loaded saved profile '" << profile->name << "'\n";
     sources.saved_profile = std::move(profile).value();
@@ -297,7 +291,7 @@ Result<TrajectorySources, TrajectoryStop> load_trajectory_sources(const Trajecto
   return sources;
 }
 
-Result<ResolvedTrajectoryInputs, TrajectoryStop> resolve_trajectory_inputs(
+Result<ResolvedTrajectoryInputs, ProgramError> resolve_trajectory_inputs(
     const Trajectory& args, const TrajectorySources& sources, UnitSystem units) {
   const std::optional<ProfileData>& saved = sources.saved_profile;
   ResolvedTrajectoryInputs in;
@@ -332,7 +326,7 @@ Result<ResolvedTrajectoryInputs, TrajectoryStop> resolve_trajectory_inputs(
   resolve_powder_model(args, units, in);
   if (args.powder_temp_curve) {
     auto curve = parse_finite_powder_temp_curve(*args.powder_temp_curve, units);
-    if (!curve) return Err(error_text(curve.error()));
+    if (!curve) return Err(ProgramError(curve.error()));
     in.powder_temp_curve = std::move(curve).value();
   }
   return in;

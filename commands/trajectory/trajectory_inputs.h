@@ -19,6 +19,7 @@
 
 #include "base/result.h"
 #include "base/value_enums.h"
+#include "commands/command_handlers.h"
 #include "commands/command_records.h"
 #include "engine/cli_api.h"
 #include "profiles/csv_rows.h"
@@ -32,17 +33,10 @@ struct TrajectorySources {
   std::optional<ProfileData> saved_profile;
 };
 
-// How the command stops: its own message printed as it stands (status 1),
-// or an error text for the top of the program.
-struct TrajectoryStop {
-  enum class Kind { OwnMessage, Error } kind = Kind::Error;
-  std::string text;
-};
-
 // Loads the rows and the saved profile, writing one line each to standard
 // error. A saved profile that cannot be loaded stops the command.
-Result<TrajectorySources, TrajectoryStop> load_trajectory_sources(const Trajectory& args,
-                                                                 UnitSystem units);
+Result<TrajectorySources, ProgramError> load_trajectory_sources(const Trajectory& args,
+                                                               UnitSystem units);
 
 // The scalar inputs, in command-line units.
 struct ResolvedTrajectoryInputs {
@@ -74,7 +68,7 @@ struct ResolvedTrajectoryInputs {
   std::optional<std::vector<PowderCurvePoint>> powder_temp_curve;
 };
 
-Result<ResolvedTrajectoryInputs, TrajectoryStop> resolve_trajectory_inputs(
+Result<ResolvedTrajectoryInputs, ProgramError> resolve_trajectory_inputs(
     const Trajectory& args, const TrajectorySources& sources, UnitSystem units);
 
 // The number of the first listed column that is present and reads as a

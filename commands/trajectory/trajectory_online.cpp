@@ -105,15 +105,14 @@ CommandOutcome run_online_trajectory(const Trajectory& args, const TrajectoryCon
       if (!run) return Err(std::move(run).error());
       return 0;
     }
-    standard_error() << "Error: API request failed: " << response.error().display() << '\n'
-                     << "Hint: Use --offline-fallback to use local calculation on API failure\n";
-    return 1;
+    return Err(ProgramError::own_message(
+        "Error: API request failed: " + response.error().display() +
+        "\nHint: Use --offline-fallback to use local calculation on API failure"));
   }
 
   if (!args.compare) {
-    auto shown = display_api_trajectory_result(*response, config.output, config.units, config.full);
-    if (!shown) return Err(std::move(shown).error());
-    return 0;
+    return display_api_trajectory_result(standard_output(), *response, config.output, config.units,
+                                         config.full);
   }
   standard_error() << "Running comparison between local and API calculations...\n\n";
   auto local = local_comparison_solve(config, zero_distance_m.has_value());

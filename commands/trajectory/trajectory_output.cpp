@@ -153,11 +153,11 @@ std::string trajectory_json_text(const TrajectoryConfig& config,
   return json_io::write_pretty(json);
 }
 
-Result<std::monostate, ProgramError> write_trajectory_json(std::ostream& out, const TrajectoryConfig& config,
-                                                 const cli_api::TrajectoryResult& result,
-                                                 const TrajectoryEstimates& estimates) {
+Result<void, ProgramError> write_trajectory_json(std::ostream& out, const TrajectoryConfig& config,
+                                       const cli_api::TrajectoryResult& result,
+                                       const TrajectoryEstimates& estimates) {
   out << trajectory_json_text(config, result, estimates) << '\n';
-  return std::monostate{};
+  return {};
 }
 
 void write_trajectory_csv(std::ostream& out, const TrajectoryConfig& config,

@@ -22,9 +22,9 @@ std::string trajectory_json_text(const TrajectoryConfig& config,
                                  const cli_api::TrajectoryResult& result,
                                  const TrajectoryEstimates& estimates);
 
-Result<std::monostate, ProgramError> write_trajectory_json(std::ostream& out, const TrajectoryConfig& config,
-                                                 const cli_api::TrajectoryResult& result,
-                                                 const TrajectoryEstimates& estimates);
+Result<void, ProgramError> write_trajectory_json(std::ostream& out, const TrajectoryConfig& config,
+                                       const cli_api::TrajectoryResult& result,
+                                       const TrajectoryEstimates& estimates);
 
 void write_trajectory_csv(std::ostream& out, const TrajectoryConfig& config,
                           const cli_api::TrajectoryResult& result,

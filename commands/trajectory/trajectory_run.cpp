@@ -1,8 +1,10 @@
 #include "commands/trajectory/trajectory_run.h"
 
 #include <cmath>
+#include <optional>
 #include <tuple>
 
+#include "analysis/sampled_trajectory.h"
 #include "base/command_units.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
@@ -20,7 +22,7 @@ namespace {
 constexpr double kTimeCapS = 99.95;
 
 // Notes and checks of downrange wind segments; an error ends the run.
-Result<std::monostate, ProgramError> check_wind_segments(const TrajectoryConfig& config) {
+Result<void, ProgramError> check_wind_segments(const TrajectoryConfig& config) {
   if (config.enable_wind_shear) {
     return Err(ProgramError(
         "--wind-segment cannot be combined with --enable-wind-shear (downrange segments + "
@@ -43,7 +45,7 @@ Result<std::monostate, ProgramError> check_wind_segments(const TrajectoryConfig&
               << " trajectory; wind is treated as zero beyond " << covered_text << ' ' << label
               << '\n';
   }
-  return std::monostate{};
+  return {};
 }
 
 void warn_outside_drag_table(const TrajectoryConfig& config,
@@ -83,7 +85,7 @@ BallisticInputs shot_projectile_inputs(const TrajectoryConfig& config) {
   inputs.weight_grains = config.mass / kKgPerGrain;
   inputs.sight_height = config.sight_height;
   inputs.muzzle_height = config.bore_height;
-  inputs.drag_model = config.drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  inputs.drag_model = engine_drag_model(config.drag_model);
   inputs.bc_segments = config.bc_segments;
   inputs.use_bc_segments = config.use_bc_segments;
   if (config.drag_table) inputs.custom_drag_table = config.drag_table->clone();
@@ -135,20 +137,18 @@ BallisticInputs trajectory_inputs_from_config(const TrajectoryConfig& config, do
 double miller_stability_estimate(const BallisticInputs& inputs, double station_temperature_c,
                                  double station_pressure_hpa) {
   if (!(inputs.twist_rate > 0.0)) return 0.0;
+  if (inputs.bullet_length == 0.0 || inputs.bullet_diameter == 0.0) return 0.0;
   const double length_calibers = inputs.bullet_length / inputs.bullet_diameter;
   const double twist_calibers = inputs.twist_rate * kMetresPerInch / inputs.bullet_diameter;
   const double diameter_in = inputs.bullet_diameter / kMetresPerInch;
-  const double denominator = twist_calibers * twist_calibers * diameter_in * diameter_in *
-                             diameter_in * length_calibers * (1.0 + length_calibers * length_calibers);
-  if (inputs.bullet_length == 0.0 || inputs.bullet_diameter == 0.0 || denominator == 0.0) {
-    return 0.0;
-  }
+  const std::optional<double> factor = stability::miller_stability(
+      inputs.bullet_mass / kKgPerGrain, twist_calibers, diameter_in, length_calibers);
+  if (!factor) return 0.0;
   const double velocity_factor =
       std::pow(inputs.muzzle_velocity * kFeetPerMetre / 2800.0, 0.3333333333333333);
   const double atmosphere_factor =
       (1013.25 / station_pressure_hpa) * ((station_temperature_c + 273.15) / 288.15);
-  return (velocity_factor * ((inputs.bullet_mass / kKgPerGrain * 30.0) / denominator)) *
-         atmosphere_factor;
+  return (velocity_factor * *factor) * atmosphere_factor;
 }
 
 double spin_drift_estimate_m(double stability, double time_of_flight_s, bool twist_right,
@@ -165,7 +165,7 @@ bool stopped_by_time_cap(const cli_api::TrajectoryResult& result, double max_ran
   return !(result.max_range >= max_range_m - margin);
 }
 
-Result<std::monostate, ProgramError> run_trajectory(const TrajectoryConfig& config) {
+Result<void, ProgramError> run_trajectory(const TrajectoryConfig& config) {
   const double twist = estimate_twist_inches(config);
   const BallisticInputs inputs = trajectory_inputs_from_config(config, twist);
   const cli_api::WindConditions wind{config.wind_speed, config.wind_direction * kRadiansPerDegree,
@@ -208,14 +208,14 @@ Result<std::monostate, ProgramError> run_trajectory(const TrajectoryConfig& conf
       return write_trajectory_json(standard_output(), config, result, estimates);
     case OutputFormat::Csv:
       write_trajectory_csv(standard_output(), config, result, estimates);
-      return std::monostate{};
+      return {};
     case OutputFormat::Table:
       write_trajectory_table(standard_output(), config, result, estimates);
-      return std::monostate{};
+      return {};
     case OutputFormat::Pdf:
       return write_dope_card(config, result);
   }
-  return std::monostate{};
+  return {};
 }
 
 }  // namespace orvane::cli

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "base/result.h"
@@ -142,6 +141,6 @@ bool stopped_by_time_cap(const cli_api::TrajectoryResult& result, double max_ran
 
 // Errors: a message (wind segments with wind shear, PDF output) or the
 // engine's error, unchanged.
-Result<std::monostate, ProgramError> run_trajectory(const TrajectoryConfig& config);
+Result<void, ProgramError> run_trajectory(const TrajectoryConfig& config);
 
 }  // namespace orvane::cli

@@ -69,19 +69,17 @@ Result<ResolvedBcSegments> resolve_trajectory_bc_segments(
   return resolved;
 }
 
-Result<std::optional<DragTable>, std::monostate> resolve_trajectory_drag_table(
+Result<std::optional<DragTable>, ProgramError> resolve_trajectory_drag_table(
     const std::optional<std::filesystem::path>& drag_table_path,
     const std::optional<ProfileData>& saved, bool use_bc_segments) {
   std::optional<DragTable> table;
   if (drag_table_path) {
-    table = load_drag_table_or_exit(*drag_table_path);
-    if (!table) return Err(std::monostate{});
+    auto loaded = load_drag_table_or_exit(*drag_table_path);
+    if (!loaded) return Err(std::move(loaded).error());
+    table = std::move(loaded).value();
   } else if (saved && saved->drag_curve) {
     auto curve = drag_table_from_profile(*saved->drag_curve);
-    if (!curve) {
-      exit_invalid_drag_curve(curve.error());
-      return Err(std::monostate{});
-    }
+    if (!curve) return Err(exit_invalid_drag_curve(curve.error()));
     table = std::move(curve).value();
   }
   if (table && use_bc_segments) {

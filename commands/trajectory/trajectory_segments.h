@@ -16,6 +16,7 @@
 
 #include "base/result.h"
 #include "base/value_enums.h"
+#include "commands/command_handlers.h"
 #include "commands/command_records.h"
 #include "engine/cli_api.h"
 #include "engine/drag.h"
@@ -42,10 +43,9 @@ Result<ResolvedBcSegments> resolve_trajectory_bc_segments(
     const std::optional<ProfileData>& saved, bool use_bc_segments, DragModelArg drag_model,
     double bc, double diameter_m, double mass_kg, UnitSystem units);
 
-// The custom drag curve: --drag-table, else the saved profile's curve.
-// A bad deck or curve has been reported on standard error when this gives
-// an error (the command then ends with status 1).
-Result<std::optional<DragTable>, std::monostate> resolve_trajectory_drag_table(
+// The custom drag curve: --drag-table, else the saved profile's curve. A
+// bad deck or curve is the command's own stop ("Error: ...").
+Result<std::optional<DragTable>, ProgramError> resolve_trajectory_drag_table(
     const std::optional<std::filesystem::path>& drag_table_path,
     const std::optional<ProfileData>& saved, bool use_bc_segments);
 

@@ -8,17 +8,11 @@
 #include "base/command_units.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
-#include "commands/report_frame.h"
+#include "commands/report_text.h"
 #include "commands/trajectory/terminal_plot.h"
 
 namespace orvane::cli {
 namespace {
-
-
-// "{:>W.N}"
-std::string cell(double value, std::size_t width, int decimals) {
-  return pad_left(format_fixed(value, decimals), width);
-}
 
 std::string column_label(std::string_view plain) { return "(" + std::string(plain) + ")"; }
 
@@ -40,60 +34,60 @@ void write_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
   const std::string distance = pad_right(units.distance_label(), 3);
   const std::string velocity = pad_right(units.velocity_label(), 3);
   out << kFrameTop << "║         TRAJECTORY RESULTS             ║\n" << kFrameSeparator;
-  out << "║ Max Range:         " << cell(units.distance_from_m(result.max_range), 8, 2) << ' ' << distance
+  out << "║ Max Range:         " << fixed_cell(units.distance_from_m(result.max_range), 8, 2) << ' ' << distance
       << "       ║\n";
-  out << "║ Max Height:        " << cell(units.distance_from_m(result.max_height), 8, 2) << ' '
+  out << "║ Max Height:        " << fixed_cell(units.distance_from_m(result.max_height), 8, 2) << ' '
       << distance << "       ║\n";
   if (estimates.stopped_by_time_cap) {
-    out << "║ Final Velocity:    " << cell(units.velocity_from_mps(result.impact_velocity), 8, 2) << ' '
+    out << "║ Final Velocity:    " << fixed_cell(units.velocity_from_mps(result.impact_velocity), 8, 2) << ' '
         << velocity << "       ║\n";
-    out << "║ Time at Cap:       " << cell(result.time_of_flight, 8, 3) << " s          ║\n";
+    out << "║ Time at Cap:       " << fixed_cell(result.time_of_flight, 8, 3) << " s          ║\n";
     out << "║ Impact:            No impact (cap)     ║\n";
   } else {
-    out << "║ Time of Flight:    " << cell(result.time_of_flight, 8, 3) << " s          ║\n";
-    out << "║ Impact Velocity:   " << cell(units.velocity_from_mps(result.impact_velocity), 8, 2) << ' '
+    out << "║ Time of Flight:    " << fixed_cell(result.time_of_flight, 8, 3) << " s          ║\n";
+    out << "║ Impact Velocity:   " << fixed_cell(units.velocity_from_mps(result.impact_velocity), 8, 2) << ' '
         << velocity << "       ║\n";
-    out << "║ Impact Energy:     " << cell(units.energy_from_j(result.impact_energy), 8, 2) << ' '
+    out << "║ Impact Energy:     " << fixed_cell(units.energy_from_j(result.impact_energy), 8, 2) << ' '
         << pad_right(units.energy_label(), 5) << "     ║\n";
   }
   if (estimates.stability > 0.0) {
     out << kFrameSeparator;
-    out << "║ Stability (SG):    " << cell(estimates.stability, 8, 2) << "            ║\n";
+    out << "║ Stability (SG):    " << fixed_cell(estimates.stability, 8, 2) << "            ║\n";
     out << "║ Status:            "
         << pad_left(stability_status(estimates.stability, estimates.twist_supplied), 8)
         << "            ║\n";
   }
   if (std::fabs(estimates.spin_drift_m) > 0.0001) {
     out << kFrameSeparator;
-    out << "║ Spin Drift:        " << cell(units.distance_from_m(std::fabs(estimates.spin_drift_m)), 8, 2)
+    out << "║ Spin Drift:        " << fixed_cell(units.distance_from_m(std::fabs(estimates.spin_drift_m)), 8, 2)
         << ' ' << distance << "       ║\n";
     out << "║ Direction:         " << pad_left(estimates.spin_drift_m > 0.0 ? "Right" : "Left", 8)
         << "            ║\n";
   }
   if (result.min_pitch_damping) {
     out << kFrameSeparator;
-    out << "║ Min Pitch Damping: " << cell(*result.min_pitch_damping, 8, 3) << "            ║\n";
+    out << "║ Min Pitch Damping: " << fixed_cell(*result.min_pitch_damping, 8, 3) << "            ║\n";
     out << "║ Transonic Status:  " << pad_left(transonic_status(*result.min_pitch_damping), 8)
         << "            ║\n";
     if (result.transonic_mach) {
-      out << "║ Entered at Mach:   " << cell(*result.transonic_mach, 8, 2) << "            ║\n";
+      out << "║ Entered at Mach:   " << fixed_cell(*result.transonic_mach, 8, 2) << "            ║\n";
     }
   }
   if (result.angular_state) {
     const auto& angular = *result.angular_state;
     out << kFrameSeparator << "║       Angular Motion Analysis          ║\n" << kFrameSeparator;
-    out << "║ Final Pitch Angle: " << cell(angular.pitch_angle, 8, 4) << " rad        ║\n";
-    out << "║ Final Yaw Angle:   " << cell(angular.yaw_angle, 8, 4) << " rad        ║\n";
+    out << "║ Final Pitch Angle: " << fixed_cell(angular.pitch_angle, 8, 4) << " rad        ║\n";
+    out << "║ Final Yaw Angle:   " << fixed_cell(angular.yaw_angle, 8, 4) << " rad        ║\n";
     if (result.max_yaw_angle) {
-      out << "║ Max Yaw Angle:     " << cell(*result.max_yaw_angle, 8, 4) << " rad        ║\n";
-      out << "║                   (" << cell(*result.max_yaw_angle * kDegreesPerRadian, 8, 2)
+      out << "║ Max Yaw Angle:     " << fixed_cell(*result.max_yaw_angle, 8, 4) << " rad        ║\n";
+      out << "║                   (" << fixed_cell(*result.max_yaw_angle * kDegreesPerRadian, 8, 2)
           << "°)          ║\n";
     }
     if (result.max_precession_angle) {
-      out << "║ Max Precession:    " << cell(*result.max_precession_angle, 8, 4)
+      out << "║ Max Precession:    " << fixed_cell(*result.max_precession_angle, 8, 4)
           << " rad        ║\n";
     }
-    out << "║ Nutation Phase:    " << cell(angular.nutation_phase, 8, 2) << " rad        ║\n";
+    out << "║ Nutation Phase:    " << fixed_cell(angular.nutation_phase, 8, 2) << " rad        ║\n";
   }
   out << kFrameBottom;
 }
@@ -154,14 +148,14 @@ void write_points(std::ostream& out, const TrajectoryConfig& config,
   for (std::size_t i = 0; i < count; ++i) {
     if (i % stride != 0 && i != count - 1) continue;
     const TrajectoryPoint& point = result.points[i];
-    out << "│ " << cell(point.time, 8, 3) << " │ " << cell(units.distance_from_m(point.position.x), 8, 2)
-        << " │ " << cell(units.distance_from_m(point.position.y), 8, 2) << " │ "
-        << cell(units.velocity_from_mps(point.velocity_magnitude), 8, 2) << " │ "
-        << cell(units.energy_from_j(point.kinetic_energy), 8, 2) << " │";
+    out << "│ " << fixed_cell(point.time, 8, 3) << " │ " << fixed_cell(units.distance_from_m(point.position.x), 8, 2)
+        << " │ " << fixed_cell(units.distance_from_m(point.position.y), 8, 2) << " │ "
+        << fixed_cell(units.velocity_from_mps(point.velocity_magnitude), 8, 2) << " │ "
+        << fixed_cell(units.energy_from_j(point.kinetic_energy), 8, 2) << " │";
     if (mover) {
       const std::string ring =
           point.position.x > 0.0
-              ? cell(estimates.target_speed_mps * point.time / point.position.x * 1000.0 *
+              ? fixed_cell(estimates.target_speed_mps * point.time / point.position.x * 1000.0 *
                          ring_factor,
                      8, 2)
               : pad_left("-", 8);
@@ -203,10 +197,10 @@ void write_samples(std::ostream& out, const TrajectoryConfig& config,
       << " │  Flags   │\n";
   out << "├──────────┼──────────┼──────────┼──────────┼──────────┤\n";
   for (const TrajectorySample& sample : *result.sampled_points) {
-    out << "│ " << cell(units.distance_from_m(sample.distance_m), 8, 1) << " │ "
-        << cell(units.drop_from_m(sample.drop_m), 8, 2) << " │ "
-        << cell(units.drop_from_m(sample.wind_drift_m), 8, 2)
-        << " │ " << cell(units.velocity_from_mps(sample.velocity_mps), 8, 1) << " │ "
+    out << "│ " << fixed_cell(units.distance_from_m(sample.distance_m), 8, 1) << " │ "
+        << fixed_cell(units.drop_from_m(sample.drop_m), 8, 2) << " │ "
+        << fixed_cell(units.drop_from_m(sample.wind_drift_m), 8, 2)
+        << " │ " << fixed_cell(units.velocity_from_mps(sample.velocity_mps), 8, 1) << " │ "
         << pad_right(flag_names(sample.flags), 8) << " │\n";
   }
   out << "└──────────┴──────────┴──────────┴──────────┴──────────┘\n";

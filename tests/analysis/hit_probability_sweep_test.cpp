@@ -19,7 +19,6 @@ WezSweepRequest request_308(std::uint64_t sims) {
   WezSweepRequest r;
   r.sims_per_range = sims;
   r.target = WezRectangle{18 * 0.0254, 30 * 0.0254};
-  r.output = MonteCarloOutput::Full;
   r.muzzle_velocity_mps = 2700 * 0.3048;
   r.launch_angle_deg = 0.3;
   r.bc = 0.5;
@@ -41,6 +40,25 @@ WezReport sweep(const WezSweepRequest& request) {
   EXPECT_TRUE(report);
   if (!report) return {};
   return *report;
+}
+
+// Every value of two reports alike, to the last bit.
+void expect_same_report(const WezReport& report, const WezReport& expected) {
+  EXPECT_EQ(report.num_sims_per_step, expected.num_sims_per_step);
+  EXPECT_EQ(report.combined_wind_speed_std_mps, expected.combined_wind_speed_std_mps);
+  ASSERT_EQ(report.rows.size(), expected.rows.size());
+  for (std::size_t i = 0; i < report.rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    const WezRow& row = report.rows[i];
+    const WezRow& want = expected.rows[i];
+    EXPECT_EQ(row.range_m, want.range_m);
+    EXPECT_EQ(row.p_hit, want.p_hit);
+    EXPECT_EQ(row.dominant_error_source, want.dominant_error_source);
+    EXPECT_EQ(row.wind_call_share, want.wind_call_share);
+    EXPECT_EQ(row.mv_sd_share, want.mv_sd_share);
+    EXPECT_EQ(row.other_share, want.other_share);
+    EXPECT_EQ(row.attribution_unavailable, want.attribution_unavailable);
+  }
 }
 
 std::string error_text(const SweepError& error) {
@@ -127,7 +145,7 @@ TEST(HitProbabilitySweep, AttributionSharesAndTies) {
 // Runs dropped (a velocity spread that stalls some bullets), runs short of
 // an unreachable range and more runs than one batch: the same report from
 // one thread as from many.
-TEST(HitProbabilitySweep, PrintsWhatOneThreadPrints) {
+TEST(HitProbabilitySweep, SameReportFromOneThreadAsFromMany) {
   WezSweepRequest request = request_308(700);
   request.velocity_std_mps = 400.0;
   request.end_m = 800.0;
@@ -140,9 +158,7 @@ TEST(HitProbabilitySweep, PrintsWhatOneThreadPrints) {
   for (unsigned threads : {2u, 8u}) {
     SCOPED_TRACE(threads);
     set_worker_thread_limit(threads);
-    const WezReport shared = sweep(request);
-    EXPECT_EQ(wez_json_text(alone), wez_json_text(shared));
-    EXPECT_EQ(wez_table_text(alone, true), wez_table_text(shared, true));
+    expect_same_report(sweep(request), alone);
   }
   set_worker_thread_limit(0);
 }
@@ -155,7 +171,6 @@ TEST(HitProbabilitySweep, ZeroSpreadsAndZeroRuns) {
   for (const WezRow& row : sweep(still).rows) {
     EXPECT_EQ(row.p_hit, 1.0);
     EXPECT_EQ(row.dominant_error_source, std::nullopt);
-    EXPECT_EQ(wez_source_label(row), "none");
     EXPECT_EQ(row.wind_call_share + row.mv_sd_share + row.other_share, 0.0);
     EXPECT_FALSE(row.attribution_unavailable);
   }
@@ -209,60 +224,6 @@ TEST(WezSolveTargetPlane, InterpolatesAtTheRangeOrGivesTheLastPoint) {
   ASSERT_TRUE(beyond);
   EXPECT_LT(beyond->x, 1500.0);
   EXPECT_NEAR(beyond->y, kGroundHeightM, 1e-9);
-}
-
-WezReport printed_report() {
-  WezReport report;
-  report.target_size = WezRectangle{0.4572, 0.762};
-  report.wind_speed_std_mps = 0.44704;
-  report.wind_call_error_mps = 0.89408;
-  report.combined_wind_speed_std_mps = std::hypot(0.44704, 0.89408);
-  report.num_sims_per_step = 1000;
-  report.rows = {
-      {182.88, 0.9876, WezErrorSource::WindCall, 0.61234, 0.2, 0.18766, false},
-      {914.4, 0.0, std::nullopt, 0.0, 0.0, 0.0, true},
-      {1000.0, 1.0, std::nullopt, 0.0, 0.0, 0.0, false},
-  };
-  return report;
-}
-
-TEST(WezOutput, TableCsvAndJson) {
-  const WezReport report = printed_report();
-  EXPECT_EQ(wez_table_text(report, true),
-            "WEZ sweep: 1000 sims/step, wind call 2.00 mph + wind std 1.00 mph (quadrature) = 2.24 mph effective\n"
-            "┌────────────┬──────────┬───────────────┬───────────┬───────────┬───────────┐\n"
-            "│ Range (yd) │  P(hit)  │ Dominant      │ Wind call │  MV SD    │ Other/grp │\n"
-            "├────────────┼──────────┼───────────────┼───────────┼───────────┼───────────┤\n"
-            "│      200.0 │    98.8% │ wind call     │     61.2% │     20.0% │     18.8% │\n"
-            "│     1000.0 │     0.0% │ n/a           │      0.0% │      0.0% │      0.0% │\n"
-            "│     1093.6 │   100.0% │ none          │      0.0% │      0.0% │      0.0% │\n"
-            "└────────────┴──────────┴───────────────┴───────────┴───────────┴───────────┘\n");
-  const std::string metric = wez_table_text(report, false);
-  EXPECT_EQ(metric.substr(0, metric.find('\n')),
-            "WEZ sweep: 1000 sims/step, wind call 0.89 m/s + wind std 0.45 m/s (quadrature) = 1.00 m/s effective");
-  EXPECT_NE(metric.find("│ Range ( m) │"), std::string::npos);
-  EXPECT_NE(metric.find("│      182.9 │    98.8% │"), std::string::npos);
-  EXPECT_EQ(wez_csv_text(report, false),
-            "range,p_hit,dominant_error_source,wind_call_share,mv_sd_share,other_share\n"
-            "182.88,0.9876,wind call,0.6123,0.2000,0.1877\n"
-            "914.40,0.0000,n/a,0.0000,0.0000,0.0000\n"
-            "1000.00,1.0000,none,0.0000,0.0000,0.0000\n");
-  EXPECT_NE(wez_csv_text(report, true).find("\n200.00,0.9876,wind call,"), std::string::npos);
-  const std::string json = wez_json_text(report);
-  EXPECT_EQ(json.rfind("{\n  \"target_size\": {\n    \"width_m\": 0.4572,\n    \"height_m\": 0.762\n  },\n"
-                       "  \"wind_speed_std_mps\": 0.44704,\n  \"wind_call_error_mps\": 0.89408,\n",
-                       0),
-            0u);
-  EXPECT_NE(json.find("\"num_sims_per_step\": 1000,\n  \"rows\": [\n    {\n      \"range_m\": 182.88,\n"
-                      "      \"p_hit\": 0.9876,\n      \"dominant_error_source\": \"wind_call\",\n"),
-            std::string::npos);
-  EXPECT_NE(json.find("\"dominant_error_source\": null,\n      \"wind_call_share\": 0.0,\n      \"mv_sd_share\": 0.0,\n"
-                      "      \"other_share\": 0.0,\n      \"attribution_unavailable\": true\n"),
-            std::string::npos);
-  EXPECT_EQ(json.back(), '\n');
-  WezReport circle = report;
-  circle.target_size = WezCircle{0.3};
-  EXPECT_EQ(wez_json_text(circle).rfind("{\n  \"target_size\": {\n    \"radius_m\": 0.3\n  },\n", 0), 0u);
 }
 
 }  // namespace

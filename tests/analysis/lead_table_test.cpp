@@ -2,12 +2,9 @@
 
 #include <cmath>
 #include <limits>
-#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "base/parallel_for.h"
 
 namespace orvane::cli {
 namespace {
@@ -94,48 +91,6 @@ TEST(FindIntercept, Failures) {
   ASSERT_NE(past, nullptr);
   EXPECT_NEAR(past->intercept_range_m, 195.0, 1e-9);
   EXPECT_EQ(past->span_m, 150.0);
-}
-
-// What handle_lead prints with the given worker thread count.
-std::string printed_lead(const LeadTableRequest& request, unsigned threads) {
-  set_worker_thread_limit(threads);
-  ::testing::internal::CaptureStdout();
-  auto result = handle_lead(request);
-  std::string out = ::testing::internal::GetCapturedStdout();
-  set_worker_thread_limit(0);
-  EXPECT_TRUE(result) << result.error();
-  return out;
-}
-
-TEST(HandleLead, PrintsWhatOneThreadPrints) {
-  LeadTableRequest request;
-  request.drag_model = DragModelArg::G7;
-  request.shot = {.velocity = 2600, .bc = 0.243, .mass = 175, .diameter = 0.308, .sight_height = 2,
-                  .temperature = 59, .pressure = 29.92, .humidity = 50};
-  request.target_speed = 30;
-  request.target_angle = 30;  // receding: the far rows fall short of their intercept
-  request.target_length = 40;
-  request.start = -100;  // an invalid first row
-  request.end = 4000;
-  request.step = 250;
-  for (OutputFormat output : {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json}) {
-    request.output = output;
-    const std::string one = printed_lead(request, 1);
-    EXPECT_EQ(printed_lead(request, 8), one);
-    EXPECT_NE(one.find("range must be finite and positive, got -91.44"), std::string::npos) << one;
-    EXPECT_NE(one.find("lies beyond the solved trajectory span"), std::string::npos) << one;
-  }
-}
-
-TEST(HandleLead, RefusesAnEndlessSweepBeforeAnySolve) {
-  LeadTableRequest request;
-  request.step = 100;
-  request.end = std::numeric_limits<double>::infinity();
-  ::testing::internal::CaptureStdout();
-  auto result = handle_lead(request);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "--end must be finite, got inf");
 }
 
 }  // namespace

@@ -29,14 +29,15 @@ TEST(SweepRanges, StepsFromStartToEndWithinATenth) {
       {100, kNaN, 100, {}},
   };
   for (const auto& c : cases) {
-    auto ranges = sweep_ranges(c.start, c.end, c.step);
-    ASSERT_TRUE(ranges);
-    EXPECT_EQ(*ranges, c.ranges) << c.start << " " << c.end;
+    auto swept = sweep_ranges(c.start, c.end, c.step);
+    ASSERT_TRUE(swept);
+    EXPECT_EQ(swept->ranges, c.ranges) << c.start << " " << c.end;
+    EXPECT_EQ(swept->warning, "");
   }
   // Repeated addition, as the tables print it: 0.1 added thrice is not 0.3.
   auto tenths = sweep_ranges(0.0, 0.3, 0.1);
   ASSERT_TRUE(tenths);
-  EXPECT_EQ((*tenths)[3], 0.1 + 0.1 + 0.1);
+  EXPECT_EQ(tenths->ranges[3], 0.1 + 0.1 + 0.1);
 }
 
 TEST(SweepRanges, RefusesInfiniteBoundsAndStopsEndlessSweeps) {
@@ -46,20 +47,18 @@ TEST(SweepRanges, RefusesInfiniteBoundsAndStopsEndlessSweeps) {
 
   for (const auto& [start, end, step] : {std::tuple{-1e300, 600.0, 100.0},  // would take 1e298 passes
                                          std::tuple{1e17, 2e17, 1.0}}) {    // the step moves nothing
-    ::testing::internal::CaptureStderr();
-    auto ranges = sweep_ranges(start, end, step);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    ASSERT_TRUE(ranges);
-    EXPECT_EQ(ranges->size(), kMaxSweepPasses);
-    EXPECT_EQ(err,
+    auto swept = sweep_ranges(start, end, step);
+    ASSERT_TRUE(swept);
+    EXPECT_EQ(swept->ranges.size(), kMaxSweepPasses);
+    EXPECT_EQ(swept->warning,
               "warning: the range sweep stops after 100000 ranges; use a larger --step or a "
               "shorter --start/--end span\n");
   }
   // Exactly the cap: no warning.
-  ::testing::internal::CaptureStderr();
   auto full = sweep_ranges(1, 100000, 1);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(full->size(), kMaxSweepPasses);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full->warning, "");
+  EXPECT_EQ(full->ranges.size(), kMaxSweepPasses);
 }
 
 TEST(RunIndependentSolves, CallsEverySlotOnce) {

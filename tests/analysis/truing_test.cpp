@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "analysis/multi_observation_truing.h"
+#include "analysis/sampled_trajectory.h"
 #include "analysis/truing_drop_model.h"
 #include "analysis/velocity_truing.h"
 #include "base/parallel_for.h"
@@ -163,7 +164,7 @@ std::vector<double> fine_mil_drops(const TruingShot& shot, double velocity_fps, 
   inputs.bullet_diameter = shot.diameter_in * 0.0254;
   inputs.bullet_length = stability::estimate_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
   inputs.sight_height = shot.sight_height_in * 0.0254;
-  inputs.drag_model = shot.drag_model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+  inputs.drag_model = engine_drag_model(shot.drag_model);
   inputs.use_adaptive_rk45 = false;
   const AtmosphericConditions atmosphere{(shot.temperature_f - 32.0) * 5.0 / 9.0,
                                          shot.pressure_inhg * 33.8639, shot.humidity_percent,

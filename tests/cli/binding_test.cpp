@@ -218,9 +218,15 @@ TEST(Binding, ErrorsOfAGrammarThatDisagreesWithTheRecords) {
 
 TEST(ProgramErrorForm, MessageIsQuotedAndEscaped) {
   ProgramError error("bad \"value\"\n");
-  EXPECT_EQ(error.debug_form(), "\"bad \\\"value\\\"\\n\"");
-  EXPECT_EQ(ProgramError::with_debug_form("OrvaneError { message: \"x\" }").debug_form(),
-            "OrvaneError { message: \"x\" }");
+  EXPECT_EQ(error.text(), "\"bad \\\"value\\\"\\n\"");
+  EXPECT_EQ(error.printed(), "Error: \"bad \\\"value\\\"\\n\"\n");
+  EXPECT_EQ(ProgramError::with_debug_form("OrvaneError { message: \"x\" }").printed(),
+            "Error: OrvaneError { message: \"x\" }\n");
+  // A command's own stop is printed as it stands, its lines kept.
+  const ProgramError own = ProgramError::own_message("API Error: timed out\nHint: Use --offline");
+  EXPECT_TRUE(own.is_own_message());
+  EXPECT_FALSE(error.is_own_message());
+  EXPECT_EQ(own.printed(), "API Error: timed out\nHint: Use --offline\n");
 }
 
 }  // namespace

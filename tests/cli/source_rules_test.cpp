@@ -25,7 +25,8 @@ struct SourceLine {
   std::string text;
 };
 
-std::vector<SourceLine> include_lines(std::string_view folder) {
+// Every line of the folder's sources.
+std::vector<SourceLine> source_lines(std::string_view folder) {
   std::vector<SourceLine> lines;
   const fs::path root = fs::path(ORVANE_SOURCE_DIR) / folder;
   if (!fs::exists(root)) return lines;
@@ -35,9 +36,15 @@ std::vector<SourceLine> include_lines(std::string_view folder) {
     if (extension != ".h" && extension != ".cpp") continue;
     std::ifstream in(entry.path());
     std::string line;
-    while (std::getline(in, line))
-      if (line.rfind("#include", 0) == 0) lines.push_back({entry.path().string(), line});
+    while (std::getline(in, line)) lines.push_back({entry.path().string(), line});
   }
+  return lines;
+}
+
+std::vector<SourceLine> include_lines(std::string_view folder) {
+  std::vector<SourceLine> lines;
+  for (SourceLine& line : source_lines(folder))
+    if (line.text.rfind("#include", 0) == 0) lines.push_back(std::move(line));
   return lines;
 }
 
@@ -120,6 +127,20 @@ TEST(SourceRules, NoProgramSourceIncludesIostream) {
     for (const SourceLine& line : include_lines(folder))
       if (line.text.rfind("#include <iostream>", 0) == 0) offenders.push_back(line.file);
   EXPECT_TRUE(offenders.empty()) << offenders.front();
+}
+
+// A command's stop is a value that only the program's entry writes
+// (commands/command_handlers.h), and the computations of analysis/ print
+// nothing at all: their commands print the reports and every diagnostic.
+TEST(SourceRules, OnlyTheEntryWritesStopsAndAnalysisPrintsNothing) {
+  std::vector<std::string> offenders;
+  for (const SourceLine& line : source_lines("analysis"))
+    for (std::string_view stream : {"standard_output()", "standard_error()", "stdout", "stderr"})
+      if (line.text.find(stream) != std::string::npos) offenders.push_back(line.file + ": " + line.text);
+  for (const SourceLine& line : source_lines("commands"))
+    if (line.text.find("standard_error() << \"Error") != std::string::npos)
+      offenders.push_back(line.file + ": " + line.text);
+  EXPECT_TRUE(offenders.empty()) << offenders.size() << " lines, first " << offenders.front();
 }
 
 }  // namespace

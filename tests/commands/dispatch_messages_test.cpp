@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -32,29 +31,40 @@ TEST(DispatchMessages, StoreProfileNameNotesASanitizedNameAndRefusesDots) {
       {" . ", false, "", ""},  // sanitized to "." : refused before the note
   };
   for (const auto& c : cases) {
-    testing::internal::CaptureStdout();
-    const Result<std::string> name = store_profile_name(c.given);
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed) << c.given;
+    const Result<StoreProfileName> name = store_profile_name(c.given);
     ASSERT_EQ(name.ok(), c.ok) << c.given;
-    if (c.ok) EXPECT_EQ(*name, c.stored);
+    if (!c.ok) continue;
+    EXPECT_EQ(name->name, c.stored);
+    EXPECT_EQ(name->note, c.printed) << c.given;
   }
 }
 
-TEST(DispatchMessages, MissingProfileIsReportedAndGivesNothing) {
+TEST(DispatchMessages, MissingProfileStopsWithTheCommandsOwnMessage) {
   const std::filesystem::path home = std::filesystem::temp_directory_path() / "orvane_dispatch_messages_home";
   std::filesystem::create_directories(home);
   const char* old_home = std::getenv("HOME");
   const std::string saved = old_home ? old_home : "";
   setenv("HOME", home.c_str(), 1);
-  testing::internal::CaptureStderr();
-  const std::optional<ProfileData> profile = load_profile_or_exit(UnitSystem::Imperial, "nosuch");
-  const std::string err = testing::internal::GetCapturedStderr();
+  const Result<ProfileData, ProgramError> profile = load_profile_or_exit(UnitSystem::Imperial, "nosuch");
   if (old_home) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
   std::filesystem::remove_all(home);
-  EXPECT_FALSE(profile.has_value());
+  ASSERT_FALSE(profile);
+  EXPECT_TRUE(profile.error().is_own_message());
+  const std::string err = profile.error().printed();
   EXPECT_EQ(err.rfind("Error: Profile 'nosuch' not found", 0), 0u) << err;
   EXPECT_EQ(err.back(), '\n');
+}
+
+TEST(DispatchMessages, StopsAndTheRefusalAsTheEntryPrintsThem) {
+  EXPECT_EQ(exit_invalid_drag_curve("Mach must ascend").printed(),
+            "Error: saved profile's drag curve is invalid: Mach must ascend\n");
+  EXPECT_EQ(engine_failure(OrvaneError("no zero")).printed(), "Error: OrvaneError { message: \"no zero\" }\n");
+  const CommandOutcome refused = refuse_pdf_output("zero calculation.");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 0);
+  EXPECT_EQ(refused->refusal,
+            "Error: PDF output is not supported for zero calculation.\n"
+            "Hint: Use --output json, --output csv, or --output table instead.\n");
 }
 
 }  // namespace

@@ -118,5 +118,59 @@ TEST(MonteCarloSummary, TableJsonAndCsv) {
             "400.00,420.00,410.00,8.16,590.00,600.00,NaN,NaN\n");
 }
 
+WezReport printed_report() {
+  WezReport report;
+  report.target_size = WezRectangle{0.4572, 0.762};
+  report.wind_speed_std_mps = 0.44704;
+  report.wind_call_error_mps = 0.89408;
+  report.combined_wind_speed_std_mps = std::hypot(0.44704, 0.89408);
+  report.num_sims_per_step = 1000;
+  report.rows = {
+      {182.88, 0.9876, WezErrorSource::WindCall, 0.61234, 0.2, 0.18766, false},
+      {914.4, 0.0, std::nullopt, 0.0, 0.0, 0.0, true},
+      {1000.0, 1.0, std::nullopt, 0.0, 0.0, 0.0, false},
+  };
+  return report;
+}
+
+TEST(WezOutput, TableCsvAndJson) {
+  const WezReport report = printed_report();
+  EXPECT_EQ(wez_table_text(report, true),
+            "WEZ sweep: 1000 sims/step, wind call 2.00 mph + wind std 1.00 mph (quadrature) = 2.24 mph effective\n"
+            "┌────────────┬──────────┬───────────────┬───────────┬───────────┬───────────┐\n"
+            "│ Range (yd) │  P(hit)  │ Dominant      │ Wind call │  MV SD    │ Other/grp │\n"
+            "├────────────┼──────────┼───────────────┼───────────┼───────────┼───────────┤\n"
+            "│      200.0 │    98.8% │ wind call     │     61.2% │     20.0% │     18.8% │\n"
+            "│     1000.0 │     0.0% │ n/a           │      0.0% │      0.0% │      0.0% │\n"
+            "│     1093.6 │   100.0% │ none          │      0.0% │      0.0% │      0.0% │\n"
+            "└────────────┴──────────┴───────────────┴───────────┴───────────┴───────────┘\n");
+  const std::string metric = wez_table_text(report, false);
+  EXPECT_EQ(metric.substr(0, metric.find('\n')),
+            "WEZ sweep: 1000 sims/step, wind call 0.89 m/s + wind std 0.45 m/s (quadrature) = 1.00 m/s effective");
+  EXPECT_NE(metric.find("│ Range ( m) │"), std::string::npos);
+  EXPECT_NE(metric.find("│      182.9 │    98.8% │"), std::string::npos);
+  EXPECT_EQ(wez_csv_text(report, false),
+            "range,p_hit,dominant_error_source,wind_call_share,mv_sd_share,other_share\n"
+            "182.88,0.9876,wind call,0.6123,0.2000,0.1877\n"
+            "914.40,0.0000,n/a,0.0000,0.0000,0.0000\n"
+            "1000.00,1.0000,none,0.0000,0.0000,0.0000\n");
+  EXPECT_NE(wez_csv_text(report, true).find("\n200.00,0.9876,wind call,"), std::string::npos);
+  const std::string json = wez_json_text(report);
+  EXPECT_EQ(json.rfind("{\n  \"target_size\": {\n    \"width_m\": 0.4572,\n    \"height_m\": 0.762\n  },\n"
+                       "  \"wind_speed_std_mps\": 0.44704,\n  \"wind_call_error_mps\": 0.89408,\n",
+                       0),
+            0u);
+  EXPECT_NE(json.find("\"num_sims_per_step\": 1000,\n  \"rows\": [\n    {\n      \"range_m\": 182.88,\n"
+                      "      \"p_hit\": 0.9876,\n      \"dominant_error_source\": \"wind_call\",\n"),
+            std::string::npos);
+  EXPECT_NE(json.find("\"dominant_error_source\": null,\n      \"wind_call_share\": 0.0,\n      \"mv_sd_share\": 0.0,\n"
+                      "      \"other_share\": 0.0,\n      \"attribution_unavailable\": true\n"),
+            std::string::npos);
+  EXPECT_EQ(json.back(), '\n');
+  WezReport circle = report;
+  circle.target_size = WezCircle{0.3};
+  EXPECT_EQ(wez_json_text(circle).rfind("{\n  \"target_size\": {\n    \"radius_m\": 0.3\n  },\n", 0), 0u);
+}
+
 }  // namespace
 }  // namespace orvane::cli

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <sstream>
 
 #include "commands/trajectory/online_display.h"
@@ -13,10 +12,11 @@ namespace {
 
 std::string shown(const online::TrajectoryResponse& response, OutputFormat format, bool full,
                   UnitSystem units = UnitSystem::Imperial) {
-  ::testing::internal::CaptureStdout();
-  EXPECT_TRUE(display_api_trajectory_result(response, format, units, full));
-  std::cout.flush();
-  return ::testing::internal::GetCapturedStdout();
+  std::ostringstream out;
+  const CommandOutcome outcome = display_api_trajectory_result(out, response, format, units, full);
+  EXPECT_TRUE(outcome);
+  if (outcome) EXPECT_EQ(outcome->refusal, "");
+  return out.str();
 }
 
 TEST(OnlineDisplay, CorrectionsAcrossTheFormats) {

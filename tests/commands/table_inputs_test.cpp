@@ -3,6 +3,7 @@
 #include "commands/table_inputs.h"
 
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -48,14 +49,11 @@ class TableInputsTest : public ::testing::Test {
   }
 
   struct Run {
-    Result<TableInputs, CommandOutcome> inputs;
-    std::string err;
+    Result<TableInputs, ProgramError> inputs;
   };
   static Run resolve(TableCommand command, const TableInputOptions& options,
                      UnitSystem units = UnitSystem::Imperial) {
-    ::testing::internal::CaptureStderr();
-    auto inputs = resolve_table_inputs(command, options, units);
-    return {std::move(inputs), ::testing::internal::GetCapturedStderr()};
+    return {resolve_table_inputs(command, options, units)};
   }
 
   testing::TempDir home_;
@@ -71,52 +69,40 @@ TableInputOptions projectile() {
   return o;
 }
 
-// The status a stopped rule ends with (after its own message), or -1 for an
-// error handed to the entry.
-int stop_status(const Result<TableInputs, CommandOutcome>& inputs) {
-  const CommandOutcome& outcome = inputs.error();
-  return outcome ? *outcome : -1;
-}
-
 TEST_F(TableInputsTest, FailuresInTheirOrder) {
   const struct {
     const char* name;
     TableCommand command;
     TableInputOptions options;
-    int status;  // -1: an error for the entry, with `text` as its debug form
-    std::string text;
+    bool own_message;  // else an error for the entry, printed in its debug form
+    std::string printed;
   } cases[] = {
       {"temperature before an unknown profile", TableCommand::Mpbr,
-       {.profile = "nope", .temperature = 400, .pressure = 50}, -1,
-       "\"--temperature 400 F is out of range (expected ~-148..392 F for imperial units)\""},
-      {"pressure", TableCommand::Lead, {.pressure = 50}, -1,
-       "\"--pressure 50 inHg is out of range (expected ~8..33 inHg for imperial units)\""},
-      {"unknown profile", TableCommand::ComeUps, {.profile = "nope"}, 1,
+       {.profile = "nope", .temperature = 400, .pressure = 50}, false,
+       "Error: \"--temperature 400 F is out of range (expected ~-148..392 F for imperial units)\"\n"},
+      {"pressure", TableCommand::Lead, {.pressure = 50}, false,
+       "Error: \"--pressure 50 inHg is out of range (expected ~8..33 inHg for imperial units)\"\n"},
+      {"unknown profile", TableCommand::ComeUps, {.profile = "nope"}, true,
        "Error: Profile 'nope' not found. Use 'orvane profile list' to see available profiles.\n"},
-      {"a path is not a profile name", TableCommand::WindCard, {.profile = "../g7rifle"}, 1,
+      {"a path is not a profile name", TableCommand::WindCard, {.profile = "../g7rifle"}, true,
        "Error: Invalid profile name \"../g7rifle\": a profile name must not contain '/' or '\\'\n"},
-      {"velocity first of all", TableCommand::RangeTable, {}, 1,
+      {"velocity first of all", TableCommand::RangeTable, {}, true,
        "Error: --velocity is required (or use --profile)\n"},
-      {"then the BC", TableCommand::Mpbr, {.velocity = 2600}, 1,
+      {"then the BC", TableCommand::Mpbr, {.velocity = 2600}, true,
        "Error: --bc is required (or use --profile)\n"},
-      {"then the mass", TableCommand::Mpbr, {.velocity = 2600, .bc = 0.5}, 1,
+      {"then the mass", TableCommand::Mpbr, {.velocity = 2600, .bc = 0.5}, true,
        "Error: --mass is required (or use --profile)\n"},
-      {"then the diameter", TableCommand::Mpbr, {.velocity = 2600, .bc = 0.5, .mass = 175}, 1,
+      {"then the diameter", TableCommand::Mpbr, {.velocity = 2600, .bc = 0.5, .mass = 175}, true,
        "Error: --diameter is required (or use --profile)\n"},
-      {"stability demands only mass and diameter", TableCommand::Stability, {.mass = 175}, 1,
+      {"stability demands only mass and diameter", TableCommand::Stability, {.mass = 175}, true,
        "Error: --diameter is required (or use --profile)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Run run = resolve(c.command, c.options);
     ASSERT_FALSE(run.inputs);
-    EXPECT_EQ(stop_status(run.inputs), c.status);
-    if (c.status == -1) {
-      EXPECT_EQ(run.inputs.error().error().debug_form(), c.text);
-      EXPECT_EQ(run.err, "");
-    } else {
-      EXPECT_EQ(run.err, c.text);
-    }
+    EXPECT_EQ(run.inputs.error().is_own_message(), c.own_message);
+    EXPECT_EQ(run.inputs.error().printed(), c.printed);
   }
 }
 
@@ -173,20 +159,17 @@ TEST_F(TableInputsTest, CommandLineThenProfileThenDefaults) {
 TEST_F(TableInputsTest, ProfileBandsAndDragCurve) {
   Run run = resolve(TableCommand::ComeUps, {.profile = "g7rifle", .velocity = 3000});
   ASSERT_TRUE(run.inputs);
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(add_profile_drag_curve_and_bands(*run.inputs));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(add_profile_drag_curve_and_bands(*run.inputs));
   ASSERT_TRUE(run.inputs->bc_segments);
   EXPECT_EQ(run.inputs->bc_segments->size(), 2u);
   EXPECT_TRUE(run.inputs->drag_table);
 
   Run bad = resolve(TableCommand::Lead, {.profile = "metric"});
   ASSERT_TRUE(bad.inputs);
-  ::testing::internal::CaptureStderr();
   const auto stop = add_profile_drag_curve_and_bands(*bad.inputs);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  ASSERT_TRUE(stop);
-  EXPECT_EQ(**stop, 1);
+  ASSERT_FALSE(stop);
+  EXPECT_TRUE(stop.error().is_own_message());
+  const std::string err = stop.error().printed();
   EXPECT_EQ(err.rfind("Error: saved profile's drag curve is invalid: drag table Mach must strictly "
                       "ascend",
                       0),
@@ -195,8 +178,19 @@ TEST_F(TableInputsTest, ProfileBandsAndDragCurve) {
 
   Run none = resolve(TableCommand::Lead, projectile());
   ASSERT_TRUE(none.inputs);
-  EXPECT_FALSE(add_profile_drag_curve_and_bands(*none.inputs));
+  EXPECT_TRUE(add_profile_drag_curve_and_bands(*none.inputs));
   EXPECT_FALSE(none.inputs->drag_table);
+}
+
+// The sweep's bounds are checked before any solve; a sweep cut short warns
+// and goes on.
+TEST(TableRanges, RefusesAnEndlessSweepBeforeAnySolve) {
+  auto endless = table_ranges(100, std::numeric_limits<double>::infinity(), 100);
+  ASSERT_FALSE(endless);
+  EXPECT_EQ(endless.error().printed(), "Error: \"--end must be finite, got inf\"\n");
+  auto swept = table_ranges(100, 300, 100);
+  ASSERT_TRUE(swept);
+  EXPECT_EQ(*swept, (std::vector<double>{100, 200, 300}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "base/text_format.h"
 #include "commands/trajectory/trajectory_auto_zero.h"
 #include "commands/trajectory/trajectory_segments.h"
 
@@ -56,7 +57,7 @@ ProfileData saved_g7() {
 ResolvedTrajectoryInputs resolve(const Trajectory& args, const TrajectorySources& sources,
                                  UnitSystem units = UnitSystem::Imperial) {
   auto resolved = resolve_trajectory_inputs(args, sources, units);
-  EXPECT_TRUE(resolved) << (resolved ? "" : resolved.error().text);
+  EXPECT_TRUE(resolved) << (resolved ? "" : resolved.error().text());
   return resolved ? *resolved : ResolvedTrajectoryInputs{};
 }
 
@@ -177,8 +178,8 @@ TEST(TrajectoryInputs, StationValuesRememberWhetherTheyWereSupplied) {
     from_rows.location_row = r.location_row;
     auto refused = resolve_trajectory_inputs(args, from_rows, r.units);
     ASSERT_FALSE(refused) << r.message;
-    EXPECT_EQ(refused.error().kind, TrajectoryStop::Kind::Error);
-    EXPECT_EQ(refused.error().text, r.message);
+    EXPECT_FALSE(refused.error().is_own_message());
+    EXPECT_EQ(refused.error().text(), debug_quote(r.message));
   }
   args.temperature = 59.0;
   in = resolve(args, {});
@@ -191,24 +192,24 @@ TEST(TrajectoryInputs, StopsInTheOrderOfTheRules) {
   args.temperature = 400.0;
   auto stopped = resolve_trajectory_inputs(args, {}, UnitSystem::Imperial);
   ASSERT_FALSE(stopped);
-  EXPECT_EQ(stopped.error().kind, TrajectoryStop::Kind::OwnMessage);
-  EXPECT_EQ(stopped.error().text, "Error: --mass is required (or use --saved-profile)");
+  EXPECT_TRUE(stopped.error().is_own_message());
+  EXPECT_EQ(stopped.error().text(), "Error: --mass is required (or use --saved-profile)");
 
   args = defaults();
   args.diameter.reset();
-  EXPECT_EQ(resolve_trajectory_inputs(args, {}, UnitSystem::Imperial).error().text,
+  EXPECT_EQ(resolve_trajectory_inputs(args, {}, UnitSystem::Imperial).error().text(),
             "Error: --diameter is required (or use --saved-profile)");
 
   args = defaults();
   args.temperature = 400.0;
   args.pressure = 1013.0;
   stopped = resolve_trajectory_inputs(args, {}, UnitSystem::Imperial);
-  EXPECT_EQ(stopped.error().kind, TrajectoryStop::Kind::Error);
-  EXPECT_EQ(stopped.error().text,
-            "--temperature 400 F is out of range (expected ~-148..392 F for imperial units)");
+  EXPECT_FALSE(stopped.error().is_own_message());
+  EXPECT_EQ(stopped.error().text(),
+            debug_quote("--temperature 400 F is out of range (expected ~-148..392 F for imperial units)"));
   args.temperature.reset();
-  EXPECT_EQ(resolve_trajectory_inputs(args, {}, UnitSystem::Imperial).error().text,
-            "--pressure 1013 inHg is out of range (expected ~8..33 inHg for imperial units)");
+  EXPECT_EQ(resolve_trajectory_inputs(args, {}, UnitSystem::Imperial).error().text(),
+            debug_quote("--pressure 1013 inHg is out of range (expected ~8..33 inHg for imperial units)"));
 }
 
 TEST(TrajectoryInputs, SavedProfileFillsMassDiameterLengthSightAndTwist) {

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "base/text_format.h"
+#include "engine/cli_api.h"
 #include "support/golden.h"
 #include "support/run_orvane.h"
 
@@ -103,6 +107,82 @@ TEST(ZeroCommand, LevelTargetNeedsTheZeroAngleAsSightAdjustment) {
   EXPECT_EQ(member(level.out, "sight_adjustment_moa"), member(level.out, "zero_angle_moa"));
   const RunResult raised = run_orvane(home, with(kZero, {"--target-height", "0.1", "-o", "json"}));
   EXPECT_NE(member(raised.out, "sight_adjustment_moa"), member(raised.out, "zero_angle_moa"));
+}
+
+// Where the zeroed path first falls 0.05 m below the line of sight, from a
+// fixed-step RK4 solve at 1e-5 s of the shot the command describes (points a
+// few millimetres apart), zeroed by the engine as the command zeroes it.
+double fine_point_blank_range_m(cli_api::BallisticInputs inputs, double target_distance_m,
+                                double target_height_m) {
+  const cli_api::AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, 50.0,
+                                                  inputs.altitude};
+  auto angle = cli_api::calculate_zero_angle_with_conditions(
+      inputs, {}, atmosphere, target_distance_m, target_height_m + inputs.sight_height);
+  EXPECT_TRUE(angle);
+  inputs.muzzle_angle = *angle;
+  inputs.use_adaptive_rk45 = false;
+  cli_api::TrajectorySolver solver(inputs, {}, atmosphere, false);
+  solver.max_range = 3.0 * target_distance_m;
+  solver.time_step = 1e-5;
+  auto path = solver.solve();
+  EXPECT_TRUE(path);
+  const double slope = target_height_m / target_distance_m;
+  bool held = false;
+  for (std::size_t i = 0; i < path->points.size(); ++i) {
+    const auto& p = path->points[i].position;
+    const double below_m = inputs.sight_height + p.x * slope - p.y;
+    if (below_m <= 0.05) {
+      held = true;
+    } else if (held) {
+      const auto& q = path->points[i - 1].position;
+      const double below_before_m = inputs.sight_height + q.x * slope - q.y;
+      return q.x + (p.x - q.x) * (0.05 - below_before_m) / (below_m - below_before_m);
+    }
+  }
+  ADD_FAILURE() << "the fine path never leaves the band";
+  return 0.0;
+}
+
+TEST(ZeroCommand, PointBlankRangeIsWhereAFineSolveCrossesTheBand) {
+  const struct {
+    const char* name;
+    bool imperial;
+    double velocity, bc, mass, diameter, target_distance, target_height, sight_height;
+    double metres_per_unit;
+  } cases[] = {
+      // 168 gr G1 0.5 at 2800 ft/s, 1.5 in sight, 100 yd zero: the first
+      // point past the band lies at 177.2 yd, the crossing near 171 yd.
+      {"imperial, level target", true, 2800, 0.5, 168, 0.308, 100, 0, 1.5, 0.9144},
+      {"metric, raised target", false, 850, 0.45, 11, 7.82, 200, 0.1, 40, 1.0},
+  };
+  TempHome home;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double length_m = c.imperial ? 0.0254 : 0.001;
+    cli_api::BallisticInputs inputs;
+    inputs.bc_value = c.bc;
+    inputs.muzzle_velocity = c.imperial ? c.velocity * 0.3048 : c.velocity;
+    inputs.bullet_mass = c.imperial ? c.mass * 6.479891e-5 : c.mass * 0.001;
+    inputs.bullet_diameter = c.diameter * length_m;
+    inputs.sight_height = c.sight_height * length_m;
+    inputs.pressure = c.imperial ? 29.92 * 33.8639 : 1013.25;
+    const double expected_m = fine_point_blank_range_m(inputs, c.target_distance * c.metres_per_unit,
+                                                       c.target_height * c.metres_per_unit);
+    auto number = [](double value) { return format_number(value); };
+    const std::vector<std::string> args = {
+        "-u", c.imperial ? "imperial" : "metric", "zero", "-v", number(c.velocity), "-b", number(c.bc),
+        "-m", number(c.mass), "-d", number(c.diameter), "--target-distance", number(c.target_distance),
+        "--target-height", number(c.target_height), "--sight-height", number(c.sight_height), "-o", "json"};
+    const RunResult r = run_orvane(home, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const double reported_m =
+        nlohmann::json::parse(r.out)["point_blank_range"].get<double>() * c.metres_per_unit;
+    // The straight line between two solver points (up to 0.01 s, some 7 m,
+    // apart) cuts under the falling path by a tenth of a millimetre, which
+    // puts the crossing a few centimetres short; the first point past the
+    // band was metres long.
+    EXPECT_NEAR(reported_m, expected_m, 0.1);
+  }
 }
 
 TEST(GenerateBcSegmentsCommand, KeyLinesAndMessages) {

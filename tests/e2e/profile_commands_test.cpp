@@ -266,5 +266,81 @@ TEST_F(ProfileCommands, ControlCharactersFromAFileAreReplacedOnScreenAndKeptOnDi
   EXPECT_NE(shown.out.find("║  Bullet:        " + shown_bullet), std::string::npos) << shown.out;
 }
 
+// What the profile handler prints, stores and stops with, one step after
+// another in one home, in both unit systems.
+TEST_F(ProfileCommands, SaveShowListDeleteInBothUnitSystems) {
+  const std::vector<std::string> p1 = {"profile", "save", "p1", "-v", "2800", "-b", "0.5", "-m", "168", "-d", "0.308"};
+  auto saved = run(p1);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.out, "");
+  EXPECT_EQ(saved.err, "Profile 'p1' saved to \"" + (store() / "p1.json").string() + "\"\n");
+
+  auto metric = run({"-u", "metric", "profile", "save", "m1", "-v", "2800", "-b", "0.5", "-m", "168", "-d", "0.308"});
+  ASSERT_EQ(metric.status, 0) << metric.err;
+  auto shown = run({"profile", "show", "m1"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  EXPECT_NE(shown.out.find("║  Temperature:         15.0 °C          ║\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("║  Pressure:         1013.25 hPa         ║\n"), std::string::npos);
+
+  auto listed = run({"profile", "list"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  EXPECT_NE(listed.out.find("│ m1  "), std::string::npos);
+  EXPECT_LT(listed.out.find("│ m1  "), listed.out.find("│ p1  "));
+
+  auto deleted = run({"profile", "delete", "p1"});
+  ASSERT_EQ(deleted.status, 0) << deleted.err;
+  EXPECT_EQ(deleted.err, "Profile 'p1' deleted.\n");
+  auto missing = run({"profile", "show", "p1"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Error: \"Profile 'p1' not found. Use 'orvane profile list' to see available profiles.\"\n");
+}
+
+TEST_F(ProfileCommands, RefusalsWriteNothing) {
+  const std::vector<std::string> save = {"profile", "save", "", "-v", "2800", "-b", "0.5", "-m", "168", "-d", "0.308"};
+  auto named = [&save](const std::string& name, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = save;
+    args[2] = name;
+    args.insert(args.end(), extra.begin(), extra.end());
+    return args;
+  };
+  auto refused = run(named("hot", {"--temperature", "500"}));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.err,
+            "Error: \"--temperature 500 F is out of range (expected ~-148..392 F for imperial units)\"\n");
+  EXPECT_EQ(run(named("inf", {"--altitude=inf"})).status, 1);
+  EXPECT_EQ(run(named("../escape")).status, 1);
+  EXPECT_FALSE(fs::exists(store() / "hot.json"));
+  EXPECT_FALSE(fs::exists(store() / "inf.json"));
+  EXPECT_FALSE(fs::exists(home_.path() / ".orvane" / "escape.json"));
+
+  auto imported = run({"profile", "import", (home_.path() / "rifle.a7p").string()});
+  EXPECT_EQ(imported.status, 1);
+  EXPECT_EQ(imported.err, "Error: \"cannot read " + (home_.path() / "rifle.a7p").string() +
+                              ": No such file or directory (os error 2)\"\n");
+  EXPECT_EQ(imported.out, "");
+  EXPECT_TRUE(!fs::exists(store()) || fs::is_empty(store()));
+}
+
+// Twenty thousand BC rows make a file the store could not load again: the
+// import refuses it before its report, dry run or not, and stores nothing.
+TEST_F(ProfileCommands, AnImportTooLargeToLoadAgainIsRefused) {
+  std::string profile = a7p::base_profile("rows") + a7p::varint_field(24, 0);
+  for (int i = 0; i < 20000; ++i) profile += a7p::coef_row(4501 + i % 1000, 8001 - i % 5000);
+  const fs::path file = home_.path() / "rows.a7p";
+  write_file(file, a7p::file_of_profile(profile));
+  for (const bool dry_run : {true, false}) {
+    SCOPED_TRACE(dry_run ? "dry run" : "import");
+    std::vector<std::string> args = {"profile", "import", file.string()};
+    if (dry_run) args.push_back("--dry-run");
+    auto imported = run(args);
+    EXPECT_EQ(imported.status, 1);
+    EXPECT_EQ(imported.err.rfind("Error: \"Profile 'rows' cannot be saved: its file would be ", 0), 0u) << imported.err;
+    EXPECT_NE(imported.err.find(" bytes, more than the 1048576 bytes a saved profile may have\"\n"), std::string::npos)
+        << imported.err;
+    EXPECT_EQ(imported.out, "");
+  }
+  EXPECT_TRUE(!fs::exists(store()) || fs::is_empty(store()));
+}
+
 }  // namespace
 }  // namespace orvane::testing

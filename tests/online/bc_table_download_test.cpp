@@ -110,9 +110,9 @@ class Downloader : public ::testing::Test {
   Outcome fetch(double caliber = 0.308, bool refresh = false) {
     auto downloader = Bc5dDownloader::create(stub.url() + "/bc5d//", refresh);
     EXPECT_TRUE(downloader);
-    ::testing::internal::CaptureStderr();
-    auto path = downloader->ensure_table(caliber);
-    return {std::move(path), ::testing::internal::GetCapturedStderr()};
+    std::ostringstream progress;
+    auto path = downloader->ensure_table(caliber, progress);
+    return {std::move(path), progress.str()};
   }
 };
 
@@ -256,10 +256,9 @@ TEST_F(Downloader, ManifestIsKeptByTheDownloaderOnceFetched) {
   publish_table();
   auto downloader = Bc5dDownloader::create(stub.url() + "/bc5d", false);
   ASSERT_TRUE(downloader);
-  ::testing::internal::CaptureStderr();
-  EXPECT_TRUE(downloader->ensure_table(0.308));
-  EXPECT_TRUE(downloader->ensure_table(0.308));
-  ::testing::internal::GetCapturedStderr();
+  std::ostringstream progress;
+  EXPECT_TRUE(downloader->ensure_table(0.308, progress));
+  EXPECT_TRUE(downloader->ensure_table(0.308, progress));
   EXPECT_EQ(stub.request_count("/bc5d/manifest.json"), 1u);
 }
 

@@ -115,9 +115,11 @@ class Prompt : public ::testing::Test {
   };
   Outcome ask(const std::string& input, std::optional<ConsentIo> custom = std::nullopt) {
     InputPipe pipe(input);
-    ::testing::internal::CaptureStderr();
-    Result<bool> answer = prompt_tos_acceptance(custom ? *custom : io(pipe.fd()));
-    return {std::move(answer), ::testing::internal::GetCapturedStderr()};
+    std::ostringstream prompt;
+    ConsentIo asked = custom ? *custom : io(pipe.fd());
+    asked.prompt = &prompt;
+    Result<bool> answer = prompt_tos_acceptance(asked);
+    return {std::move(answer), prompt.str()};
   }
 };
 
@@ -270,9 +272,17 @@ TEST(EnsureTosAccepted, CurrentAcceptanceAsksNothing) {
   const fs::path record = home.path() / ".orvane" / "tos.json";
   const std::string text = tos_acceptance_json({true, "2026-01-26", "5", "1"});
   write_file(record, text);
-  ::testing::internal::CaptureStderr();
-  const auto accepted = ensure_tos_accepted();
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  int fetches = 0;
+  std::ostringstream prompt;
+  ConsentIo io = default_consent_io();
+  io.fetch_terms = [&fetches]() -> Result<std::string> {
+    ++fetches;
+    return std::string("terms");
+  };
+  io.prompt = &prompt;
+  const auto accepted = ensure_tos_accepted(io);
+  EXPECT_EQ(prompt.str(), "");
+  EXPECT_EQ(fetches, 0);
   ASSERT_TRUE(accepted);
   EXPECT_TRUE(*accepted);
   EXPECT_EQ(read_file(record), text);

@@ -1,10 +1,14 @@
-// Pieces of the framed text tables the table commands print.
+// The pieces every text report of the commands is drawn with: number cells,
+// the framed tables of the field tables, the double-lined frame of the boxed
+// reports, and the note on where a path ended.
 //
 // A framed table is drawn with the box characters themselves: a top rule
 // "┌───┬───┐", heading lines, a rule "├───┼───┤" under them, data lines and
-// a closing rule "└───┴───┘". Cells hold right-aligned numbers with a fixed
-// number of decimals; a value wider than its cell widens its line, nothing
-// is cut.
+// a closing rule "└───┴───┘". A boxed report is framed by double lines,
+// "╔════╗", "╠════╣" and "╚════╝"; its content lines begin and end with "║"
+// and are laid out by each report's own format. Cells hold right-aligned
+// numbers with a fixed number of decimals; a value wider than its cell
+// widens its line, nothing is cut.
 //
 // The field tables (come-ups, range table, wind card) print their numbers
 // through table_number: a value that rounds to zero at its printed
@@ -21,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/sampled_trajectory.h"
+#include "base/command_units.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/value_enums.h"
@@ -49,6 +55,11 @@ inline void print_report(OutputFormat output, const std::function<std::string()>
 // "{:>W.N}" of a number ("NaN", "inf", "-inf" when not finite).
 inline std::string fixed_cell(double value, std::size_t width, int decimals) {
   return pad_left(format_fixed(value, decimals), width);
+}
+
+// "{:>+W.N}": the same with its sign always shown.
+inline std::string signed_cell(double value, std::size_t width, int decimals) {
+  return pad_left(format_fixed_signed(value, decimals), width);
 }
 
 // "{:.N}" of a field-table value, unsigned when it rounds to zero.
@@ -93,5 +104,35 @@ inline std::string box_rule(const BoxRule& rule, std::size_t columns, std::size_
   const std::vector<std::size_t> widths(columns, width);
   return box_rule(rule, widths);
 }
+
+// The two corners of one line of a double-lined frame.
+struct FrameRule {
+  std::string_view left, right;
+};
+inline constexpr FrameRule kFrameTopRule{"╔", "╗"};
+inline constexpr FrameRule kFrameSeparatorRule{"╠", "╣"};
+inline constexpr FrameRule kFrameBottomRule{"╚", "╝"};
+
+// The frame line over `width` columns, with its line feed.
+inline std::string frame_rule(const FrameRule& rule, std::size_t width) {
+  std::string line(rule.left);
+  for (std::size_t i = 0; i < width; ++i) line += "═";
+  line += rule.right;
+  line += '\n';
+  return line;
+}
+
+// The frame of the 40-column boxed reports, written out.
+inline constexpr std::string_view kFrameTop = "╔════════════════════════════════════════╗\n";
+inline constexpr std::string_view kFrameSeparator = "╠════════════════════════════════════════╣\n";
+inline constexpr std::string_view kFrameBottom = "╚════════════════════════════════════════╝\n";
+
+// The line (with its line feed) a table prints on standard error when a
+// path ends before a swept range: "note: " + `trajectory` + how and where
+// it ended in the command's distance unit + "; " + `left_out`, for example
+// "note: the trajectory reaches the ground at 504 yd; rows beyond it are
+// left out".
+std::string path_end_note(std::string_view trajectory, const PathEnd& end,
+                          const CommandUnits& units, std::string_view left_out);
 
 }  // namespace orvane::cli

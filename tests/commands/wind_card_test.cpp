@@ -1,4 +1,6 @@
-#include "analysis/wind_card.h"
+// The wind cards as the `wind-card` command prints them, from solves run on
+// one thread and on many.
+#include "commands/wind_card.h"
 
 #include <limits>
 #include <string>
@@ -17,40 +19,42 @@ WindCardRequest card_308() {
   rq.shot = {.velocity = 2600, .bc = 0.243, .mass = 175, .diameter = 0.308, .sight_height = 2,
              .temperature = 59, .pressure = 29.92, .humidity = 50};
   rq.zero_distance = 100;
-  rq.start = 100;
   rq.end = 1000;
   rq.step = 100;
   rq.wind_speeds = {5, 10, 15, 20};
   return rq;
 }
 
+const std::vector<double> kRanges = {100, 200, 300, 400, 500, 600, 700, 800, 900, 1000};
+
+// The cards solved with the given worker thread count, and what the command
+// prints of them.
 struct Printed {
-  Result<void, WindCardError> result;
+  WindCards cards;
   std::string out;
 };
 
-Printed printed_card(const WindCardRequest& request, unsigned threads) {
+Printed printed_card(const WindCardRequest& request, OutputFormat output, unsigned threads) {
   set_worker_thread_limit(threads);
-  ::testing::internal::CaptureStdout();
-  auto result = handle_wind_card(request);
-  std::string out = ::testing::internal::GetCapturedStdout();
+  auto cards = solve_wind_cards(request, kRanges);
   set_worker_thread_limit(0);
-  return {std::move(result), std::move(out)};
+  EXPECT_TRUE(cards);
+  std::string out = wind_card_report(request, *cards, false, output);
+  return {std::move(cards).value(), std::move(out)};
 }
 
-TEST(HandleWindCard, PrintsWhatOneThreadPrintsUpToTheFailingSolve) {
+TEST(WindCardReport, PrintsWhatOneThreadPrintsUpToTheFailingSolve) {
   WindCardRequest rq = card_308();
   // The second card cannot be solved: the first stays printed, the third
   // never is, whatever the order in which the solves ran.
   rq.wind_angles = {30, std::numeric_limits<double>::quiet_NaN(), 90};
   for (OutputFormat output : {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json}) {
-    rq.output = output;
-    const Printed one = printed_card(rq, 1);
-    const Printed many = printed_card(rq, 8);
+    const Printed one = printed_card(rq, output, 1);
+    const Printed many = printed_card(rq, output, 8);
     EXPECT_EQ(many.out, one.out);
-    ASSERT_FALSE(one.result);
-    ASSERT_FALSE(many.result);
-    EXPECT_EQ(std::get<OrvaneError>(many.result.error()), std::get<OrvaneError>(one.result.error()));
+    ASSERT_TRUE(one.cards.failure);
+    ASSERT_TRUE(many.cards.failure);
+    EXPECT_EQ(*many.cards.failure, *one.cards.failure);
     EXPECT_EQ(one.out.find("wind angle 90"), std::string::npos);
     const std::string first_card = output == OutputFormat::Json  ? ""
                                    : output == OutputFormat::Csv ? "# wind_angle=30\n"
@@ -63,10 +67,9 @@ TEST(HandleWindCard, PrintsWhatOneThreadPrintsUpToTheFailingSolve) {
     }
   }
   rq.wind_angles = {0, 45, 90};
-  rq.output = OutputFormat::Table;
-  const Printed one = printed_card(rq, 1);
-  ASSERT_TRUE(one.result);
-  EXPECT_EQ(printed_card(rq, 8).out, one.out);
+  const Printed one = printed_card(rq, OutputFormat::Table, 1);
+  EXPECT_FALSE(one.cards.failure);
+  EXPECT_EQ(printed_card(rq, OutputFormat::Table, 8).out, one.out);
 }
 
 }  // namespace

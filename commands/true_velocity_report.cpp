@@ -1,32 +1,19 @@
-#include "analysis/velocity_truing_report.h"
+#include "commands/true_velocity_report.h"
 
 #include <nlohmann/json.hpp>
 
 #include "base/command_units.h"
 #include "base/json_io.h"
-#include "base/pdf_refusal.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
+#include "commands/dispatch_messages.h"
+#include "commands/report_text.h"
 
 namespace orvane::cli {
 namespace {
 
-
-constexpr std::string_view kTop =
-    "╔════════════════════════════════════════════════════════════╗\n";
-constexpr std::string_view kSeparator =
-    "╠════════════════════════════════════════════════════════════╣\n";
-constexpr std::string_view kBottom =
-    "╚════════════════════════════════════════════════════════════╝\n";
-
-// "{:>W.N}" and "{:>+W.N}".
-std::string cell(double value, std::size_t width, int decimals) {
-  return pad_left(format_fixed(value, decimals), width);
-}
-std::string signed_cell(double value, std::size_t width, int decimals) {
-  return pad_left(format_fixed_signed(value, decimals), width);
-}
+constexpr std::size_t kFrameWidth = 60;
 
 // The adjustment in the report's velocity unit.
 double shown_adjustment(const VelocityTruingDisplay& r) {
@@ -62,10 +49,10 @@ void write_csv(std::ostream& out, const VelocityTruingDisplay& r) {
 
 void write_table(std::ostream& out, const VelocityTruingDisplay& r) {
   const std::string unit = pad_left(r.velocity_unit, 4);
-  out << '\n' << kTop;
+  out << '\n' << frame_rule(kFrameTopRule, kFrameWidth);
   out << "║           VELOCITY TRUING RESULTS                          ║\n";
-  out << kSeparator;
-  out << "║  Effective Muzzle Velocity: " << cell(r.effective_velocity, 8, 1) << ' ' << unit
+  out << frame_rule(kFrameSeparatorRule, kFrameWidth);
+  out << "║  Effective Muzzle Velocity: " << fixed_cell(r.effective_velocity, 8, 1) << ' ' << unit
       << "                 ║\n";
   if (r.velocity_adjustment_fps) {
     out << "║  Adjustment from Chrono:    " << signed_cell(shown_adjustment(r), 8, 1) << ' '
@@ -75,48 +62,48 @@ void write_table(std::ostream& out, const VelocityTruingDisplay& r) {
           << "%                      ║\n";
     }
   }
-  out << kSeparator;
+  out << frame_rule(kFrameSeparatorRule, kFrameWidth);
   out << "║  Confidence:                " << pad_left(printable_text(r.confidence), 8)
       << "                        ║\n";
   out << "║  Iterations:                " << pad_left(std::to_string(r.iterations), 8)
       << "                        ║\n";
-  out << "║  Final Error:               " << cell(r.final_error_mil, 8, 4)
+  out << "║  Final Error:               " << fixed_cell(r.final_error_mil, 8, 4)
       << " MIL                  ║\n";
-  out << "║  Calculated Drop:           " << cell(r.calculated_drop_mil, 8, 2)
+  out << "║  Calculated Drop:           " << fixed_cell(r.calculated_drop_mil, 8, 2)
       << " MIL                  ║\n";
-  out << "║  Measured Drop:             " << cell(r.measured_drop_mil, 8, 2)
+  out << "║  Measured Drop:             " << fixed_cell(r.measured_drop_mil, 8, 2)
       << " MIL                  ║\n";
   if (r.used_bc_table) {
-    out << kSeparator;
+    out << frame_rule(kFrameSeparatorRule, kFrameWidth);
     out << "║  BC5D Table:                     Yes                       ║\n";
   }
-  out << kBottom << '\n';
+  out << frame_rule(kFrameBottomRule, kFrameWidth) << '\n';
 }
 
 }  // namespace
 
-void refuse_velocity_truing_pdf(std::ostream& err) { refuse_pdf_output(err, "velocity truing results."); }
+CommandOutcome refuse_velocity_truing_pdf() { return refuse_pdf_output("velocity truing results."); }
 
-void write_true_velocity_result(std::ostream& out, std::ostream& err,
-                                const VelocityTruingDisplay& result, OutputFormat format) {
+CommandOutcome write_true_velocity_result(std::ostream& out, const VelocityTruingDisplay& result,
+                                          OutputFormat format) {
   switch (format) {
     case OutputFormat::Json:
       write_json(out, result);
-      return;
+      break;
     case OutputFormat::Csv:
       write_csv(out, result);
-      return;
+      break;
     case OutputFormat::Table:
       write_table(out, result);
-      return;
+      break;
     case OutputFormat::Pdf:
-      refuse_velocity_truing_pdf(err);
-      return;
+      return refuse_velocity_truing_pdf();
   }
+  return 0;
 }
 
-void display_true_velocity_result(const VelocityTruingDisplay& result, OutputFormat format) {
-  write_true_velocity_result(standard_output(), standard_error(), result, format);
+CommandOutcome display_true_velocity_result(const VelocityTruingDisplay& result, OutputFormat format) {
+  return write_true_velocity_result(standard_output(), result, format);
 }
 
 }  // namespace orvane::cli

@@ -2,8 +2,8 @@
 // from the local bisection or from the online service: pretty JSON (keys in
 // byte order, non-finite numbers as null), one CSV row under its header, or
 // the framed "VELOCITY TRUING RESULTS" table (60 columns inside the frame; a
-// few lines are narrower, as they have always been). PDF is refused on
-// standard error, and that is not a failure.
+// few lines are narrower, as they have always been). PDF is refused: the
+// command ends with status 0 and the refusal on standard error.
 //
 // The caller fills every value; the report only converts the velocity
 // adjustment (ft/s) to m/s under metric units. The percentage is never
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "base/value_enums.h"
+#include "commands/command_handlers.h"
 
 namespace orvane::cli {
 
@@ -38,15 +39,15 @@ struct VelocityTruingDisplay {
   bool used_bc_table = false;  // BC segments from a BC5D table took part
 };
 
-// Writes the report to standard output (the PDF refusal to standard error).
-void display_true_velocity_result(const VelocityTruingDisplay& result, OutputFormat format);
+// Writes the report on standard output, or gives the PDF refusal.
+CommandOutcome display_true_velocity_result(const VelocityTruingDisplay& result, OutputFormat format);
 
-// The same on the given streams.
-void write_true_velocity_result(std::ostream& out, std::ostream& err,
-                                const VelocityTruingDisplay& result, OutputFormat format);
+// The same on the given stream.
+CommandOutcome write_true_velocity_result(std::ostream& out, const VelocityTruingDisplay& result,
+                                          OutputFormat format);
 
-// "Error: PDF output is not supported for velocity truing results." and the
-// hint, each on its own line; both truing reports refuse PDF with it.
-void refuse_velocity_truing_pdf(std::ostream& err);
+// How both truing reports refuse PDF: "Error: PDF output is not supported
+// for velocity truing results." and the hint.
+CommandOutcome refuse_velocity_truing_pdf();
 
 }  // namespace orvane::cli

@@ -8,8 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "analysis/multi_observation_truing_report.h"
-#include "analysis/velocity_truing_report.h"
+#include "commands/true_velocity_fit_report.h"
+#include "commands/true_velocity_report.h"
 
 namespace orvane::cli {
 namespace {
@@ -18,15 +18,24 @@ const std::string kTop = "╔═════════════════
 const std::string kSeparator = "╠════════════════════════════════════════════════════════════╣\n";
 const std::string kBottom = "╚════════════════════════════════════════════════════════════╝\n";
 
+// What a report writes, and the refusal the command ends with instead
+// (status 0 either way).
 struct Written {
   std::string out;
-  std::string err;
+  std::string refusal;
 };
 
+Written written(const std::ostringstream& out, const CommandOutcome& outcome) {
+  EXPECT_TRUE(outcome);
+  if (!outcome) return {out.str(), ""};
+  EXPECT_EQ(outcome->status, 0);
+  return {out.str(), outcome->refusal};
+}
+
 Written velocity_report(const VelocityTruingDisplay& result, OutputFormat format) {
-  std::ostringstream out, err;
-  write_true_velocity_result(out, err, result, format);
-  return {out.str(), err.str()};
+  std::ostringstream out;
+  const CommandOutcome outcome = write_true_velocity_result(out, result, format);
+  return written(out, outcome);
 }
 
 VelocityTruingDisplay local_result() {
@@ -53,7 +62,7 @@ TEST(VelocityTruingReport, TableWithoutChronograph) {
       kBottom + "\n";
   const Written w = velocity_report(local_result(), OutputFormat::Table);
   EXPECT_EQ(w.out, expected);
-  EXPECT_EQ(w.err, "");
+  EXPECT_EQ(w.refusal, "");
 }
 
 TEST(VelocityTruingReport, MetricTableWithChronographAndBcTable) {
@@ -153,7 +162,7 @@ TEST(VelocityTruingReport, Json) {
 TEST(VelocityTruingReport, RefusesPdf) {
   const Written w = velocity_report(local_result(), OutputFormat::Pdf);
   EXPECT_EQ(w.out, "");
-  EXPECT_EQ(w.err,
+  EXPECT_EQ(w.refusal,
             "Error: PDF output is not supported for velocity truing results.\n"
             "Hint: Use --output json, --output csv, or --output table instead.\n");
 }
@@ -190,9 +199,9 @@ MultiTruingReport held_report() {
 
 Written multi_report(const MultiTruingReport& r, DropUnit unit, bool imperial,
                      std::optional<double> chrono, OutputFormat format) {
-  std::ostringstream out, err;
-  write_multi_truing_result(out, err, r, unit, imperial, chrono, format);
-  return {out.str(), err.str()};
+  std::ostringstream out;
+  const CommandOutcome outcome = write_multi_truing_result(out, r, unit, imperial, chrono, format);
+  return written(out, outcome);
 }
 
 TEST(MultiTruingReport, TextOfAJointFit) {
@@ -309,7 +318,7 @@ TEST(MultiTruingReport, Json) {
 TEST(MultiTruingReport, RefusesPdf) {
   const Written w = multi_report(joint_report(), DropUnit::Mil, true, std::nullopt, OutputFormat::Pdf);
   EXPECT_EQ(w.out, "");
-  EXPECT_EQ(w.err,
+  EXPECT_EQ(w.refusal,
             "Error: PDF output is not supported for velocity truing results.\n"
             "Hint: Use --output json, --output csv, or --output table instead.\n");
 }

@@ -1,4 +1,4 @@
-#include "analysis/table_text.h"
+#include "commands/report_text.h"
 
 #include <limits>
 #include <optional>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/table_shot.h"
+#include "analysis/sampled_trajectory.h"
 
 namespace orvane::cli {
 namespace {

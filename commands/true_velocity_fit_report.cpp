@@ -1,4 +1,4 @@
-#include "analysis/multi_observation_truing_report.h"
+#include "commands/true_velocity_fit_report.h"
 
 #include <cmath>
 #include <string>
@@ -6,11 +6,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "analysis/velocity_truing_report.h"
 #include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "commands/report_text.h"
+#include "commands/true_velocity_report.h"
 
 namespace orvane::cli {
 namespace {
@@ -40,12 +41,6 @@ std::string condition_text(double condition, int decimals) {
   return std::isfinite(condition) ? format_fixed(condition, decimals) : "inf";
 }
 
-std::string cell(double value, std::size_t width, int decimals) {
-  return pad_left(format_fixed(value, decimals), width);
-}
-std::string signed_cell(double value, std::size_t width, int decimals) {
-  return pad_left(format_fixed_signed(value, decimals), width);
-}
 std::string head(std::string_view name, std::string_view unit, std::size_t width) {
   return pad_left(std::string(name) + " (" + std::string(unit) + ")", width);
 }
@@ -53,13 +48,13 @@ std::string head(std::string_view name, std::string_view unit, std::size_t width
 void write_text(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u,
                 const std::optional<ChronoAdjustment>& chrono) {
   out << "\n=== VELOCITY + BC TRUING (multi-observation) ===\n\n";
-  out << "  Fitted muzzle velocity: " << cell(u.velocity_from_fps(r.fitted_muzzle_velocity), 9, 1)
+  out << "  Fitted muzzle velocity: " << fixed_cell(u.velocity_from_fps(r.fitted_muzzle_velocity), 9, 1)
       << ' ' << u.velocity_label() << '\n';
   if (r.mode == TruingMode::JointMvBc) {
-    out << "  Fitted BC:              " << cell(r.fitted_bc, 9, 4) << "  (input "
+    out << "  Fitted BC:              " << fixed_cell(r.fitted_bc, 9, 4) << "  (input "
         << format_fixed(r.input_bc, 4) << ")\n";
   } else {
-    out << "  BC:                     " << cell(r.fitted_bc, 9, 4) << "  (held; not fitted)\n";
+    out << "  BC:                     " << fixed_cell(r.fitted_bc, 9, 4) << "  (held; not fitted)\n";
   }
   if (chrono) {
     out << "  Adjustment from chrono: " << signed_cell(chrono->adjustment, 9, 1) << ' '
@@ -71,8 +66,8 @@ void write_text(std::ostream& out, const MultiTruingReport& r, const ReportUnits
       << head("Predicted", u.drop, 14) << "  " << head("Resid", u.drop, 12) << '\n';
   out << kRule;
   for (std::size_t i = 0; i < r.observations.size(); ++i) {
-    out << "  " << cell(u.distance_from_yd(r.observations[i].range_yd), 10, 1) << "  "
-        << cell(r.observations[i].drop, 14, 3) << "  " << cell(r.predicted_drops[i], 14, 3)
+    out << "  " << fixed_cell(u.distance_from_yd(r.observations[i].range_yd), 10, 1) << "  "
+        << fixed_cell(r.observations[i].drop, 14, 3) << "  " << fixed_cell(r.predicted_drops[i], 14, 3)
         << "  " << signed_cell(r.residuals[i], 12, 3) << '\n';
   }
   out << kRule;
@@ -143,32 +138,32 @@ void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits
 
 }  // namespace
 
-void write_multi_truing_result(std::ostream& out, std::ostream& err,
-                               const MultiTruingReport& report, DropUnit drop_unit, bool imperial,
-                               std::optional<double> chrono_velocity_fps, OutputFormat format) {
+CommandOutcome write_multi_truing_result(std::ostream& out, const MultiTruingReport& report,
+                                         DropUnit drop_unit, bool imperial,
+                                         std::optional<double> chrono_velocity_fps, OutputFormat format) {
   const ReportUnits units{CommandUnits(imperial ? UnitSystem::Imperial : UnitSystem::Metric),
                           drop_unit_label(drop_unit)};
   switch (format) {
     case OutputFormat::Table:
       write_text(out, report, units, chrono_adjustment(report, units, chrono_velocity_fps));
-      return;
+      break;
     case OutputFormat::Csv:
       write_csv(out, report, units);
-      return;
+      break;
     case OutputFormat::Json:
       write_json(out, report, units, chrono_adjustment(report, units, chrono_velocity_fps));
-      return;
+      break;
     case OutputFormat::Pdf:
-      refuse_velocity_truing_pdf(err);
-      return;
+      return refuse_velocity_truing_pdf();
   }
+  return 0;
 }
 
-void display_multi_truing_result(const MultiTruingReport& report, DropUnit drop_unit,
-                                 bool imperial, std::optional<double> chrono_velocity_fps,
-                                 OutputFormat format) {
-  write_multi_truing_result(standard_output(), standard_error(), report, drop_unit, imperial,
-                            chrono_velocity_fps, format);
+CommandOutcome display_multi_truing_result(const MultiTruingReport& report, DropUnit drop_unit,
+                                           bool imperial, std::optional<double> chrono_velocity_fps,
+                                           OutputFormat format) {
+  return write_multi_truing_result(standard_output(), report, drop_unit, imperial, chrono_velocity_fps,
+                                   format);
 }
 
 }  // namespace orvane::cli
