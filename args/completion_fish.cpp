@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "args/completion_model.h"
+#include "base/text_format.h"
 
 namespace orvane::args::detail {
 namespace {
@@ -77,8 +78,8 @@ std::string fish_script(const std::vector<CompletionLevel>& levels, const std::s
     std::string value_options;
     for (const CompletionOption& o : level.options) {
       if (!o.takes_value || o.optional_value) continue;
-      for (char c : o.shorts) value_options += " " + sq("-" + std::string(1, c));
-      for (const std::string& l : o.longs) value_options += " " + sq("--" + l);
+      for (char c : o.shorts) value_options += concat({" ", sq(std::string{'-', c})});
+      for (const std::string& l : o.longs) value_options += concat({" ", sq("--" + l)});
     }
     if (!value_options.empty()) {
       s += "                    case" + value_options + "\n";

@@ -119,7 +119,7 @@ std::string Bc5dDownloadError::display() const {
       std::string list;
       for (const double value : available) {
         if (!list.empty()) list += ", ";
-        list += "." + std::to_string(saturated_i32(value * 1000.0));
+        list += concat({".", std::to_string(saturated_i32(value * 1000.0))});
       }
       return "No BC5D table available for caliber " + format_fixed(caliber, 3) + " (" +
              format_fixed(caliber * kMillimetresPerInch, 1) + "mm)\nAvailable calibers: " + list;

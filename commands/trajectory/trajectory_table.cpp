@@ -20,7 +20,7 @@ std::string cell(double value, std::size_t width, int decimals) {
   return pad_left(format_fixed(value, decimals), width);
 }
 
-std::string column_label(std::string_view plain) { return "(" + std::string(plain) + ")"; }
+std::string column_label(std::string_view plain) { return concat({"(", plain, ")"}); }
 
 std::string stability_status(double stability, bool twist_supplied) {
   if (!twist_supplied) return "assumed";
