@@ -7,6 +7,8 @@
 #include <random>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/parallel_for.h"

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"

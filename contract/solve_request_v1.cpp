@@ -2,11 +2,13 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_io.h"
 #include "base/json_type_error.h"
+#include "base/text_format.h"
 
 namespace orvane::solve_json {
-#include "base/text_format.h"
 
 using nlohmann::json;
 

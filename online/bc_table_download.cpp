@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "base/atomic_file.h"
 #include "base/home_directory.h"
 #include "base/json_io.h"
