@@ -1,5 +1,7 @@
 #include "args/command.h"
 
+#include "base/text_format.h"
+
 namespace orvane::args {
 
 Arg Arg::flag(std::string id) { return Arg(std::move(id), ArgKind::Switch); }
@@ -39,7 +41,7 @@ std::string Arg::get_value_name() const {
 
 std::string Arg::display() const {
   if (kind_ == ArgKind::Positional) {
-    std::string out = "<" + get_value_name() + ">";
+    std::string out = concat({"<", get_value_name(), ">"});
     if (repeatable_) out += "...";
     return out;
   }

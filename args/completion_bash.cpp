@@ -36,8 +36,14 @@ std::string option_words(const CompletionOption& o) {
 // "-u|--units" as a case pattern, each alternative quoted.
 std::string option_pattern(const CompletionOption& o) {
   std::string out;
-  for (char s : o.shorts) out += (out.empty() ? "" : "|") + dq("-" + std::string(1, s));
-  for (const std::string& l : o.longs) out += (out.empty() ? "" : "|") + dq("--" + l);
+  for (char s : o.shorts) {
+    if (!out.empty()) out += '|';
+    out += dq(std::string{'-', s});
+  }
+  for (const std::string& l : o.longs) {
+    if (!out.empty()) out += '|';
+    out += dq("--" + l);
+  }
   return out;
 }
 
@@ -138,7 +144,10 @@ std::string bash_script(const std::vector<CompletionLevel>& levels, const std::s
     }
     s += "            esac\n";
     std::string opts;
-    for (const CompletionOption& o : level.options) opts += (opts.empty() ? "" : " ") + option_words(o);
+    for (const CompletionOption& o : level.options) {
+      if (!opts.empty()) opts += ' ';
+      opts += option_words(o);
+    }
     s += "            if [[ \"${cur}\" == -* ]]; then\n";
     s += "                COMPREPLY=( $(compgen -W " + dq(opts) + " -- \"${cur}\") )\n";
     s += "                return 0\n";

@@ -77,8 +77,14 @@ std::string fish_script(const std::vector<CompletionLevel>& levels, const std::s
     std::string value_options;
     for (const CompletionOption& o : level.options) {
       if (!o.takes_value || o.optional_value) continue;
-      for (char c : o.shorts) value_options += " " + sq("-" + std::string(1, c));
-      for (const std::string& l : o.longs) value_options += " " + sq("--" + l);
+      for (char c : o.shorts) {
+        value_options += ' ';
+        value_options += sq(std::string{'-', c});
+      }
+      for (const std::string& l : o.longs) {
+        value_options += ' ';
+        value_options += sq("--" + l);
+      }
     }
     if (!value_options.empty()) {
       s += "                    case" + value_options + "\n";

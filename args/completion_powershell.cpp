@@ -71,7 +71,7 @@ std::string powershell_script(const std::vector<CompletionLevel>& levels, const 
     for (const CompletionOption& o : level.options) {
       if (!o.takes_value) continue;
       std::vector<std::string> spellings;
-      for (char c : o.shorts) spellings.push_back("-" + std::string(1, c));
+      for (char c : o.shorts) spellings.push_back(std::string{'-', c});
       for (const std::string& l : o.longs) spellings.push_back("--" + l);
       for (const std::string& spelling : spellings) {
         s += "        " + sq(key + " " + spelling) + " {\n";
@@ -91,7 +91,7 @@ std::string powershell_script(const std::vector<CompletionLevel>& levels, const 
     s += "            " + sq(join_path(bin, level.path, ";")) + " {\n";
     for (const CompletionOption& o : level.options) {
       for (char c : o.shorts)
-        s += "                " + result("-" + std::string(1, c), std::string(1, c), "ParameterName", o.help) + "\n";
+        s += "                " + result(std::string{'-', c}, std::string(1, c), "ParameterName", o.help) + "\n";
       for (const std::string& l : o.longs)
         s += "                " + result("--" + l, l, "ParameterName", o.help) + "\n";
     }

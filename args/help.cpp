@@ -82,7 +82,9 @@ Entry arg_entry(const Arg& arg, bool long_form, const Style& style) {
       e.value_lines.push_back("Possible values:");
       for (const PossibleValue& v : values) {
         std::string line = "- " + style.bold() + v.name() + style.reset();
-        if (!v.get_help().empty()) line += ":" + std::string(name_width - char_count(v.name()) + 1, ' ') + v.get_help();
+        if (!v.get_help().empty()) {
+          line += concat({":", std::string(name_width - char_count(v.name()) + 1, ' '), v.get_help()});
+        }
         e.value_lines.push_back(line);
       }
     } else {
@@ -173,12 +175,14 @@ std::string render_usage(const Level& level, const Style& style) {
     if (!a->is_required()) optional_options = true;
   }
   if (optional_options) out += " [OPTIONS]";
-  for (const Arg* a : level.args)
-    if (a->kind() != ArgKind::Positional && a->is_required()) out += " " + style.bold() + a->display() + style.reset();
+  for (const Arg* a : level.args) {
+    if (a->kind() == ArgKind::Positional || !a->is_required()) continue;
+    out += concat({" ", style.bold(), a->display(), style.reset()});
+  }
   for (const Arg* a : level.args) {
     if (a->kind() != ArgKind::Positional) continue;
-    std::string name = "<" + a->get_value_name() + ">";
-    if (!a->is_required()) name = "[" + a->get_value_name() + "]";
+    std::string name = concat({"<", a->get_value_name(), ">"});
+    if (!a->is_required()) name = concat({"[", a->get_value_name(), "]"});
     if (a->is_repeatable()) name += "...";
     out += " " + name;
   }

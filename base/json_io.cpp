@@ -9,6 +9,9 @@
 #include <type_traits>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
+#include "base/json_located.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 

@@ -3,7 +3,8 @@
 // were added) are the in-memory values; reading and writing are ours, so that
 // every JSON text the program reads or writes follows the same rules:
 //
-// Reading (parse_json, parse_ordered_json, parse_located):
+// Reading (parse_json, parse_ordered_json, and parse_located in
+// base/json_located.h):
 //   - exactly one value, white space (space, tab, LF, CR) around it; a
 //     byte-order mark or anything else after the value is refused;
 //   - numbers: a literal without minus sign, fraction or exponent that fits is
@@ -41,15 +42,18 @@
 //   out["status"] = "ok";
 //   out["drop_m"] = 0.5;
 //   std::string line = json_io::write_compact(out) + "\n";  // {"status":"ok","drop_m":0.5}
+//
+// The JSON values are only declared here (<nlohmann/json_fwd.hpp>): a file
+// that builds or reads them includes <nlohmann/json.hpp> itself, so that the
+// large header is compiled only where a value is used.
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "base/result.h"
 
@@ -79,29 +83,6 @@ Result<nlohmann::json, ParseError> parse_json(std::string_view text);
 // The same with members in text order (a repeat replaces the earlier value in
 // the earlier member's place).
 Result<nlohmann::ordered_json, ParseError> parse_ordered_json(std::string_view text);
-
-// A document that remembers where each value stood, for readers of records
-// that report the place of a wrong value. Members stay in text order and a
-// repeated name is kept as a second member.
-struct LocatedMember;
-struct LocatedValue {
-  // The value itself for null, boolean, number and string; an empty array or
-  // object of the right kind otherwise (see elements / members).
-  nlohmann::json scalar;
-  std::vector<LocatedValue> elements;  // array elements
-  std::vector<LocatedMember> members;  // object members, text order, repeats kept
-  TextPosition start;                  // through the first byte of the value
-  TextPosition end;                    // through the last byte of the value
-
-  bool is_array() const { return scalar.is_array(); }
-  bool is_object() const { return scalar.is_object(); }
-};
-struct LocatedMember {
-  std::string name;
-  TextPosition name_end;  // through the closing quote of the name
-  LocatedValue value;
-};
-Result<LocatedValue, ParseError> parse_located(std::string_view text);
 
 // Writers (see above).
 std::string write_compact(const nlohmann::json& value);

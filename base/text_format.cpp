@@ -103,6 +103,15 @@ std::string_view leading_chars(std::string_view text, std::size_t max_chars) {
   return text;
 }
 
+std::string concat(std::initializer_list<std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  std::string out;
+  out.reserve(size);
+  for (std::string_view piece : pieces) out += piece;
+  return out;
+}
+
 std::string pad_left(std::string_view text, std::size_t width) {
   std::size_t n = char_count(text);
   std::string out;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,13 @@ std::string_view leading_chars(std::string_view text, std::size_t max_chars);
 std::string pad_left(std::string_view text, std::size_t width);    // right-aligned
 std::string pad_right(std::string_view text, std::size_t width);   // left-aligned
 std::string pad_center(std::string_view text, std::size_t width);  // extra space goes right
+
+// The pieces one after another, in one allocation: concat({"<", name, ">"}).
+// Also the way around a false warning: for "literal" + std::string(...),
+// libstdc++ inserts the literal at the front of the temporary, and GCC 12 at
+// -O3 reports an overlap there (-Wrestrict) that cannot happen; the places
+// where it does build their text with concat instead.
+std::string concat(std::initializer_list<std::string_view> pieces);
 
 // The debug form of a text: in double quotes, with \" \\ \t \r \n \0 escaped
 // and every other control character written as \u{hex}.

@@ -13,7 +13,7 @@ namespace orvane::cli {
 Result<double, args::ValueError> F64RangeParser::parse(std::string_view raw) const {
   if (!args::is_valid_utf8(raw)) return Err(args::ValueError::invalid_utf8());
   std::optional<double> value = read_decimal(raw);
-  if (!value) return Err(args::ValueError::validation("'" + std::string(raw) + "' is not a valid number"));
+  if (!value) return Err(args::ValueError::validation(concat({"'", raw, "' is not a valid number"})));
   if (std::isfinite(*value) && min_ <= *value && *value <= max_) return *value;
   return Err(args::ValueError::validation(format_number(*value) + " is not in range " + format_fixed(min_, 6) +
                                           "..=" + format_fixed(max_, 6)));

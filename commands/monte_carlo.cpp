@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
@@ -161,23 +163,23 @@ Result<WezTargetSize> parse_target_size(std::string_view text, UnitSystem units)
   auto positive_finite = [](double v) { return std::isfinite(v) && v > 0.0; };
   if (separators == 0) {
     const std::optional<double> radius = parse_number_text(trimmed);
-    if (!radius) return Err("\"" + std::string(trimmed) + "\" is not a number or a WIDTHxHEIGHT pair");
+    if (!radius) return Err(concat({"\"", trimmed, "\" is not a number or a WIDTHxHEIGHT pair"}));
     if (!positive_finite(*radius)) {
       return Err("radius must be a positive, finite number, got " + format_number(*radius));
     }
     return WezTargetSize(WezCircle{*radius * to_metres});
   }
   if (separators > 1) {
-    return Err("\"" + std::string(trimmed) +
-               "\" has more than one 'x' separator; expected WIDTHxHEIGHT or a single radius");
+    return Err(concat(
+        {"\"", trimmed, "\" has more than one 'x' separator; expected WIDTHxHEIGHT or a single radius"}));
   }
   const std::size_t at = trimmed.find_first_of("xX");
   const std::string_view width_text = trim_unicode_space(trimmed.substr(0, at));
   const std::string_view height_text = trim_unicode_space(trimmed.substr(at + 1));
   const std::optional<double> width = parse_number_text(width_text);
-  if (!width) return Err("\"" + std::string(width_text) + "\" is not a valid width");
+  if (!width) return Err(concat({"\"", width_text, "\" is not a valid width"}));
   const std::optional<double> height = parse_number_text(height_text);
-  if (!height) return Err("\"" + std::string(height_text) + "\" is not a valid height");
+  if (!height) return Err(concat({"\"", height_text, "\" is not a valid height"}));
   if (!positive_finite(*width) || !positive_finite(*height)) {
     return Err("width and height must be positive, finite numbers, got " + format_number(*width) + "x" +
                format_number(*height));

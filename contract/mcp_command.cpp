@@ -6,9 +6,12 @@
 #include <exception>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "base/fd_io.h"
 #include "base/json_io.h"
 #include "base/version.h"
+#include "contract/mcp_messages.h"
 
 namespace orvane::mcp_command {
 

@@ -10,22 +10,14 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace orvane::mcp_command {
 
 inline constexpr std::size_t kLineLimitBytes = 1048576;
-
-struct RpcError {
-  std::int64_t code = 0;
-  std::string message;
-  std::optional<nlohmann::json> data;
-};
 
 // The whole server on the process's standard input and output.
 int run_stdio();
@@ -37,23 +29,7 @@ int run_session(int input_fd, int output_fd);
 // nothing for a notification that is dropped.
 std::optional<nlohmann::json> handle_line(std::string_view line);
 
-nlohmann::json error_response(nlohmann::json id, std::int64_t code, std::string message,
-                              std::optional<nlohmann::json> data = std::nullopt);
-
 // Writes the reply as one compact line and reports whether it got out.
 bool write_message(int output_fd, const nlohmann::json& message);
-
-// tools/call: the tool result, or the error of the call.
-struct ToolCallOutcome {
-  std::optional<nlohmann::json> result;
-  std::optional<RpcError> error;
-};
-ToolCallOutcome handle_tools_call(const std::optional<nlohmann::json>& params);
-
-// The tools/list result.
-nlohmann::json tool_list();
-
-// The JSON Schema of the solve tool's arguments.
-nlohmann::json solve_input_schema();
 
 }  // namespace orvane::mcp_command

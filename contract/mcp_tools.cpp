@@ -4,9 +4,11 @@
 #include <string>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_io.h"
 #include "base/version.h"
-#include "contract/mcp_command.h"
+#include "contract/mcp_messages.h"
 #include "contract/solve_envelope_v1.h"
 #include "contract/solve_json.h"
 #include "contract/solve_request_v1.h"

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_io.h"
 
 namespace orvane::solve_json {

@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_io.h"
 #include "base/json_type_error.h"
+#include "base/text_format.h"
 
 namespace orvane::solve_json {
 
@@ -99,7 +102,7 @@ std::string_view value_name(SolverMethodV1 value) {
 }
 
 std::string expected_names_text(std::span<const std::string_view> names) {
-  auto quoted = [](std::string_view name) { return "`" + std::string(name) + "`"; };
+  auto quoted = [](std::string_view name) { return concat({"`", name, "`"}); };
   if (names.empty()) return "nothing";
   if (names.size() == 1) return quoted(names[0]);
   if (names.size() == 2) return quoted(names[0]) + " or " + quoted(names[1]);

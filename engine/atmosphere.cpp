@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace orvane::atmosphere {
 namespace {
-
-constexpr double kSmallestPositive = std::numeric_limits<double>::min();  // 2.2250738585072014e-308
 
 double clamp_altitude(double h) { return std::clamp(h, kLowestAltitudeM, kHighestAltitudeM); }
 
@@ -16,7 +13,7 @@ double vapour_mole_fraction(double temperature_c, double pressure_pa, double hum
                             double saturation_hpa) {
   const double h = std::clamp(humidity_percent, 0.0, 100.0) / 100.0;
   const double f = 1.00062 + 3.14e-8 * pressure_pa + 5.6e-7 * temperature_c * temperature_c;
-  return std::fmin(h * f * 100.0 * saturation_hpa / std::fmax(pressure_pa, kSmallestPositive),
+  return std::fmin(h * f * 100.0 * saturation_hpa / std::fmax(pressure_pa, kPressureFloorPa),
                    1.0);
 }
 
@@ -59,7 +56,7 @@ std::pair<double, double> calculate_atmosphere(double temperature_c, double pres
                                                double humidity_percent) {
   const double t_k = temperature_c + kKelvinOffset;
   const double p_pa = pressure_hpa * 100.0;
-  const double p_safe = std::fmax(p_pa, kSmallestPositive);
+  const double p_safe = std::fmax(p_pa, kPressureFloorPa);
   const double t_clamped = std::fmax(t_k, kMinVapourTemperatureK);
   const double p_sv = saturation_vapour_pressure_hpa(t_k);
   const double x_v = vapour_mole_fraction(temperature_c, p_pa, humidity_percent, p_sv);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "base/float_bounds.h"
@@ -44,6 +45,10 @@ inline constexpr double kKelvinOffset = 273.15;
 inline constexpr double kStandardTemperatureC = 15.0;
 inline constexpr double kStandardPressureHpa = 1013.25;
 inline constexpr double kStandardDensityKgM3 = 1.225;
+// A pressure that is divided by is first raised to at least this, the
+// smallest positive normal double, so that a zero pressure gives a finite
+// value instead of a division by zero.
+inline constexpr double kPressureFloorPa = std::numeric_limits<double>::min();  // 2.2250738585072014e-308
 
 // Geopotential height of a geometric height.
 inline double geopotential_height_m(double height_m) {

@@ -20,7 +20,6 @@ namespace orvane::derivatives {
 namespace {
 
 constexpr double kRetardationConstant = 2.08551e-4;
-constexpr double kStandardDensity = atmosphere::kStandardDensityKgM3;
 constexpr double kMinAirSpeedMps = 0.001;
 constexpr double kMinBc = 1e-6;
 constexpr double kEarthRotationRadS = 7.2921159e-5;
@@ -30,7 +29,6 @@ constexpr double kLogShearDivisor = 5.809142990314028;  // ln(10 / 0.03)
 constexpr double kPowerLawExponent = 0.14285714285714285;
 constexpr double kShearBaseHeightM = 1.5;
 constexpr double kMinShearHeightM = 0.030003;
-constexpr double kSmallestPositive = 2.2250738585072014e-308;
 
 // Velocity knots (ft/s, descending) of the cluster-BC table and the BC factor
 // of each cluster at each knot.
@@ -151,7 +149,7 @@ double humidity_fraction(double humidity_percent) {
 
 double speed_of_sound_mps(double temperature_k, double pressure_hpa, double humidity_fraction) {
   const double pa = 100.0 * pressure_hpa;
-  const double pa_safe = larger_of(pa, kSmallestPositive);
+  const double pa_safe = larger_of(pa, atmosphere::kPressureFloorPa);
   const double t_c = temperature_k - atmosphere::kKelvinOffset;
   const double p_sv = atmosphere::saturation_vapour_pressure_hpa(temperature_k);
   const double h = humidity_fraction;
@@ -270,7 +268,8 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
   const double l = length_in / d_in;
   // 0 without a Miller denominator, which the checks below refuse.
   const double sg = stability::miller_stability(mass_grains, twist_calibers, d_in, l).value_or(0.0);
-  const double sg_corrected = sg * std::cbrt(v_fps / 2800.0) * (kStandardDensity / density);
+  const double sg_corrected = sg * std::cbrt(v_fps / stability::kMillerReferenceVelocityFps) *
+                              (atmosphere::kStandardDensityKgM3 / density);
   const double m = mass_grains * kKgPerGrain;
   const double r = d_in * kMetresPerInch / 2.0;
   const double length_m = length_in * kMetresPerInch;
@@ -284,7 +283,7 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
                       v != 0.0 && std::isfinite(spin) && spin != 0.0 && std::isfinite(m) &&
                       m != 0.0 && ia > 0.0 && it > 0.0;
   if (usable)
-    yaw_of_repose = sg_corrected * 4.0 * it * kGravityMps2 / (std::fabs(spin) * ia * v);
+    yaw_of_repose = sg_corrected * 4.0 * it * atmosphere::kStandardGravityMps2 / (std::fabs(spin) * ia * v);
 
   double coefficient;
   if (mach < 0.8)
@@ -427,7 +426,7 @@ ForceModel::ForceModel(const cli_api::TrajectorySolver& solver, const Vector3& w
     take(ShotGeometry::of(in.shooting_angle, in.latitude, in.shot_azimuth, station_altitude_m_));
   }
   inclined_ = in.shooting_angle != 0.0;
-  gravity_ = {-kGravityMps2 * sin_angle_, -kGravityMps2 * cos_angle_, 0.0};
+  gravity_ = {-atmosphere::kStandardGravityMps2 * sin_angle_, -atmosphere::kStandardGravityMps2 * cos_angle_, 0.0};
 
   if (solver.wind_sock) {
     wind_source_ = WindSource::Segments;
@@ -521,7 +520,7 @@ Vector3 ForceModel::acceleration(const Vector3& position, const Vector3& velocit
     humidity = humidity_fraction(zone.humidity_percent);
     q0 = atmosphere::air_density_kg_m3(zone.temperature_c, zone.pressure_hpa,
                                        zone.humidity_percent) /
-         kStandardDensity;
+         atmosphere::kStandardDensityKgM3;
   }
 
   // 5-6. Air at the projectile's altitude.
@@ -570,7 +569,7 @@ Vector3 ForceModel::acceleration(const Vector3& position, const Vector3& velocit
   // 13. Magnus force of the spinning projectile.
   if (magnus_) {
     acceleration += magnus_acceleration(in, air_velocity, v, v_fps, mach,
-                                        air.density_ratio * kStandardDensity, gravity_);
+                                        air.density_ratio * atmosphere::kStandardDensityKgM3, gravity_);
   }
   return acceleration;
 }

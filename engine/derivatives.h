@@ -26,8 +26,6 @@ struct BallisticInputs;
 
 namespace orvane::derivatives {
 
-inline constexpr double kGravityMps2 = 9.80665;
-
 // The station air of one solve, fixed for the whole solve: the resolved
 // station temperature and pressure, and the station air density divided by
 // the standard density 1.225 kg/m³.

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "base/text_format.h"
+#include "engine/atmosphere.h"
 #include "engine/trajectory_sampling.h"
 
 namespace orvane::solve_validation {
@@ -77,7 +78,7 @@ Check check_integration_state(const Vector3& position, const Vector3& velocity, 
                       std::isfinite(velocity.y) && std::isfinite(velocity.z) && std::isfinite(t);
   if (!finite) return fail("trajectory integration produced a non-finite state");
   const double speed = velocity.norm();
-  const double budget = 9.80665 * t + 2.0 * (wind_bound_mps + muzzle_velocity_mps + 10.0);
+  const double budget = atmosphere::kStandardGravityMps2 * t + 2.0 * (wind_bound_mps + muzzle_velocity_mps + 10.0);
   if (speed > budget)
     return fail("trajectory integration diverged: speed " + format_exponent(speed, 3) +
                 " m/s at t=" + format_fixed(t, 6) + "s exceeds the physical budget of " +

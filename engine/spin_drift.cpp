@@ -24,7 +24,7 @@ double effective_sg_from_inputs(const cli_api::BallisticInputs& inputs, double t
       stability::miller_stability(inputs.bullet_mass / kKgPerGrain, twist_calibers, d_in, l);
   if (!sg) return 0.0;
   const double v_fps = inputs.muzzle_velocity * kFeetPerMetre;
-  return *sg * std::cbrt(v_fps / 2800.0) * ((temperature_c + 273.15) / 288.15) *
+  return *sg * std::cbrt(v_fps / stability::kMillerReferenceVelocityFps) * ((temperature_c + 273.15) / 288.15) *
          (1013.25 / pressure_hpa);
 }
 

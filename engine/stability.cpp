@@ -36,7 +36,7 @@ double default_twist_inches(double diameter_m, double mass_kg, double velocity_m
   const double denominator =
       2.0 * d_in * d_in * d_in * length_calibers * (1.0 + length_calibers * length_calibers);
   if (!(denominator > 0.0)) return kDefaultTwistInches;
-  const double x = mass_grains * 30.0 * std::cbrt(v_fps / 2800.0) / denominator;
+  const double x = mass_grains * 30.0 * std::cbrt(v_fps / kMillerReferenceVelocityFps) / denominator;
   if (!finite_positive(x)) return kDefaultTwistInches;
   const double twist = d_in * std::sqrt(x);
   return finite_positive(twist) ? twist : kDefaultTwistInches;

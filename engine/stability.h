@@ -11,6 +11,10 @@
 
 namespace orvane::stability {
 
+// The speed the Miller rule is stated for; at another speed v the factor is
+// scaled by the cube root of v / 2800 ft/s.
+inline constexpr double kMillerReferenceVelocityFps = 2800.0;
+
 // Miller: SG = 30·m_gr / (tw²·d_in³·l·(1 + l²)), tw the twist and l the
 // length in calibers. Nothing when the denominator is 0, so that each caller
 // keeps its own fallback. Inline: the force model and the angular motion

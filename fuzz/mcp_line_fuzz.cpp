@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_io.h"
 #include "contract/mcp_command.h"
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_io.h"
 #include "contract/mcp_command.h"
 #include "fuzz/memory_file.h"

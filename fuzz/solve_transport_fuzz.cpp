@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_io.h"
 #include "contract/solve_json_command.h"
 #include "fuzz/memory_file.h"

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "base/json_io.h"
+#include "base/json_located.h"
 #include "base/json_type_error.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"

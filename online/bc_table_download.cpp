@@ -11,6 +11,8 @@
 #include <cstring>
 #include <limits>
 
+#include <nlohmann/json.hpp>
+
 #include "base/atomic_file.h"
 #include "base/home_directory.h"
 #include "base/json_io.h"
@@ -118,7 +120,7 @@ std::string Bc5dDownloadError::display() const {
       std::string list;
       for (const double value : available) {
         if (!list.empty()) list += ", ";
-        list += "." + std::to_string(saturated_i32(value * 1000.0));
+        list += concat({".", std::to_string(saturated_i32(value * 1000.0))});
       }
       return "No BC5D table available for caliber " + format_fixed(caliber, 3) + " (" +
              format_fixed(caliber * kMillimetresPerInch, 1) + "mm)\nAvailable calibers: " + list;

@@ -5,10 +5,13 @@
 #include <charconv>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "base/atomic_file.h"
 #include "base/fd_io.h"
 #include "base/home_directory.h"
 #include "base/json_io.h"
+#include "base/json_located.h"
 #include "base/text_format.h"
 #include "base/std_streams.h"
 #include "base/unicode_text.h"

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/json_io.h"
+#include "base/json_located.h"
 #include "base/json_type_error.h"
 #include "base/text_format.h"
 #include "base/unicode_text.h"

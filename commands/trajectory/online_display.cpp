@@ -50,10 +50,10 @@ void write_table(std::ostream& out, const online::TrajectoryResponse& r, const C
 
   out << "\nTrajectory Points (from API):\n";
   out << "┌──────────┬──────────┬──────────┬──────────┬──────────┐\n";
-  const std::string length_label = "(" + std::string(u.drop_label()) + ")";
-  out << "│Range" << pad_right("(" + std::string(u.distance_label()) + ")", 4) << " │ Drop"
+  const std::string length_label = concat({"(", u.drop_label(), ")"});
+  out << "│Range" << pad_right(concat({"(", u.distance_label(), ")"}), 4) << " │ Drop"
       << pad_right(length_label, 4) << " │Drift" << pad_right(length_label, 4) << " │ Vel"
-      << pad_right("(" + std::string(u.velocity_label()) + ")", 5) << " │ Time (s) │\n";
+      << pad_right(concat({"(", u.velocity_label(), ")"}), 5) << " │ Time (s) │\n";
   out << "├──────────┼──────────┼──────────┼──────────┼──────────┤\n";
   const std::size_t n = r.trajectory.size();
   const std::size_t step = n <= kPointRowsWanted ? 1 : n / kPointRowsWanted;

@@ -14,7 +14,7 @@
 namespace orvane::cli {
 namespace {
 
-std::string column_label(std::string_view plain) { return "(" + std::string(plain) + ")"; }
+std::string column_label(std::string_view plain) { return concat({"(", plain, ")"}); }
 
 std::string stability_status(double stability, bool twist_supplied) {
   if (!twist_supplied) return "assumed";

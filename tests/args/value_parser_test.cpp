@@ -23,7 +23,9 @@ TEST(ReadDecimal, AcceptsTheDecimalSyntaxOnly) {
   for (const Case& c : cases) {
     std::optional<double> v = read_decimal(c.text);
     ASSERT_EQ(v.has_value(), c.reads) << c.text;
-    if (c.reads) EXPECT_EQ(*v, c.value) << c.text;
+    if (c.reads) {
+      EXPECT_EQ(*v, c.value) << c.text;
+    }
   }
   EXPECT_TRUE(std::isnan(*read_decimal("NaN")));
   EXPECT_EQ(*read_decimal("-Infinity"), -INFINITY);

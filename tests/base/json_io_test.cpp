@@ -8,6 +8,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "base/json_located.h"
 
 namespace orvane::json_io {
 namespace {

@@ -61,6 +61,13 @@ TEST(Padding, CountsCharactersNotBytes) {
   EXPECT_EQ(char_count("═══"), 3u);
 }
 
+TEST(Concat, JoinsThePiecesInOrder) {
+  const std::string name = "UNITS";
+  EXPECT_EQ(concat({"<", name, ">"}), "<UNITS>");
+  EXPECT_EQ(concat({"", "°F", ""}), "°F");
+  EXPECT_EQ(concat({}), "");
+}
+
 TEST(LeadingChars, CutsAtCharacterBoundaries) {
   EXPECT_EQ(leading_chars("abcdef", 3), "abc");
   EXPECT_EQ(leading_chars("°F°C", 3), "°F°");

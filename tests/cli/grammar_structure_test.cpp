@@ -29,13 +29,6 @@ const args::Command& command_at(const std::vector<std::string>& path) {
   return *c;
 }
 
-std::set<std::string> ids_where(const args::Command& c, bool (*pred)(const args::Arg&)) {
-  std::set<std::string> ids;
-  for (const args::Arg& a : c.args())
-    if (pred(a)) ids.insert(a.id());
-  return ids;
-}
-
 TEST(RootCommand, NameVersionAboutAndGlobalUnits) {
   const args::Command& r = root();
   EXPECT_EQ(r.name(), "orvane");
@@ -280,7 +273,9 @@ TEST(CommandTree, DefaultsAreTheDeclaredTexts) {
     for (const args::Arg& a : c.args()) {
       if (a.get_default()) defaults[c.name()][a.id()] = *a.get_default();
       // A default reads with the argument's own parser.
-      if (a.get_default()) EXPECT_TRUE(a.get_parser().parse(*a.get_default()).ok()) << c.name() << " " << a.id();
+      if (a.get_default()) {
+        EXPECT_TRUE(a.get_parser().parse(*a.get_default()).ok()) << c.name() << " " << a.id();
+      }
     }
   }
   EXPECT_EQ(defaults, kDefaults);

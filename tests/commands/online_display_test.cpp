@@ -15,7 +15,9 @@ std::string shown(const online::TrajectoryResponse& response, OutputFormat forma
   std::ostringstream out;
   const CommandOutcome outcome = display_api_trajectory_result(out, response, format, units, full);
   EXPECT_TRUE(outcome);
-  if (outcome) EXPECT_EQ(outcome->refusal, "");
+  if (outcome) {
+    EXPECT_EQ(outcome->refusal, "");
+  }
   return out.str();
 }
 

@@ -1,6 +1,7 @@
 // Request decoding: the order of the structural checks, their codes, messages
 // and paths, and the typed record they lead to.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>

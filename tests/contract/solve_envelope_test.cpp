@@ -1,6 +1,7 @@
 // Response envelopes: the compact text in declared order, the value form in
 // byte order, the number rules and the sample limit.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,7 @@
 // Request resolution: value checks with their paths, defaults with their
 // notices in order, warnings, and the standard atmosphere.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 #include <string>

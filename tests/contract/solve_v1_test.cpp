@@ -1,6 +1,7 @@
 // The whole solve: mapping into the engine, zeroing on the solving solver,
 // observations, summary and the failures of the second half.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <string>

@@ -57,7 +57,9 @@ void run_cases(const TempHome& home, const std::vector<Case>& cases) {
     EXPECT_EQ(r.err, c.err);
     for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
     for (const auto& text : c.out_lacks) EXPECT_EQ(r.out.find(text), std::string::npos) << text;
-    if (c.status != 0 || c.args.back() == "pdf") EXPECT_EQ(r.out, "");
+    if (c.status != 0 || c.args.back() == "pdf") {
+      EXPECT_EQ(r.out, "");
+    }
   }
 }
 

@@ -108,7 +108,9 @@ TEST_F(ProfileCommands, HostileNamesLeaveTheFileSystemUntouched) {
   for (const std::string name : {"../x", "../../x", "/tmp/orvane-hostile-x", "", ".", ".."}) {
     auto saved = run({"profile", "save", name, "-v", "2800", "-b", "0.5", "-m", "168", "-d", "0.308"});
     EXPECT_NE(saved.status, 0) << name;
-    if (!name.empty()) EXPECT_EQ(saved.err.rfind("Error: \"Invalid profile name ", 0), 0u) << saved.err;
+    if (!name.empty()) {
+      EXPECT_EQ(saved.err.rfind("Error: \"Invalid profile name ", 0), 0u) << saved.err;
+    }
     EXPECT_NE(run({"profile", "show", name}).status, 0) << name;
     EXPECT_NE(run({"profile", "delete", name}).status, 0) << name;
   }
@@ -202,7 +204,9 @@ TEST_F(ProfileCommands, ImportKeyLinesStatusesAndStoredFiles) {
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_EQ(r.err, c.err);
     for (const auto& text : c.out_has) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out;
-    if (c.status != 0) EXPECT_EQ(r.out, "");
+    if (c.status != 0) {
+      EXPECT_EQ(r.out, "");
+    }
     EXPECT_EQ(tree(store()), c.stored);
   }
 }

@@ -404,7 +404,9 @@ TEST(TrajectoryCommand, BcTablesCorrectTheBcAndGiveSegments) {
     SCOPED_TRACE(c.name);
     const RunResult r = run_orvane(home, c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
-    if (c.status == 0) EXPECT_NE(r.out.find("TRAJECTORY RESULTS"), std::string::npos);
+    if (c.status == 0) {
+      EXPECT_NE(r.out.find("TRAJECTORY RESULTS"), std::string::npos);
+    }
     for (const auto& text : c.err_has) EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
     for (const auto& text : c.err_lacks) EXPECT_EQ(r.err.find(text), std::string::npos) << r.err;
   }

@@ -84,7 +84,9 @@ TEST(ZeroTrialFlight, HeightsAreThoseOfTheFullTrial) {
         continue;
       }
       ASSERT_EQ(got->has_value(), want->has_value()) << "angle " << angle;
-      if (*want) EXPECT_TRUE(same(**got, **want)) << "angle " << angle << ": " << **got << " vs " << **want;
+      if (*want) {
+        EXPECT_TRUE(same(**got, **want)) << "angle " << angle << ": " << **got << " vs " << **want;
+      }
     }
   }
 }

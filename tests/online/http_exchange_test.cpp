@@ -50,7 +50,9 @@ TEST(HttpExchange, PlainHttpWarningOnlyForOtherHosts) {
     SCOPED_TRACE(c.url);
     const auto warning = plain_http_warning(c.url);
     EXPECT_EQ(warning.has_value(), c.warns);
-    if (warning) EXPECT_EQ(warning->rfind("Warning: ", 0), 0u);
+    if (warning) {
+      EXPECT_EQ(warning->rfind("Warning: ", 0), 0u);
+    }
   }
 }
 

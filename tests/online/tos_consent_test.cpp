@@ -87,7 +87,9 @@ TEST(TosRecord, CheckReadsOnlyAWellFormedCurrentAcceptance) {
 TEST(TosRecord, NoHomeNoPath) {
   ScopedEnv home_env("HOME", "");
   // The user database may still name a home; without one there is no path.
-  if (!get_tos_file_path()) EXPECT_FALSE(check_tos_accepted());
+  if (!get_tos_file_path()) {
+    EXPECT_FALSE(check_tos_accepted());
+  }
 }
 
 class Prompt : public ::testing::Test {

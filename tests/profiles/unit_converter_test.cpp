@@ -31,7 +31,9 @@ TEST(UnitConverter, RangeChecksAcceptBoundsAndGiveDefaults) {
     auto r = c.temperature ? UnitConverter::resolve_temperature(c.value, c.units)
                            : UnitConverter::resolve_pressure(c.value, c.units);
     EXPECT_EQ(r.ok(), c.accepted.has_value()) << (c.value ? *c.value : -1);
-    if (r.ok() && c.accepted) EXPECT_EQ(*r, *c.accepted);
+    if (r.ok() && c.accepted) {
+      EXPECT_EQ(*r, *c.accepted);
+    }
   }
 }
 

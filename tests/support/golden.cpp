@@ -6,24 +6,54 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace orvane::testing {
 
-std::string with_short_numbers(const std::string& json) {
-  static const std::regex number(R"(-?\d+\.\d+(e[+-]\d+)?)");
-  std::string result;
-  auto begin = std::sregex_iterator(json.begin(), json.end(), number);
-  std::size_t last = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
-    result.append(json, last, it->position() - last);
-    char digits[32];
-    std::snprintf(digits, sizeof digits, "%.9g", std::stod(it->str()));
-    result += digits;
-    last = it->position() + it->length();
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the digits that start at `at` (`at` itself when there are none).
+std::size_t digits_end(const std::string& text, std::size_t at) {
+  while (at < text.size() && is_digit(text[at])) ++at;
+  return at;
+}
+
+// The length of the decimal number -?D+.D+ with an optional exponent e[+-]D+
+// that starts at `at`, or 0 when none starts there.
+std::size_t decimal_length(const std::string& text, std::size_t at) {
+  std::size_t i = at;
+  if (i < text.size() && text[i] == '-') ++i;
+  const std::size_t whole_end = digits_end(text, i);
+  if (whole_end == i || whole_end >= text.size() || text[whole_end] != '.') return 0;
+  std::size_t end = digits_end(text, whole_end + 1);
+  if (end == whole_end + 1) return 0;
+  if (end + 1 < text.size() && text[end] == 'e' && (text[end + 1] == '+' || text[end + 1] == '-')) {
+    const std::size_t exponent_end = digits_end(text, end + 2);
+    if (exponent_end > end + 2) end = exponent_end;
   }
-  result.append(json, last, std::string::npos);
+  return end - at;
+}
+
+}  // namespace
+
+// A scan rather than std::regex: the same leftmost matches, and libstdc++'s
+// regex compiler draws false -Wmaybe-uninitialized warnings from GCC 12.
+std::string with_short_numbers(const std::string& json) {
+  std::string result;
+  std::size_t i = 0;
+  while (i < json.size()) {
+    const std::size_t length = decimal_length(json, i);
+    if (length == 0) {
+      result += json[i++];
+      continue;
+    }
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.9g", std::stod(json.substr(i, length)));
+    result += digits;
+    i += length;
+  }
   return result;
 }
 
