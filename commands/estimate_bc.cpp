@@ -19,7 +19,9 @@
 namespace orvane::cli {
 namespace {
 
-constexpr double kDefaultSightHeightM = 0.05;
+// The fit's own default, 5 cm in both unit systems: not the 2 in that the
+// trajectory commands assume in imperial units.
+constexpr double kFitDefaultSightHeightM = 0.05;
 constexpr double kDefaultTemperatureC = 15.0;
 constexpr double kDefaultPressureHpa = 1013.25;
 
@@ -195,7 +197,7 @@ Result<BcEstimationRequest, ProgramError> bc_estimation_request(const EstimateBC
   // differ in the last bit.
   request.sight_height_m =
       args.sight_height ? (imperial ? *args.sight_height * kMetresPerInch : *args.sight_height / 1000.0)
-                        : kDefaultSightHeightM;
+                        : kFitDefaultSightHeightM;
   request.atmosphere.temperature =
       args.temperature ? u.temperature_c(*args.temperature) : kDefaultTemperatureC;
   request.atmosphere.pressure = args.pressure ? u.pressure_hpa(*args.pressure) : kDefaultPressureHpa;
