@@ -1,4 +1,3 @@
-#include "base/unit_factors.h"
 #include "commands/drag_helpers.h"
 
 #include <algorithm>
@@ -6,83 +5,17 @@
 #include <cmath>
 
 #include "base/decimal_reader.h"
+#include "base/json_io.h"
 #include "base/text_format.h"
+#include "base/unicode_text.h"
+#include "base/unit_factors.h"
 #include "base/whole_file.h"
 #include "engine/bc_estimation.h"
 
 namespace orvane::cli {
-namespace {
-
-// Length of the UTF-8 sequence that starts with `byte`, 0 when invalid.
-std::size_t utf8_length(unsigned char byte) {
-  if (byte < 0x80) return 1;
-  if (byte >= 0xC2 && byte <= 0xDF) return 2;
-  if (byte >= 0xE0 && byte <= 0xEF) return 3;
-  if (byte >= 0xF0 && byte <= 0xF4) return 4;
-  return 0;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t length = utf8_length(lead);
-    if (length == 0 || i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    if (length >= 3) {
-      const auto second = static_cast<unsigned char>(text[i + 1]);
-      if (lead == 0xE0 && second < 0xA0) return false;  // overlong
-      if (lead == 0xED && second > 0x9F) return false;  // surrogate
-      if (lead == 0xF0 && second < 0x90) return false;  // overlong
-      if (lead == 0xF4 && second > 0x8F) return false;  // beyond U+10FFFF
-    }
-    i += length;
-  }
-  return true;
-}
-
-// Decodes the code point at `text[i]` (valid UTF-8 assumed) and its length.
-std::pair<char32_t, std::size_t> code_point_at(std::string_view text, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(text[i]);
-  std::size_t length = utf8_length(lead);
-  if (length == 0 || i + length > text.size()) return {lead, 1};
-  char32_t value = length == 1 ? lead : lead & (0xFF >> (length + 1));
-  for (std::size_t k = 1; k < length; ++k) {
-    value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-  }
-  return {value, length};
-}
-
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-         c == 0x205F || c == 0x3000;
-}
-
-}  // namespace
 
 std::optional<double> parse_number_text(std::string_view text) {
   return read_decimal(text);
-}
-
-std::string_view trim_unicode_space(std::string_view text) {
-  std::size_t begin = 0;
-  while (begin < text.size()) {
-    const auto [c, length] = code_point_at(text, begin);
-    if (!is_unicode_space(c)) break;
-    begin += length;
-  }
-  std::size_t end = text.size();
-  while (end > begin) {
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    const auto [c, length] = code_point_at(text, start);
-    if (!is_unicode_space(c)) break;
-    end = start;
-  }
-  return text.substr(begin, end - begin);
 }
 
 DragModelArg parse_drag_model_arg(std::string_view text) {
@@ -99,7 +32,7 @@ Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
   auto read = io::read_regular_file(path, kMaxDragDeckBytes);
   if (!read) return Err("could not read drag table " + shown_path + ": " + read.error());
   const std::string& text = *read;
-  if (!is_valid_utf8(text)) {
+  if (json_io::find_invalid_utf8(text)) {
     return Err("could not read drag table " + shown_path + ": stream did not contain valid UTF-8");
   }
 
@@ -117,17 +50,17 @@ Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
     start = next;
     ++line_number;
 
-    const std::string_view trimmed = trim_unicode_space(line);
+    const std::string_view trimmed = trim_white_space(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
 
     const std::size_t comma = trimmed.find(',');
-    const std::string_view first = trim_unicode_space(trimmed.substr(0, comma));
+    const std::string_view first = trim_white_space(trimmed.substr(0, comma));
     std::optional<double> mach_value = parse_number_text(first);
     std::optional<double> cd_value;
     if (comma != std::string_view::npos) {
       std::string_view rest = trimmed.substr(comma + 1);
       rest = rest.substr(0, rest.find(','));
-      cd_value = parse_number_text(trim_unicode_space(rest));
+      cd_value = parse_number_text(trim_white_space(rest));
     }
     if (mach_value && cd_value) {
       mach.push_back(*mach_value);

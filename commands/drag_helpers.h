@@ -45,9 +45,6 @@ inline constexpr std::size_t kMaxDragDeckBytes = 16 * 1024 * 1024;
 // A number in the command program's own text syntax, or nothing.
 std::optional<double> parse_number_text(std::string_view text);
 
-// Trims Unicode white space at both ends.
-std::string_view trim_unicode_space(std::string_view text);
-
 // "G7" (after upper-casing) selects G7; every other text selects G1.
 DragModelArg parse_drag_model_arg(std::string_view text);
 

@@ -25,6 +25,7 @@
 #include "base/json_io.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/unicode_text.h"
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
@@ -156,7 +157,7 @@ CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, UnitS
 
 Result<WezTargetSize> parse_target_size(std::string_view text, UnitSystem units) {
   const double to_metres = units == UnitSystem::Imperial ? kMetresPerInch : kMetresPerCentimetre;
-  const std::string_view trimmed = trim_unicode_space(text);
+  const std::string_view trimmed = trim_white_space(text);
   if (trimmed.empty()) return Err("expected a size like \"18x30\" or a single radius like \"12\"");
   const std::size_t separators = static_cast<std::size_t>(
       std::count_if(trimmed.begin(), trimmed.end(), [](char c) { return c == 'x' || c == 'X'; }));
@@ -174,8 +175,8 @@ Result<WezTargetSize> parse_target_size(std::string_view text, UnitSystem units)
         {"\"", trimmed, "\" has more than one 'x' separator; expected WIDTHxHEIGHT or a single radius"}));
   }
   const std::size_t at = trimmed.find_first_of("xX");
-  const std::string_view width_text = trim_unicode_space(trimmed.substr(0, at));
-  const std::string_view height_text = trim_unicode_space(trimmed.substr(at + 1));
+  const std::string_view width_text = trim_white_space(trimmed.substr(0, at));
+  const std::string_view height_text = trim_white_space(trimmed.substr(at + 1));
   const std::optional<double> width = parse_number_text(width_text);
   if (!width) return Err(concat({"\"", width_text, "\" is not a valid width"}));
   const std::optional<double> height = parse_number_text(height_text);

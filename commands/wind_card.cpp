@@ -10,6 +10,7 @@
 #include "base/command_units.h"
 #include "base/json_io.h"
 #include "base/std_streams.h"
+#include "base/unicode_text.h"
 #include "base/text_format.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
@@ -30,7 +31,7 @@ std::vector<std::string_view> list_pieces(std::string_view text) {
   while (true) {
     const std::size_t comma = text.find(',', start);
     const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
-    pieces.push_back(trim_unicode_space(text.substr(start, end - start)));
+    pieces.push_back(trim_white_space(text.substr(start, end - start)));
     if (comma == std::string_view::npos) return pieces;
     start = comma + 1;
   }

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/decimal_reader.h"
+#include "base/json_io.h"
 #include "base/whole_file.h"
 #include "engine/drag.h"
 
@@ -158,41 +159,6 @@ double decode_f64(const unsigned char* bytes, bool big_endian) {
     bits = read_le(bytes, 8);
   }
   return std::bit_cast<double>(bits);
-}
-
-// ---- UTF-8 validity of one CSV record.
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t extra;
-    std::uint32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr std::uint32_t kMinForLength[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMinForLength[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
 }
 
 // Streams CSV records one at a time: comma-separated fields, optionally in
@@ -350,7 +316,7 @@ Result<std::vector<DragPoint>> read_csv_drag_points(const std::filesystem::path&
     while (reader.next(fields)) {
       if (fields.size() != header_fields || fields.size() < 2) continue;
       bool utf8 = true;
-      for (const std::string& f : fields) utf8 = utf8 && valid_utf8(f);
+      for (const std::string& f : fields) utf8 = utf8 && !json_io::find_invalid_utf8(f);
       if (!utf8) continue;
       const std::optional<double> mach = read_decimal(fields[0]);
       const std::optional<double> cd = read_decimal(fields[1]);

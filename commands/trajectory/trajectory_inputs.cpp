@@ -5,6 +5,7 @@
 #include "base/command_units.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
+#include "base/unicode_text.h"
 #include "commands/drag_helpers.h"
 #include "profiles/unit_converter.h"
 
@@ -252,19 +253,19 @@ Result<std::vector<PowderCurvePoint>> parse_finite_powder_temp_curve(std::string
   while (start <= text.size()) {
     std::size_t end = text.find(',', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view piece = trim_unicode_space(text.substr(start, end - start));
+    const std::string_view piece = trim_white_space(text.substr(start, end - start));
     start = end + 1;
     if (piece.empty()) continue;
     const std::size_t colon = piece.find(':');
     if (colon == std::string_view::npos) break;
-    const std::string_view temperature_text = trim_unicode_space(piece.substr(0, colon));
+    const std::string_view temperature_text = trim_white_space(piece.substr(0, colon));
     const auto temperature = parse_number_text(temperature_text);
     if (!temperature) break;
     if (!std::isfinite(*temperature)) {
       return Err("invalid temperature '" + std::string(temperature_text) +
                  "' in --powder-temp-curve");
     }
-    const std::string_view velocity_text = trim_unicode_space(piece.substr(colon + 1));
+    const std::string_view velocity_text = trim_white_space(piece.substr(colon + 1));
     const auto velocity = parse_number_text(velocity_text);
     if (!velocity) break;
     if (!std::isfinite(*velocity)) {

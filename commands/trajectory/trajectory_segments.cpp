@@ -1,8 +1,9 @@
-#include "base/std_streams.h"
 #include "commands/trajectory/trajectory_segments.h"
 
 #include <cmath>
 
+#include "base/std_streams.h"
+#include "base/unicode_text.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
 
@@ -29,7 +30,7 @@ Result<BcSegment> parse_bc_segment(std::string_view text, UnitSystem units) {
   constexpr std::string_view kNames[3] = {"VMIN", "VMAX", "BC"};
   double values[3] = {};
   for (std::size_t i = 0; i < 3; ++i) {
-    const auto value = parse_number_text(trim_unicode_space(fields[i]));
+    const auto value = parse_number_text(trim_white_space(fields[i]));
     if (!value || !std::isfinite(*value)) {
       return Err("--bc-segment: invalid " + std::string(kNames[i]) + " in " + quoted);
     }
