@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/fd_io.h"
+#include "base/text_format.h"
 
 namespace orvane::io {
 namespace {
@@ -52,14 +53,7 @@ Result<OpenFile> open_regular(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string quoted_path(const std::filesystem::path& path) {
-  // Built by appending: GCC 12 warns falsely (-Wrestrict) about "'" + string
-  // temporaries.
-  std::string text = "'";
-  text += path.string();
-  text += '\'';
-  return text;
-}
+std::string quoted_path(const std::filesystem::path& path) { return concat({"'", path.string(), "'"}); }
 
 std::string error_naming_file(const std::filesystem::path& path, std::string_view error) {
   std::string named = quoted_path(path);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/std_streams.h"
+#include "base/text_format.h"
 #include "base/unicode_text.h"
 #include "commands/dispatch_messages.h"
 #include "commands/drag_helpers.h"
@@ -10,10 +11,7 @@
 namespace orvane::cli {
 
 Result<BcSegment> parse_bc_segment(std::string_view text, UnitSystem units) {
-  // Appended piece by piece: g++ 12 misreads "'" + std::string(...) here as
-  // an overlapping copy (-Wrestrict).
-  std::string quoted(1, '\'');
-  quoted.append(text).push_back('\'');
+  const std::string quoted = concat({"'", text, "'"});
   std::vector<std::string_view> fields;
   std::size_t start = 0;
   while (true) {
