@@ -22,17 +22,17 @@ constexpr std::size_t kNextLineIndent = 10;
 
 struct Entry {
   std::string names;  // plain text
-  std::string styled_names;
+  StyledText styled_names;
   std::string help;
-  std::vector<std::string> value_lines;  // "- name: help" lines of the long form
+  std::vector<StyledText> value_lines;  // "- name: help" lines of the long form
 };
 
 bool accepts_global(const Command& sub, const Arg& global) { return sub.find_arg(global.id()) == nullptr; }
 
-std::string option_names(const Arg& arg, const Style& style, bool styled) {
-  std::string b = styled ? style.bold() : "";
-  std::string r = styled ? style.reset() : "";
-  std::string out;
+StyledText option_names(const Arg& arg, const Style& style, bool styled) {
+  const StyledText b = styled ? style.bold() : StyledText();
+  const StyledText r = styled ? style.reset() : StyledText();
+  StyledText out;
   if (arg.kind() == ArgKind::Positional) return b + arg.display() + r;
   if (arg.get_short() != 0) {
     out += b + "-" + std::string(1, arg.get_short()) + r;
@@ -60,7 +60,7 @@ bool values_have_help(const Arg& arg) {
 
 Entry arg_entry(const Arg& arg, bool long_form, const Style& style) {
   Entry e;
-  e.names = option_names(arg, style, false);
+  e.names = option_names(arg, style, false).text;
   e.styled_names = option_names(arg, style, true);
   e.help = long_form && !arg.get_long_help().empty() ? arg.get_long_help() : arg.get_help();
   auto append = [&e](const std::string& part) {
@@ -79,9 +79,9 @@ Entry arg_entry(const Arg& arg, bool long_form, const Style& style) {
     if (long_form && values_have_help(arg)) {
       std::size_t name_width = 0;
       for (const PossibleValue& v : values) name_width = std::max(name_width, char_count(v.name()));
-      e.value_lines.push_back("Possible values:");
+      e.value_lines.emplace_back("Possible values:");
       for (const PossibleValue& v : values) {
-        std::string line = "- " + style.bold() + v.name() + style.reset();
+        StyledText line = "- " + style.bold() + v.name() + style.reset();
         if (!v.get_help().empty()) {
           line += concat({":", std::string(name_width - char_count(v.name()) + 1, ' '), v.get_help()});
         }
@@ -96,7 +96,7 @@ Entry arg_entry(const Arg& arg, bool long_form, const Style& style) {
   return e;
 }
 
-void render_section(std::string& out, const std::string& title, const std::vector<Entry>& entries,
+void render_section(StyledText& out, const std::string& title, const std::vector<Entry>& entries,
                     bool allow_next_line, bool force_next_line, const Style& style) {
   if (entries.empty()) return;
   out += style.header() + title + style.reset() + "\n";
@@ -120,7 +120,7 @@ void render_section(std::string& out, const std::string& title, const std::vecto
       if (!e.help.empty()) out += indent + e.help + "\n";
       if (!e.value_lines.empty()) {
         if (!e.help.empty()) out += "\n";
-        for (const std::string& line : e.value_lines) out += indent + line + "\n";
+        for (const StyledText& line : e.value_lines) out += indent + line + "\n";
       }
     } else {
       out += "  " + e.styled_names;
@@ -131,6 +131,39 @@ void render_section(std::string& out, const std::string& title, const std::vecto
 }
 
 }  // namespace
+
+StyledText& StyledText::operator+=(const StyledText& other) {
+  for (const TextSpan& span : other.colour_sequences) {
+    colour_sequences.push_back({text.size() + span.offset, span.length});
+  }
+  text += other.text;
+  return *this;
+}
+
+StyledText operator+(StyledText left, std::string_view right) {
+  left += right;
+  return left;
+}
+
+StyledText operator+(StyledText left, const StyledText& right) {
+  left += right;
+  return left;
+}
+
+StyledText operator+(std::string_view left, const StyledText& right) {
+  StyledText joined(left);
+  joined += right;
+  return joined;
+}
+
+StyledText Style::sequence(std::string_view bytes) const {
+  StyledText styled;
+  if (on) {
+    styled.text = bytes;
+    styled.colour_sequences.push_back({0, bytes.size()});
+  }
+  return styled;
+}
 
 Level root_level(const Command& root) {
   Level level;
@@ -166,9 +199,9 @@ const Arg* find_in_level(const Level& level, std::string_view id) {
   return nullptr;
 }
 
-std::string render_usage(const Level& level, const Style& style) {
+StyledText render_usage(const Level& level, const Style& style) {
   const Command& cmd = *level.command;
-  std::string out = style.bold() + level.bin_path + style.reset();
+  StyledText out = style.bold() + level.bin_path + style.reset();
   bool optional_options = false;
   for (const Arg* a : level.args) {
     if (a->kind() == ArgKind::Positional || a->is_hidden()) continue;
@@ -177,7 +210,7 @@ std::string render_usage(const Level& level, const Style& style) {
   if (optional_options) out += " [OPTIONS]";
   for (const Arg* a : level.args) {
     if (a->kind() == ArgKind::Positional || !a->is_required()) continue;
-    out += concat({" ", style.bold(), a->display(), style.reset()});
+    out += " " + style.bold() + a->display() + style.reset();
   }
   for (const Arg* a : level.args) {
     if (a->kind() != ArgKind::Positional) continue;
@@ -190,10 +223,10 @@ std::string render_usage(const Level& level, const Style& style) {
   return out;
 }
 
-std::string render_help(const std::vector<Level>& levels, bool long_form, const Style& style) {
+StyledText render_help(const std::vector<Level>& levels, bool long_form, const Style& style) {
   const Level& level = levels.back();
   const Command& cmd = *level.command;
-  std::string out;
+  StyledText out;
   const std::string& about = long_form && !cmd.get_long_about().empty() ? cmd.get_long_about() : cmd.get_about();
   if (!about.empty()) out += about + "\n\n";
   out += style.header() + "Usage:" + style.reset() + " " + render_usage(level, style) + "\n";
@@ -234,9 +267,9 @@ std::string render_help(const std::vector<Level>& levels, bool long_form, const 
   return out;
 }
 
-std::string render_help_command_help(const Level& parent, const Style& style) {
+StyledText render_help_command_help(const Level& parent, const Style& style) {
   const std::string argument = "[COMMAND]...";
-  std::string out = std::string(kHelpCommandAbout) + "\n\n";
+  StyledText out(std::string(kHelpCommandAbout) + "\n\n");
   out += style.header() + "Usage:" + style.reset() + " " + style.bold() + parent.bin_path + " help" + style.reset() +
          " " + argument + "\n\n";
   render_section(out, "Arguments:",
@@ -250,13 +283,13 @@ std::string render_help_command_help(const Level& parent, const Style& style) {
 std::string help_text(const Command& root, const std::vector<std::string>& path, bool long_form, bool color) {
   auto levels = detail::levels_for_path(root, path);
   if (!levels) return {};
-  return detail::render_help(*levels, long_form, detail::Style{color});
+  return detail::render_help(*levels, long_form, detail::Style{color}).text;
 }
 
 std::string usage_line(const Command& root, const std::vector<std::string>& path) {
   auto levels = detail::levels_for_path(root, path);
   if (!levels) return {};
-  return detail::render_usage(levels->back(), detail::Style{false});
+  return detail::render_usage(levels->back(), detail::Style{false}).text;
 }
 
 }  // namespace orvane::args

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "args/command.h"
+#include "args/parse.h"
 
 namespace orvane::args::detail {
 
@@ -29,21 +30,47 @@ std::optional<std::vector<Level>> levels_for_path(const Command& root, const std
 
 const Arg* find_in_level(const Level& level, std::string_view id);
 
+// A text that may hold colour sequences of the parser's own, with where
+// they are: Exit::emit writes them past the terminal filter, and the text
+// around them, which may quote the user's words, through it.
+struct StyledText {
+  StyledText() = default;
+  explicit StyledText(std::string_view plain) : text(plain) {}
+
+  StyledText& operator+=(std::string_view plain) {
+    text += plain;
+    return *this;
+  }
+  StyledText& operator+=(const StyledText& other);
+
+  std::string text;
+  std::vector<TextSpan> colour_sequences;
+};
+StyledText operator+(StyledText left, std::string_view right);
+StyledText operator+(StyledText left, const StyledText& right);
+StyledText operator+(std::string_view left, const StyledText& right);
+
 // Text styles; empty when colour is off.
 struct Style {
   bool on = false;
-  std::string bold() const { return on ? "\x1b[1m" : ""; }
-  std::string header() const { return on ? "\x1b[1m\x1b[4m" : ""; }
-  std::string error() const { return on ? "\x1b[1m\x1b[31m" : ""; }
-  std::string good() const { return on ? "\x1b[32m" : ""; }
-  std::string reset() const { return on ? "\x1b[0m" : ""; }
+  StyledText bold() const { return sequence("\x1b[1m"); }
+  StyledText header() const { return sequence("\x1b[1m\x1b[4m"); }
+  StyledText error() const { return sequence("\x1b[1m\x1b[31m"); }
+  StyledText good() const { return sequence("\x1b[32m"); }
+  StyledText reset() const { return sequence("\x1b[0m"); }
+
+ private:
+  StyledText sequence(std::string_view bytes) const;
 };
 
-std::string render_help(const std::vector<Level>& levels, bool long_form, const Style& style);
+StyledText render_help(const std::vector<Level>& levels, bool long_form, const Style& style);
 // The help of the implicit `help` command below `parent` (`tool help help`).
-std::string render_help_command_help(const Level& parent, const Style& style);
+StyledText render_help_command_help(const Level& parent, const Style& style);
 // Without the "Usage: " prefix.
-std::string render_usage(const Level& level, const Style& style);
+StyledText render_usage(const Level& level, const Style& style);
+
+// The exit that prints `text` with its colours.
+Exit styled_exit(ExitKind kind, StyledText text, bool to_stderr, int status);
 
 // The candidate most similar to `typed` (Jaro similarity above 0.7), if any;
 // never `typed` itself, which is no suggestion.

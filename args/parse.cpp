@@ -18,6 +18,7 @@ namespace {
 using cli::to_utf8_lossy;
 using detail::Level;
 using detail::Style;
+using detail::StyledText;
 
 constexpr std::string_view kMoreInfo = "For more information, try '--help'.\n";
 
@@ -77,13 +78,13 @@ std::vector<Level> Parser::levels() const {
 
 Exit Parser::error(const std::string& message, const std::string& tip, bool with_usage) const {
   Style style{use_color(settings_.color, true)};
-  std::string text = style.error() + "error:" + style.reset() + " " + message + "\n";
+  StyledText text = style.error() + "error:" + style.reset() + " " + message + "\n";
   if (!tip.empty()) text += "\n  " + style.good() + "tip:" + style.reset() + " " + tip + "\n";
   if (with_usage)
     text += "\n" + style.header() + "Usage:" + style.reset() + " " + detail::render_usage(level(), style) + "\n";
   text += "\n";
   text += kMoreInfo;
-  return Exit{ExitKind::Error, std::move(text), true, 2};
+  return detail::styled_exit(ExitKind::Error, std::move(text), true, 2);
 }
 
 Exit Parser::unexpected_argument(std::string_view word, std::string tip) const {
@@ -122,9 +123,9 @@ Exit Parser::value_error(const Arg& arg, std::string_view raw, const ValueError&
 
 Exit Parser::help_exit(const std::vector<Level>& levels, bool long_form, bool as_error) const {
   Style style{use_color(settings_.color, as_error)};
-  std::string text = detail::render_help(levels, long_form, style);
-  if (as_error) return Exit{ExitKind::HelpOnError, std::move(text), true, 2};
-  return Exit{ExitKind::Help, std::move(text), false, 0};
+  StyledText text = detail::render_help(levels, long_form, style);
+  if (as_error) return detail::styled_exit(ExitKind::HelpOnError, std::move(text), true, 2);
+  return detail::styled_exit(ExitKind::Help, std::move(text), false, 0);
 }
 
 const Arg* Parser::find_long(std::string_view name) const {
@@ -292,7 +293,7 @@ std::optional<Exit> Parser::parse_help_command(std::size_t i) {
     if (words_[k] == "help" && !current.subcommands().empty() && current.find_subcommand("help") == nullptr) {
       if (k + 1 < words_.size()) return error("unrecognized subcommand '" + words_[k + 1] + "'", {}, true);
       Style style{use_color(settings_.color, false)};
-      return Exit{ExitKind::Help, detail::render_help_command_help(path.back(), style), false, 0};
+      return detail::styled_exit(ExitKind::Help, detail::render_help_command_help(path.back(), style), false, 0);
     }
     const Command* sub = current.find_subcommand(words_[k]);
     if (sub == nullptr) {
@@ -495,11 +496,26 @@ Result<Matches, Exit> Parser::run() {
 
 }  // namespace
 
+namespace detail {
+
+Exit styled_exit(ExitKind kind, StyledText text, bool to_stderr, int status) {
+  return Exit{kind, std::move(text.text), to_stderr, status, std::move(text.colour_sequences)};
+}
+
+}  // namespace detail
+
 int Exit::emit() const {
   // Help and version go through the program's standard output, which keeps
   // the reason of a failed write for the caller to report.
   std::ostream& stream = to_stderr ? cli::standard_error() : cli::standard_output();
-  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+  const std::string_view all(text);
+  std::size_t written = 0;
+  for (const TextSpan& sequence : colour_sequences) {
+    stream << all.substr(written, sequence.offset - written)
+           << cli::unfiltered(all.substr(sequence.offset, sequence.length));
+    written = sequence.offset + sequence.length;
+  }
+  stream << all.substr(written);
   stream.flush();
   return status;
 }
@@ -534,10 +550,9 @@ Exit error_exit(const Command& root, std::string_view message, const std::vector
   detail::Style style{use_color(settings.color, true)};
   auto levels = detail::levels_for_path(root, path);
   const detail::Level level = levels ? levels->back() : detail::root_level(root);
-  std::string text = style.error() + "error:" + style.reset() + " " + std::string(message) + "\n\n" + style.header() +
-                     "Usage:" + style.reset() + " " + detail::render_usage(level, style) + "\n\n" +
-                     std::string(kMoreInfo);
-  return Exit{ExitKind::Error, std::move(text), true, 2};
+  detail::StyledText text = style.error() + "error:" + style.reset() + " " + message + "\n\n" + style.header() +
+                            "Usage:" + style.reset() + " " + detail::render_usage(level, style) + "\n\n" + kMoreInfo;
+  return detail::styled_exit(ExitKind::Error, std::move(text), true, 2);
 }
 
 }  // namespace orvane::args

@@ -14,6 +14,7 @@
 // (ColorChoice::Auto).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,13 +33,24 @@ struct ParseSettings {
 
 enum class ExitKind { Help, Version, HelpOnError, Error };
 
+// A run of bytes of a text.
+struct TextSpan {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+};
+
 struct Exit {
   ExitKind kind = ExitKind::Error;
   std::string text;
   bool to_stderr = true;
   int status = 2;
+  // Where `text` holds the parser's own colour sequences, in order.
+  std::vector<TextSpan> colour_sequences;
 
-  // Writes the text to its stream and returns the status.
+  // Writes the text to its stream and returns the status. The colour
+  // sequences go out as they stand; the rest, which may quote the command
+  // line, passes the terminal filter of the program's streams
+  // (base/std_streams.h).
   int emit() const;
 };
 

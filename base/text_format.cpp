@@ -137,44 +137,11 @@ std::string pad_center(std::string_view text, std::size_t width) {
   return out;
 }
 
-namespace {
-
-// The length in bytes of the control character at `i` of a UTF-8 text (C0,
-// DEL, or a C1 character U+0080..U+009F), or 0 when there is none.
-std::size_t control_character_length(std::string_view text, std::size_t i) {
-  const auto c = static_cast<unsigned char>(text[i]);
-  if (c < 0x20 || c == 0x7F) return 1;
-  if (c == 0xC2 && i + 1 < text.size()) {
-    const auto next = static_cast<unsigned char>(text[i + 1]);
-    if (next >= 0x80 && next <= 0x9F) return 2;
-  }
-  return 0;
-}
-
-// The length in bytes of the bidirectional embedding, override or isolate
-// control at `i` (U+202A..U+202E, U+2066..U+2069), or 0 when there is none.
-// Printed, they reorder the text that follows them, so that what a terminal
-// shows is not what was sent.
-std::size_t bidi_control_length(std::string_view text, std::size_t i) {
-  if (i + 2 >= text.size() || static_cast<unsigned char>(text[i]) != 0xE2) return 0;
-  const auto second = static_cast<unsigned char>(text[i + 1]);
-  const auto third = static_cast<unsigned char>(text[i + 2]);
-  const bool embedding_or_override = second == 0x80 && third >= 0xAA && third <= 0xAE;
-  const bool isolate = second == 0x81 && third >= 0xA6 && third <= 0xA9;
-  return embedding_or_override || isolate ? 3 : 0;
-}
-
-constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";  // U+FFFD
-
-}  // namespace
-
 std::string printable_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = control_character_length(text, i);
-    if (length == 0) length = bidi_control_length(text, i);
-    if (length > 0) {
+    if (const std::size_t length = unprintable_length(text.substr(i)); length > 0) {
       out += kReplacementCharacterUtf8;
       i += length;
     } else {
@@ -202,7 +169,7 @@ std::string debug_quote(std::string_view text) {
       case '\0': out += "\\0"; continue;
       default: break;
     }
-    if (const std::size_t length = control_character_length(text, i); length > 0) {
+    if (const std::size_t length = control_character_length(text.substr(i)); length > 0) {
       // C1 control characters U+0080..U+009F are written by their code point.
       hex_escape(static_cast<unsigned char>(text[i + length - 1]));
       i += length - 1;

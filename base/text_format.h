@@ -63,12 +63,47 @@ std::string debug_quote(std::string_view text);
 // double quote doubled. For texts that come from outside the program.
 std::string csv_field(std::string_view text);
 
-// A text from outside the program made safe to print on a terminal: each
-// control character (C0, DEL and C1, which could move the cursor, clear the
-// screen or start an escape sequence) and each bidirectional embedding,
-// override or isolate control (U+202A..U+202E, U+2066..U+2069, which could
-// make the line read differently from what it holds) becomes U+FFFD;
-// everything else stays.
+// The characters a text from outside the program may not bring to a
+// terminal: the control characters (C0, DEL and C1), which could move the
+// cursor, clear the screen or start an escape sequence, and the
+// bidirectional embedding, override and isolate controls (U+202A..U+202E,
+// U+2066..U+2069), which could make a line read differently from what it
+// holds. Each is shown as U+FFFD, one character for one, so a padded column
+// keeps its width. Bytes that are not UTF-8 are no such character and stay.
+
+// The length in bytes of the control character (C0, DEL or C1 U+0080..U+009F)
+// that starts `text`, or 0 when it starts with none.
+inline std::size_t control_character_length(std::string_view text) {
+  if (text.empty()) return 0;
+  const auto c = static_cast<unsigned char>(text[0]);
+  if (c < 0x20 || c == 0x7F) return 1;
+  if (c == 0xC2 && text.size() > 1) {
+    const auto next = static_cast<unsigned char>(text[1]);
+    if (next >= 0x80 && next <= 0x9F) return 2;
+  }
+  return 0;
+}
+
+// The length in bytes of the character that starts `text` when it is one a
+// terminal may not receive from outside (a control character or a
+// bidirectional control), or 0.
+inline std::size_t unprintable_length(std::string_view text) {
+  if (const std::size_t length = control_character_length(text); length > 0) return length;
+  if (text.size() < 3 || static_cast<unsigned char>(text[0]) != 0xE2) return 0;
+  const auto second = static_cast<unsigned char>(text[1]);
+  const auto third = static_cast<unsigned char>(text[2]);
+  const bool embedding_or_override = second == 0x80 && third >= 0xAA && third <= 0xAE;
+  const bool isolate = second == 0x81 && third >= 0xA6 && third <= 0xA9;
+  return embedding_or_override || isolate ? 3 : 0;
+}
+
+inline constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";  // U+FFFD
+
+// A text from outside the program held to one cell of a table or one field
+// of a line: every character of unprintable_length becomes U+FFFD, the line
+// feed and the tab included. Standard output and standard error apply the
+// same rule to everything they print (base/std_streams.h) but keep line
+// feeds and tabs, which in a cell would break the row or its width.
 std::string printable_text(std::string_view text);
 
 }  // namespace orvane

@@ -153,7 +153,7 @@ void write_json(std::ostream& out, const BcEstimationRequest& request,
     list.push_back(std::move(variant));
   }
   json["variants"] = std::move(list);
-  out << json_io::write_pretty(json) << '\n';
+  out << unfiltered(json_io::write_pretty(json)) << '\n';
 }
 
 }  // namespace

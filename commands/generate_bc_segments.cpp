@@ -76,7 +76,7 @@ void write_json(std::ostream& out, const SegmentReport& report) {
     segments.push_back(std::move(band));
   }
   json["segments"] = std::move(segments);
-  out << json_io::write_pretty(json) << '\n';
+  out << unfiltered(json_io::write_pretty(json)) << '\n';
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ CommandOutcome run_lead(Lead&& args, UnitSystem system) {
   auto ranges = table_ranges(args.start, args.end, args.step);
   if (!ranges) return Err(std::move(ranges).error());
   const std::vector<LeadRow> rows = solve_lead_rows(std::move(request), *ranges);
-  standard_output() << lead_report(args, system, rows);
+  write_report(standard_output(), args.output, lead_report(args, system, rows));
   return 0;
 }
 

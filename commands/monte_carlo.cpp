@@ -144,7 +144,7 @@ CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, UnitS
       standard_output() << wez_table_text(*swept, imperial);
       break;
     case MonteCarloOutput::Full:
-      standard_output() << wez_json_text(*swept);
+      standard_output() << unfiltered(wez_json_text(*swept));
       break;
     case MonteCarloOutput::Statistics:
       standard_output() << wez_csv_text(*swept, imperial);
@@ -375,7 +375,7 @@ CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units) {
       standard_output() << monte_carlo_summary_text(summary, args.num_sims);
       break;
     case MonteCarloOutput::Full:
-      standard_output() << monte_carlo_json_text(summary);
+      standard_output() << unfiltered(monte_carlo_json_text(summary));
       break;
     case MonteCarloOutput::Statistics:
       standard_output() << monte_carlo_statistics_csv(summary);

@@ -33,6 +33,17 @@
 
 namespace orvane::cli {
 
+// Writes a report made in the given form: a JSON document escapes its own
+// text and goes out as it stands; a table or CSV passes the terminal filter
+// of the program's streams.
+inline void write_report(std::ostream& out, OutputFormat output, std::string_view report) {
+  if (output == OutputFormat::Json) {
+    out << unfiltered(report);
+  } else {
+    out << report;
+  }
+}
+
 // Prints one report on standard output in the chosen form; the field
 // tables print their text table for pdf as for table and write no file.
 inline void print_report(OutputFormat output, const std::function<std::string()>& json,
@@ -40,7 +51,7 @@ inline void print_report(OutputFormat output, const std::function<std::string()>
                          const std::function<std::string()>& text) {
   switch (output) {
     case OutputFormat::Json:
-      standard_output() << json();
+      write_report(standard_output(), output, json());
       return;
     case OutputFormat::Csv:
       standard_output() << csv();

@@ -133,7 +133,7 @@ void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits
   doc["quality"] = r.quality_line;
   doc["rms_residual_" + drop] = r.rms_residual;
   doc["velocity_unit"] = std::string(u.velocity_label());
-  out << json_io::write_pretty(doc) << '\n';
+  out << unfiltered(json_io::write_pretty(doc)) << '\n';
 }
 
 }  // namespace

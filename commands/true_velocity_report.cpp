@@ -33,7 +33,7 @@ void write_json(std::ostream& out, const VelocityTruingDisplay& r) {
   doc["used_bc_table"] = r.used_bc_table;
   if (r.velocity_adjustment_fps) doc["velocity_adjustment"] = shown_adjustment(r);
   doc["velocity_unit"] = r.velocity_unit;
-  out << json_io::write_pretty(doc) << '\n';
+  out << unfiltered(json_io::write_pretty(doc)) << '\n';
 }
 
 void write_csv(std::ostream& out, const VelocityTruingDisplay& r) {

@@ -211,7 +211,7 @@ CommandOutcome run_wind_card(WindCard&& args, UnitSystem system) {
   auto cards = solve_wind_cards(request, std::move(ranges).value());
   if (!cards) return Err(engine_failure(cards.error()));
   // The cards before a failed solve stay printed, its error after them.
-  standard_output() << wind_card_report(request, *cards, default_angle, args.output);
+  write_report(standard_output(), args.output, wind_card_report(request, *cards, default_angle, args.output));
   if (cards->failure) return Err(engine_failure(*cards->failure));
   if (const std::optional<WindCardPathEnd>& nearest = cards->earliest_end) {
     const CommandUnits units(system);

@@ -78,7 +78,7 @@ void write_json(std::ostream& out, const ZeroSolution& zero, const CommandUnits&
   json["zero_angle_degrees"] = zero.degrees();
   json["zero_angle_moa"] = zero.moa();
   json["zero_angle_mrad"] = zero.mrad();
-  out << json_io::write_pretty(json) << '\n';
+  out << unfiltered(json_io::write_pretty(json)) << '\n';
 }
 
 }  // namespace

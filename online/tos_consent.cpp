@@ -188,7 +188,7 @@ Result<bool> prompt_tos_acceptance(const ConsentIo& io) {
   auto terms = io.fetch_terms();
   if (!terms) return Err(terms.error());
   const std::string terms_hash = fnv1a64_hex(*terms);
-  err << *terms << "\n"
+  err << cli::unfiltered(*terms) << "\n"
       << "\n"
       << kRule << "\n"
       << "Do you accept the Terms of Service? [y/N]: ";

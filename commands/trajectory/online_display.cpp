@@ -140,7 +140,7 @@ CommandOutcome display_api_trajectory_result(std::ostream& out, const online::Tr
       write_csv(out, response, display, full);
       break;
     case OutputFormat::Json:
-      out << json_io::write_pretty(json_document(response, full)) << '\n';
+      out << unfiltered(json_io::write_pretty(json_document(response, full))) << '\n';
       break;
     case OutputFormat::Pdf:
       return CommandEnd{0,

@@ -6,6 +6,7 @@
 
 #include "base/command_units.h"
 #include "base/json_io.h"
+#include "base/std_streams.h"
 #include "base/text_format.h"
 
 namespace orvane::cli {
@@ -156,7 +157,7 @@ std::string trajectory_json_text(const TrajectoryConfig& config,
 Result<void, ProgramError> write_trajectory_json(std::ostream& out, const TrajectoryConfig& config,
                                        const cli_api::TrajectoryResult& result,
                                        const TrajectoryEstimates& estimates) {
-  out << trajectory_json_text(config, result, estimates) << '\n';
+  out << unfiltered(trajectory_json_text(config, result, estimates)) << '\n';
   return {};
 }
 

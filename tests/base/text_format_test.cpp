@@ -107,6 +107,10 @@ TEST(PrintableText, ReplacesControlAndBidirectionalControlsOnly) {
             "rifle " + replacement + "yxx" + replacement + replacement + replacement + replacement + ".");
   EXPECT_EQ(printable_text("\u2029\u202F\u2065\u206A\u200E\u200F"), "\u2029\u202F\u2065\u206A\u200E\u200F");
   EXPECT_EQ(printable_text("cut \xe2\x80"), "cut \xe2\x80") << "a truncated sequence is no control";
+  // One character for one: a column padded before the replacement keeps
+  // its width after it.
+  const std::string hostile = "\x1b[2J\xc2\x9bX\u2067Y\a";
+  EXPECT_EQ(char_count(printable_text(hostile)), char_count(hostile));
 }
 
 }  // namespace
