@@ -1,6 +1,5 @@
 #include "cli/program.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +74,7 @@ std::variant<Cli, int> parse_and_bind(int argc, const char* const* argv) {
     const BindError& error = cli.error();
     if (error.kind == BindError::Kind::TypeMismatch) {
       // The grammar and the records disagree: a defect, not a usage error.
-      std::fprintf(stderr, "%s\n", error.message.c_str());
+      standard_error() << error.message << '\n';
       return 1;
     }
     return args::error_exit(build_root_command(), error.message).emit();
@@ -124,15 +123,11 @@ CommandOutcome dispatch(Cli&& cli) {
 }
 
 int report_top_level_error(const ProgramError& error) {
-  if (error.is_own_message()) {
-    // Like every line the command writes itself, after standard output is
-    // flushed, so the two streams interleave as they were written.
-    standard_error() << error.printed();
-  } else {
-    // Straight to stderr, building nothing: it must still get out when
-    // memory or standard output has failed.
-    std::fprintf(stderr, "Error: %s\n", error.text().c_str());
-  }
+  // Like every line the command writes: after standard output is flushed,
+  // so that the stop comes after everything the command printed. Written in
+  // pieces, building nothing, so that it still gets out when memory or
+  // standard output has failed.
+  standard_error() << error.prefix() << error.text() << '\n';
   return 1;
 }
 

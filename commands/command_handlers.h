@@ -72,8 +72,9 @@ class ProgramError {
   // The debug form of an error value, or the own message.
   const std::string& text() const { return text_; }
 
-  // What standard error receives, with its last line feed.
-  std::string printed() const { return (own_message_ ? "" : "Error: ") + text_ + "\n"; }
+  // What standard error receives: prefix(), text() and a line feed.
+  std::string printed() const { return concat({prefix(), text_, "\n"}); }
+  std::string_view prefix() const { return own_message_ ? "" : "Error: "; }
 
  private:
   ProgramError(std::string text, bool own_message) : text_(std::move(text)), own_message_(own_message) {}

@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "base/float_bounds.h"
+#include "base/std_streams.h"
 #include "base/unit_factors.h"
 #include "engine/atmosphere.h"
 #include "engine/cli_api.h"
@@ -590,10 +591,8 @@ namespace orvane::cli_api {
 double BallisticInputs::custom_drag_denominator(double bc) const {
   if (const auto density = derivatives::sectional_density_lb_in2(*this)) return *density;
   std::call_once(derivatives::g_custom_drag_warning, [] {
-    std::fputs(
-        "Warning: custom drag table active but bullet mass/diameter are unavailable; falling "
-        "back to bc_value for the retardation denominator\n",
-        stderr);
+    cli::standard_error() << "Warning: custom drag table active but bullet mass/diameter are unavailable; falling "
+                             "back to bc_value for the retardation denominator\n";
   });
   return bc;
 }

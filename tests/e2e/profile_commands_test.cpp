@@ -9,6 +9,7 @@
 #include "support/a7p_writer.h"
 #include "support/engine_fixtures.h"
 #include "support/run_orvane.h"
+#include "support/shell.h"
 
 namespace orvane::testing {
 namespace {
@@ -268,6 +269,24 @@ TEST_F(ProfileCommands, ControlCharactersFromAFileAreReplacedOnScreenAndKeptOnDi
   ASSERT_EQ(shown.status, 0);
   EXPECT_EQ(shown.out.find('\x1b'), std::string::npos);
   EXPECT_NE(shown.out.find("║  Bullet:        " + shown_bullet), std::string::npos) << shown.out;
+}
+
+// Both streams into one file: the stop comes after the report the command
+// printed before it, not first.
+TEST_F(ProfileCommands, StopFollowsTheReportInOneFile) {
+  write_file(home_.path() / "rifle.a7p", a7p::file_of_profile(a7p::g1_profile()));
+  write_file(store(), "a plain file where the store folder belongs");
+  const std::string home = home_.path().string();
+  const ShellRun run = run_shell("cd '" + home + "' && HOME='" + home + "' XDG_CACHE_HOME='" + home + "/.cache' '" +
+                                 orvane_binary() + "' profile import rifle.a7p > both.txt 2>&1");
+  EXPECT_EQ(run.status, 1) << run.out;
+  const std::string both = read_file(home_.path() / "both.txt");
+  const std::size_t report = both.find("Imported fields:");
+  const std::size_t stop = both.find("Error: ");
+  ASSERT_NE(report, std::string::npos) << both;
+  ASSERT_NE(stop, std::string::npos) << both;
+  EXPECT_LT(report, stop) << both;
+  EXPECT_EQ(both.find('\n', stop), both.size() - 1) << "the stop is the last line\n" << both;
 }
 
 // What the profile handler prints, stores and stops with, one step after
