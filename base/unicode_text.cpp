@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-#include "base/text_format.h"
 #include "base/upper_case_table.h"
 
 namespace orvane::cli {
@@ -224,12 +223,6 @@ std::string to_utf8_lossy(std::string_view text) {
     }
   }
   return out;
-}
-
-std::string replace_control_characters(std::string_view text) {
-  // Once the text is well-formed, its control characters are exactly the
-  // ones printable_text replaces.
-  return printable_text(to_utf8_lossy(text));
 }
 
 }  // namespace orvane::cli

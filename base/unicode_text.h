@@ -42,10 +42,4 @@ void append_utf8(std::string& out, std::uint32_t code_point);
 // counts as one unit of its own value).
 std::vector<std::uint32_t> code_points(std::string_view text);
 
-// The text with every control character (C0, DEL and C1), every
-// bidirectional control and every ill-formed byte replaced by U+FFFD, so
-// that text read from a file cannot drive the terminal it is printed on:
-// printable_text (base/text_format.h) of the to_utf8_lossy form.
-std::string replace_control_characters(std::string_view text);
-
 }  // namespace orvane::cli

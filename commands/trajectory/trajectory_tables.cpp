@@ -6,7 +6,6 @@
 #include "base/command_units.h"
 #include "base/std_streams.h"
 #include "base/text_format.h"
-#include "base/unicode_text.h"
 #include "base/unit_factors.h"
 #include "base/whole_file.h"
 #include "commands/bc_table_segments.h"
@@ -99,11 +98,8 @@ std::optional<TableCorrection> correct_by_bc5d_table(const Bc5dSource& source, c
   std::ostream& err = standard_error();
   if (auto table = manager.get_table(shot.caliber_in)) {
     const bc_table_5d::Bc5dTable& found = **table;
-    // The label comes from a file, perhaps a downloaded one: it must not
-    // reach the terminal with control characters in it.
     err << "BC5D Table: Loaded caliber " << format_fixed(found.caliber, 3) << " (v" << found.version
-        << ", API " << replace_control_characters(found.label) << ", " << found.dimensions_str()
-        << ")\n";
+        << ", API " << found.label << ", " << found.dimensions_str() << ")\n";
   }
   Bc5dSegmentRequest request;
   request.drag_type = shot.drag_type;

@@ -71,16 +71,5 @@ TEST(UnicodeText, LowerCaseOverTheLettersUpperCaseKnows) {
   }
 }
 
-const std::string kFffd = "\xEF\xBF\xBD";
-
-TEST(ReplaceControlCharacters, C0DelAndC1BecomeReplacementCharacters) {
-  EXPECT_EQ(replace_control_characters("Hornady 175gr"), "Hornady 175gr");
-  EXPECT_EQ(replace_control_characters("\x1B[2Jx\ty\x7F"), kFffd + "[2Jx" + kFffd + "y" + kFffd);
-  EXPECT_EQ(replace_control_characters("a\xC2\x9B"
-                                       "b\xC2\xA0"),
-            "a" + kFffd + "b\xC2\xA0");
-  EXPECT_EQ(replace_control_characters(std::string("\0\xFF", 2)), kFffd + kFffd);
-}
-
 }  // namespace
 }  // namespace orvane::cli
