@@ -284,7 +284,7 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
     error.got = got;
     return Err(std::move(error));
   }
-  if (auto written = io::write_file_atomically(cache_path, response->body, io::NonRegularTarget::Refuse); !written) {
+  if (auto written = io::write_file_atomically(cache_path, response->body, io::Unreplaceable::Refuse); !written) {
     return Err(error_of(Bc5dDownloadError::Kind::Io, written.error()));
   }
   progress << "Downloaded " << entry.file << " (" << response->body.size() << " bytes)\n";

@@ -75,7 +75,7 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
   record.accepted_at = std::to_string(seconds > 0 ? seconds : 0);
   record.terms_hash = terms_hash;
   const std::string text = tos_acceptance_json(record);
-  if (auto written = io::write_file_atomically(path, text, io::NonRegularTarget::Refuse); !written) {
+  if (auto written = io::write_file_atomically(path, text, io::Unreplaceable::Refuse); !written) {
     return Err("Failed to write TOS acceptance file: " + written.error());
   }
   return {};

@@ -113,7 +113,7 @@ Result<fs::path> save_profile(const ProfileData& profile) {
   auto dir = get_profiles_dir();
   if (!dir) return Err(dir.error());
   fs::path path = profile_path(*dir, profile.name);
-  if (auto written = io::write_file_atomically(path, *text, io::NonRegularTarget::Refuse); !written) {
+  if (auto written = io::write_file_atomically(path, *text, io::Unreplaceable::Refuse); !written) {
     return Err(written.error());
   }
   return path;
