@@ -66,7 +66,10 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
   if (path.has_parent_path()) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return Err("Failed to create .orvane directory: " + error.message());
+    if (error) {
+      return Err("Failed to create .orvane directory: " +
+                 io::error_naming_file(path.parent_path(), io::os_error_text(error.value())));
+    }
   }
   const std::int64_t seconds = io.seconds_since_epoch();
   TosAcceptance record;
@@ -76,7 +79,7 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
   record.terms_hash = terms_hash;
   const std::string text = tos_acceptance_json(record);
   if (auto written = io::write_file_atomically(path, text, io::Unreplaceable::Refuse); !written) {
-    return Err("Failed to write TOS acceptance file: " + written.error());
+    return Err("Failed to write TOS acceptance file: " + io::error_naming_file(path, written.error()));
   }
   return {};
 }

@@ -176,7 +176,8 @@ TEST_F(Prompt, ARefusalStaysARefusalWhenItCannotBeRecorded) {
 
   const Outcome yes = ask("yes\n");
   ASSERT_FALSE(yes.answer);
-  EXPECT_EQ(yes.answer.error().rfind("Failed to create .orvane directory: ", 0), 0u) << yes.answer.error();
+  EXPECT_EQ(yes.answer.error(), "Failed to create .orvane directory: '" + record.parent_path().string() +
+                                    "': Not a directory (os error 20)");
   EXPECT_EQ(yes.err.find("Terms of Service accepted."), std::string::npos);
 }
 
@@ -184,7 +185,8 @@ TEST_F(Prompt, UnwritableRecordFile) {
   fs::create_directories(record);  // a directory where the file should be
   const Outcome yes = ask("y\n");
   ASSERT_FALSE(yes.answer);
-  EXPECT_EQ(yes.answer.error().rfind("Failed to write TOS acceptance file: ", 0), 0u) << yes.answer.error();
+  EXPECT_EQ(yes.answer.error(),
+            "Failed to write TOS acceptance file: '" + record.string() + "': Is a directory (os error 21)");
   const Outcome no = ask("n\n");
   ASSERT_TRUE(no.answer);
   EXPECT_FALSE(*no.answer);
