@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -268,6 +269,50 @@ TEST_F(Prompt, AnswerThatCannotBeReadIsARefusal) {
   SCOPED_TRACE("read error");
   expect_refusal(ask("", io(directory)));
   ::close(directory);
+}
+
+// The answer is read up to kMaxAnswerLineBytes and no further: a longer
+// line is a refusal, and a stream that never ends neither fills the memory
+// nor keeps the prompt waiting.
+TEST_F(Prompt, TheAnswerIsReadUpToItsCap) {
+  const std::string padding(kMaxAnswerLineBytes - 2, ' ');
+  const struct {
+    const char* name;
+    std::string input;
+    bool yes;
+  } cases[] = {
+      {"a yes that fills the line", padding + "y\n", true},
+      {"one byte more", padding + " y\n", false},
+      {"a line of y", std::string(kMaxAnswerLineBytes + 1, 'y') + "\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = ask(c.input);
+    ASSERT_TRUE(outcome.answer) << outcome.answer.error();
+    EXPECT_EQ(*outcome.answer, c.yes);
+  }
+
+  // Streams that do not end while the prompt reads: /dev/zero, and a pipe
+  // of y whose writer stays. Each is asked in a forked child that an alarm
+  // ends, should the prompt read on, so the test fails instead of hanging.
+  const int zero = ::open("/dev/zero", O_RDONLY);
+  ASSERT_GE(zero, 0);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string ys(2 * kMaxAnswerLineBytes, 'y');
+  ASSERT_EQ(::write(ends[1], ys.data(), ys.size()), static_cast<ssize_t>(ys.size()));
+  for (const int endless : {zero, ends[0]}) {
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          const Outcome outcome = ask("", io(endless));
+          std::_Exit(outcome.answer && !*outcome.answer ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  ::close(zero);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 TEST(EnsureTosAccepted, CurrentAcceptanceAsksNothing) {
