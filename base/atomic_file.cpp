@@ -41,8 +41,10 @@ Result<LinkEnd> follow_links(fs::path path) {
   return Err(os_error_text(ELOOP));
 }
 
-Result<void> write_in_place(const fs::path& path, std::string_view bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+// `extra_flags` is O_TRUNC for a regular file, so that no byte of the old
+// content is left after the new.
+Result<void> write_in_place(const fs::path& path, std::string_view bytes, int extra_flags = 0) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | extra_flags);
   if (fd < 0) return os_failure(errno);
   const bool written = write_all(fd, bytes);
   const int write_error = errno;
@@ -57,16 +59,28 @@ mode_t new_file_mode() {
   return 0666 & ~mask;
 }
 
-Result<void> replace_regular_file(const fs::path& path, const std::optional<struct stat>& old,
-                                  std::string_view bytes) {
+// Why a replacement failed: the system's error number, and whether it was
+// the directory that refused, for want of permission, to take the temporary
+// file or to have it renamed over the path.
+struct ReplaceFailure {
+  int error_number = 0;
+  bool directory_refused = false;
+};
+
+ErrValue<ReplaceFailure> directory_failure(int error_number) {
+  return Err(ReplaceFailure{error_number, error_number == EACCES || error_number == EPERM});
+}
+
+Result<void, ReplaceFailure> replace_regular_file(const fs::path& path, const std::optional<struct stat>& old,
+                                                  std::string_view bytes) {
   const fs::path directory = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::string temporary = (directory / kTemporaryNamePattern).string();
   const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) return os_failure(errno);
+  if (fd < 0) return directory_failure(errno);
   const auto fail = [&](int error_number) {
     ::close(fd);
     ::unlink(temporary.c_str());
-    return os_failure(error_number);
+    return Err(ReplaceFailure{error_number});
   };
   // The owner first, as a change of owner may clear mode bits. Keeping it
   // needs privileges the process may lack; the file then belongs to this
@@ -82,12 +96,12 @@ Result<void> replace_regular_file(const fs::path& path, const std::optional<stru
   if (::close(fd) != 0) {
     const int error_number = errno;
     ::unlink(temporary.c_str());
-    return os_failure(error_number);
+    return Err(ReplaceFailure{error_number});
   }
   if (::rename(temporary.c_str(), path.c_str()) != 0) {
     const int error_number = errno;
     ::unlink(temporary.c_str());
-    return os_failure(error_number);
+    return directory_failure(error_number);
   }
   return {};
 }
@@ -95,11 +109,11 @@ Result<void> replace_regular_file(const fs::path& path, const std::optional<stru
 }  // namespace
 
 Result<void> write_file_atomically(const fs::path& path, std::string_view bytes,
-                                   NonRegularTarget non_regular) {
+                                   Unreplaceable unreplaceable) {
   // What is neither nothing nor a regular file, by whose file it is.
   const auto write_other = [&](mode_t mode) -> Result<void> {
     if (S_ISDIR(mode)) return os_failure(EISDIR);
-    if (non_regular == NonRegularTarget::Refuse) {
+    if (unreplaceable == Unreplaceable::Refuse) {
       return Err(quoted_path(path) + " exists and is not a regular file");
     }
     return write_in_place(path, bytes);
@@ -112,7 +126,13 @@ Result<void> write_file_atomically(const fs::path& path, std::string_view bytes,
   if (!end) return Err(std::move(end).error());
   // Something else may have taken the path's place since it was examined.
   if (end->status && !S_ISREG(end->status->st_mode)) return write_other(end->status->st_mode);
-  return replace_regular_file(end->path, end->status, bytes);
+  auto replaced = replace_regular_file(end->path, end->status, bytes);
+  if (replaced) return {};
+  const ReplaceFailure& failure = replaced.error();
+  if (failure.directory_refused && end->status && unreplaceable == Unreplaceable::WriteInPlace) {
+    return write_in_place(end->path, bytes, O_TRUNC);
+  }
+  return os_failure(failure.error_number);
 }
 
 }  // namespace orvane::io

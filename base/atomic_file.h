@@ -16,15 +16,23 @@
 //   21)".
 // - anything else (a device, a named pipe) depends on whose file it is:
 //   - a file the program keeps as its own (a saved profile, the consent
-//     record, a cached table; NonRegularTarget::Refuse) is refused at once
+//     record, a cached table; Unreplaceable::Refuse) is refused at once
 //     with "'PATH' exists and is not a regular file", and nothing changes:
 //     a named pipe there must not stall the program, nor a device take what
 //     the program means to keep;
-//   - an output the user named (the dope card; NonRegularTarget::
-//     WriteInPlace) gets the bytes in place, as any open file would. The
-//     path is opened as given, so that /dev/stdout reaches whatever standard
-//     output is (a pipe included); a named pipe waits for its reader, as it
-//     would for any writer.
+//   - an output the user named (the dope card; Unreplaceable::WriteInPlace)
+//     gets the bytes in place, as any open file would. The path is opened as
+//     given, so that /dev/stdout reaches whatever standard output is (a pipe
+//     included); a named pipe waits for its reader, as it would for any
+//     writer.
+// A regular file whose directory refuses the replacement for want of
+// permission (EACCES or EPERM making the temporary file or renaming it: a
+// read-only directory, another user's file in a sticky one such as /tmp)
+// goes the same two ways. A file of the program's own keeps its old content
+// and the error is returned. An output the user named is truncated and
+// written in place when the user may write the file itself: the user asked
+// for that file to hold the card, and the directory is not theirs to
+// change. Only then does a failed write lose the old content.
 // The error is the operating system's text ("Permission denied (os error
 // 13)").
 #pragma once
@@ -44,9 +52,11 @@ inline constexpr std::string_view kTemporaryNamePattern = ".orvane-XXXXXX";
 // own limit).
 inline constexpr int kMaxSymlinkLevels = 40;
 
-enum class NonRegularTarget { Refuse, WriteInPlace };
+// What becomes of a path that cannot be replaced whole: a device, a named
+// pipe, or a regular file in a directory that refuses the replacement.
+enum class Unreplaceable { Refuse, WriteInPlace };
 
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
-                                   NonRegularTarget non_regular);
+                                   Unreplaceable unreplaceable);
 
 }  // namespace orvane::io

@@ -284,8 +284,8 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
     error.got = got;
     return Err(std::move(error));
   }
-  if (auto written = io::write_file_atomically(cache_path, response->body, io::NonRegularTarget::Refuse); !written) {
-    return Err(error_of(Bc5dDownloadError::Kind::Io, written.error()));
+  if (auto written = io::write_file_atomically(cache_path, response->body, io::Unreplaceable::Refuse); !written) {
+    return Err(error_of(Bc5dDownloadError::Kind::Io, io::error_naming_file(cache_path, written.error())));
   }
   progress << "Downloaded " << entry.file << " (" << response->body.size() << " bytes)\n";
   return cache_path;

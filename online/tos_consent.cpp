@@ -28,14 +28,18 @@ constexpr const char* kRule = "=================================================
 
 // One line of standard input up to and including its line feed, or up to the
 // end of input (empty when the input had already ended). Nothing when the
-// answer cannot be read: a read error, or a line that is not UTF-8. The
-// question has been asked by then, so an unreadable answer is no consent,
-// never a failed check that a caller may treat as "could not ask, send
-// anyway".
+// answer cannot be read: a read error, a line that is not UTF-8, or one that
+// has not ended within kMaxAnswerLineBytes, where reading stops (an endless
+// stream such as /dev/zero must neither fill the memory nor keep the
+// program waiting). The question has been asked by then, so an unreadable
+// answer is no consent, never a failed check that a caller may treat as
+// "could not ask, send anyway". One byte per read, so that nothing past the
+// answer is taken from standard input.
 std::optional<std::string> read_answer_line(int fd) {
   std::string line;
   char byte = 0;
   while (true) {
+    if (line.size() == kMaxAnswerLineBytes) return std::nullopt;
     auto n = io::read_some(fd, &byte, 1);
     if (!n) return std::nullopt;
     if (*n == 0) break;
@@ -66,7 +70,10 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
   if (path.has_parent_path()) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return Err("Failed to create .orvane directory: " + error.message());
+    if (error) {
+      return Err("Failed to create .orvane directory: " +
+                 io::error_naming_file(path.parent_path(), io::os_error_text(error.value())));
+    }
   }
   const std::int64_t seconds = io.seconds_since_epoch();
   TosAcceptance record;
@@ -75,8 +82,8 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
   record.accepted_at = std::to_string(seconds > 0 ? seconds : 0);
   record.terms_hash = terms_hash;
   const std::string text = tos_acceptance_json(record);
-  if (auto written = io::write_file_atomically(path, text, io::NonRegularTarget::Refuse); !written) {
-    return Err("Failed to write TOS acceptance file: " + written.error());
+  if (auto written = io::write_file_atomically(path, text, io::Unreplaceable::Refuse); !written) {
+    return Err("Failed to write TOS acceptance file: " + io::error_naming_file(path, written.error()));
   }
   return {};
 }

@@ -13,7 +13,8 @@
 // prints them exactly as received, reads one line from standard input and
 // takes "y" or "yes" (white space trimmed, any letter case) as a yes and
 // anything else, an empty line and the end of input included, as a no. An
-// answer that cannot be read (a read error, a line that is not UTF-8) is a
+// answer that cannot be read (a read error, a line that is not UTF-8, a line
+// that has not ended within kMaxAnswerLineBytes, where reading stops) is a
 // no as well: once the question is on screen, only a readable yes is
 // consent. The answer is recorded either way, written whole in one rename. A failure
 // before the question (fetching or reading the terms) is an error and asks
@@ -49,6 +50,9 @@ inline constexpr std::string_view kTermsUrl = "https://orvane.app/terms.txt";
 inline constexpr std::chrono::seconds kTermsTimeLimit{10};
 // Consent records are a few hundred bytes; anything far larger is not one.
 inline constexpr std::size_t kConsentRecordLimitBytes = 64 * 1024;
+// The answer line, its line feed included, is read up to this many bytes;
+// "yes" with room for any white space a hand would type around it.
+inline constexpr std::size_t kMaxAnswerLineBytes = 4 * 1024;
 
 struct TosAcceptance {
   bool accepted = false;

@@ -28,7 +28,7 @@ fs::path profile_path(const fs::path& dir, std::string_view name) {
 
 Result<ProfileData> read_profile_file(const fs::path& path) {
   auto text = io::read_regular_file(path, kMaxProfileFileBytes);
-  if (!text) return Err(text.error());
+  if (!text) return Err(io::error_naming_file(path, text.error()));
   if (json_io::find_invalid_utf8(*text)) return Err("stream did not contain valid UTF-8");
   return profile_from_json(*text);
 }
@@ -82,7 +82,7 @@ Result<fs::path> get_profiles_dir() {
   fs::path dir = *home / ".orvane" / "profiles";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return Err(io::os_error_text(ec.value()));
+  if (ec) return Err(io::error_naming_file(dir, io::os_error_text(ec.value())));
   return dir;
 }
 
@@ -113,8 +113,8 @@ Result<fs::path> save_profile(const ProfileData& profile) {
   auto dir = get_profiles_dir();
   if (!dir) return Err(dir.error());
   fs::path path = profile_path(*dir, profile.name);
-  if (auto written = io::write_file_atomically(path, *text, io::NonRegularTarget::Refuse); !written) {
-    return Err(written.error());
+  if (auto written = io::write_file_atomically(path, *text, io::Unreplaceable::Refuse); !written) {
+    return Err(io::error_naming_file(path, written.error()));
   }
   return path;
 }
@@ -178,18 +178,19 @@ Result<std::vector<ProfileData>> list_profiles() {
   auto dir = get_profiles_dir();
   if (!dir) return Err(dir.error());
   std::error_code ec;
+  const auto listing_error = [&] { return Err(io::error_naming_file(*dir, io::os_error_text(ec.value()))); };
   fs::directory_iterator it(*dir, ec);
-  if (ec) return Err(io::os_error_text(ec.value()));
+  if (ec) return listing_error();
   std::vector<ProfileData> profiles;
   for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) return Err(io::os_error_text(ec.value()));
+    if (ec) return listing_error();
     const fs::path& path = it->path();
     // ".json" alone has no extension: a file name's leading dot is not one.
     if (path.extension() != kProfileExtension) continue;
     auto profile = read_profile_file(path);
     if (profile) profiles.push_back(std::move(*profile));
   }
-  if (ec) return Err(io::os_error_text(ec.value()));
+  if (ec) return listing_error();
   std::stable_sort(profiles.begin(), profiles.end(),
                    [](const ProfileData& a, const ProfileData& b) { return a.name < b.name; });
   return profiles;
@@ -202,7 +203,7 @@ Result<void> delete_profile(std::string_view name) {
   const fs::path path = profile_path(*dir, name);
   std::error_code ec;
   if (!fs::exists(path, ec) || ec) return Err("Profile '" + std::string(name) + "' not found.");
-  if (::unlink(path.c_str()) != 0) return Err(io::os_error_text(errno));
+  if (::unlink(path.c_str()) != 0) return Err(io::error_naming_file(path, io::os_error_text(errno)));
   return {};
 }
 

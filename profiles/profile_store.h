@@ -19,7 +19,9 @@
 // else out without a word, as it does with files it cannot read, and
 // loading refuses it with an error naming the path (base/whole_file.h).
 // Errors are message texts: the store's own ("Profile 'x' not found. ..."),
-// the JSON reader's (with line and column) or the operating system's.
+// the JSON reader's (with line and column) or the operating system's, which
+// names the file or the store's directory it is about ("'PATH': Is a
+// directory (os error 21)").
 #pragma once
 
 #include <cstddef>

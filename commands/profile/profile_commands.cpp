@@ -151,12 +151,12 @@ CommandOutcome run_import(ProfileImport&& command) {
   }
   auto imported = map_a7p_to_profile(*document, name_override);
   if (!imported) return Err(ProgramError(imported.error()));
-  // A profile the store would refuse (one too large to load again) is
-  // refused before the report too, so that a dry run refuses it as well.
-  if (auto ok = check_profile_saveable(imported->profile); !ok) return Err(ProgramError(ok.error()));
   standard_output() << render_import_report(imported->report);
   if (command.dry_run) {
     standard_output() << "\nDry run — nothing saved.\n";
+    // A profile the store would refuse (one too large to load again) is
+    // shown, then refused as the real import would refuse it.
+    if (auto ok = check_profile_saveable(imported->profile); !ok) return Err(ProgramError(ok.error()));
     return 0;
   }
   auto path = save_profile(imported->profile);

@@ -5,7 +5,9 @@
 // confirms on standard error; `import` reads an .a7p file (at most
 // kMaxFileBytes), refuses a checksum mismatch under --strict, checks the
 // profile name against the store's rules, prints the mapping report and
-// saves the metric profile unless --dry-run; `list` prints a table of every
+// saves the metric profile unless --dry-run (a dry run of a profile the
+// store would refuse prints its report, then fails with the refusal the
+// real import meets); `list` prints a table of every
 // profile; `show` prints one profile in a framed box with the unit labels of
 // its own unit system; `delete` removes one and confirms on standard error.
 // Store errors become the error of the run. Texts read from profile files

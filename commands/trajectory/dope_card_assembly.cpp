@@ -86,7 +86,7 @@ Result<void, ProgramError> write_dope_card(const TrajectoryConfig& config,
   const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
   // The card goes to the path the user named, a device or a pipe included
   // (--output-file /dev/stdout); a failure names that path.
-  if (auto written = io::write_file_atomically(*metadata.output_file, bytes, io::NonRegularTarget::WriteInPlace);
+  if (auto written = io::write_file_atomically(*metadata.output_file, bytes, io::Unreplaceable::WriteInPlace);
       !written) {
     return Err(ProgramError(io::error_naming_file(*metadata.output_file, written.error())));
   }

@@ -8,7 +8,10 @@
 // regular file is renamed over it, so a failed write never leaves half a
 // card or destroys an earlier one; through a symbolic link the file it
 // points to gets the card and the link stays; a device or a named pipe is
-// written in place, never replaced by a file.
+// written in place, never replaced by a file. An earlier card the user may
+// write in a directory the user may not change (read-only, or sticky with
+// another user's card) cannot be replaced: it is truncated and written in
+// place, and only there a failed write does not keep the earlier card.
 #pragma once
 
 #include <filesystem>

@@ -251,7 +251,7 @@ Result<std::vector<unsigned char>> find_font_file(std::string_view name) {
     // The first candidate that exists decides: one that is not a usable
     // file is an error, not a reason to look further.
     auto bytes = io::read_regular_file(candidate, kMaxFontFileBytes);
-    if (!bytes) return Err(std::move(bytes).error());
+    if (!bytes) return Err(io::error_naming_file(candidate, bytes.error()));
     return std::vector<unsigned char>(bytes->begin(), bytes->end());
   }
   std::span<const unsigned char> builtin;

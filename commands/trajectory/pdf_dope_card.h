@@ -57,7 +57,8 @@ float font_size_preset_scale(FontSizePreset preset);
 // ../fonts), else the built-in copy for the two card fonts, else
 // "Font {} not found". A candidate that exists but cannot be used is an
 // error, not a fall-back: one that cannot be read, is not a regular file (a
-// named pipe, a link to /dev/zero) or holds more than 64 MiB.
+// named pipe, a link to /dev/zero) or holds more than 64 MiB. The error
+// names the file ("'PATH': Permission denied (os error 13)").
 Result<std::vector<unsigned char>> find_font_file(std::string_view name);
 
 // The layout quantities of one card, in single precision as printed.

@@ -2,6 +2,7 @@
 // (regular file, link, pipe), the guarded reader refuses what is not a
 // regular file of bounded size without blocking.
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -54,8 +55,8 @@ void expect_only(const fs::path& directory, std::set<std::string> names) {
   EXPECT_EQ(found, names);
 }
 
-constexpr NonRegularTarget kRefuse = NonRegularTarget::Refuse;
-constexpr NonRegularTarget kInPlace = NonRegularTarget::WriteInPlace;
+constexpr Unreplaceable kRefuse = Unreplaceable::Refuse;
+constexpr Unreplaceable kInPlace = Unreplaceable::WriteInPlace;
 
 class AtomicWrite : public ::testing::Test {
  protected:
@@ -158,10 +159,10 @@ TEST_F(AtomicWrite, AFileOfTheProgramsOwnThatIsAPipeIsRefusedAtOnce) {
   expect_only(dir_.path(), {"tos.json", "link.json"});
 }
 
-class AtomicWriteFailure : public AtomicWrite, public ::testing::WithParamInterface<NonRegularTarget> {};
+class AtomicWriteFailure : public AtomicWrite, public ::testing::WithParamInterface<Unreplaceable> {};
 
 TEST_P(AtomicWriteFailure, LeavesNothingBehind) {
-  const NonRegularTarget policy = GetParam();
+  const Unreplaceable policy = GetParam();
   fs::create_directories(at("folder"));
   auto directory = write_file_atomically(at("folder"), "x", policy);
   ASSERT_FALSE(directory.ok());
@@ -181,7 +182,7 @@ TEST_P(AtomicWriteFailure, LeavesNothingBehind) {
   ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
   const rlimit limit{4096, 4096};
   ::setrlimit(RLIMIT_FSIZE, &limit);
-  const auto written = write_file_atomically(path, bytes, NonRegularTarget::Refuse);
+  const auto written = write_file_atomically(path, bytes, Unreplaceable::Refuse);
   std::fputs(written.ok() ? "written" : written.error().c_str(), stderr);
   std::_Exit(written.ok() ? 1 : 0);
 }
@@ -197,8 +198,62 @@ TEST_F(AtomicWrite, AWriteCutOffMidwayRemovesItsTemporaryFileAndKeepsTheOldOne) 
   expect_only(dir_.path(), {"card.pdf"});
 }
 
+// In a forked child: gives up root for an ordinary user (a test run without
+// root is held by permission bits already), writes `bytes` to `path`,
+// reports the outcome on standard error, "written" or the error, and exits 0.
+[[noreturn]] void write_without_root(const fs::path& path, const std::string& bytes, Unreplaceable unreplaceable) {
+  if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(testing::kUnprivilegedId) != 0 ||
+                           ::setuid(testing::kUnprivilegedId) != 0)) {
+    std::fputs("could not give up root", stderr);
+    std::_Exit(1);
+  }
+  const auto written = write_file_atomically(path, bytes, unreplaceable);
+  std::fputs(written.ok() ? "written" : written.error().c_str(), stderr);
+  std::_Exit(0);
+}
+
+// A file the writer may write in a directory it may not change: a read-only
+// directory, and a sticky world-writable one holding another user's file
+// (as in /tmp). An output the user named is written in place and cut to its
+// new length; a file of the program's own keeps its content and the error.
+TEST_F(AtomicWrite, AFileWhoseDirectoryRefusesTheReplacement) {
+  const bool root = ::geteuid() == 0;
+  fs::permissions(dir_.path(), fs::perms(0755));
+  const std::string old_content = "the old content, longer than the new";
+  const struct {
+    const char* directory;
+    mode_t mode;
+    Unreplaceable unreplaceable;
+    const char* outcome;
+    std::string content;
+  } cases[] = {
+      {"read-only", 0555, kInPlace, "written", "new"},
+      {"read-only", 0555, kRefuse, "Permission denied \\(os error 13\\)", old_content},
+      {"sticky", 01777, kInPlace, "written", "new"},
+      {"sticky", 01777, kRefuse, "Operation not permitted \\(os error 1\\)", old_content},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.directory) + (c.unreplaceable == kRefuse ? ", refused" : ", in place"));
+    if ((c.mode & S_ISVTX) != 0 && !root) {
+      std::printf("skipped: another user's file in a sticky directory needs root to be made\n");
+      continue;
+    }
+    const fs::path directory = at(c.directory + std::to_string(++made));
+    fs::create_directories(directory);
+    std::ofstream(directory / "card.pdf") << old_content;
+    ASSERT_EQ(::chmod((directory / "card.pdf").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(directory.c_str(), c.mode), 0);
+    EXPECT_EXIT(write_without_root(directory / "card.pdf", "new", c.unreplaceable), ::testing::ExitedWithCode(0),
+                c.outcome);
+    EXPECT_EQ(contents(directory / "card.pdf"), c.content);
+    expect_only(directory, {"card.pdf"});
+    ::chmod(directory.c_str(), 0755);  // so that the test's directory can be removed
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(EitherKindOfFile, AtomicWriteFailure,
-                         ::testing::Values(NonRegularTarget::Refuse, NonRegularTarget::WriteInPlace));
+                         ::testing::Values(Unreplaceable::Refuse, Unreplaceable::WriteInPlace));
 
 class RegularFileRead : public ::testing::Test {
  protected:

@@ -196,7 +196,7 @@ TEST(FindFontFile, BuiltInFallbackFilesAndReadErrors) {
   fs::create_directories("fonts/LiberationSans-Regular.ttf");
   auto unreadable = find_font_file("LiberationSans-Regular");
   ASSERT_FALSE(unreadable.ok());
-  EXPECT_NE(unreadable.error().find("os error"), std::string::npos);
+  EXPECT_EQ(unreadable.error(), "'./fonts/LiberationSans-Regular.ttf': Is a directory (os error 21)");
 
   // A named pipe would block the card for ever: it is refused, not waited
   // on, and not passed over for the built-in copy either.

@@ -1,6 +1,9 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,47 @@ TEST_F(DopeCardCommand, WhatTheOutputPathNamesStaysWhatItIs) {
   RunResult named = run_orvane(home_, card_command(longest, 300));
   ASSERT_EQ(named.status, 0) << named.err;
   EXPECT_TRUE(fs::is_regular_file(longest));
+}
+
+// A card the user may write in a directory the user may not change: a
+// writable card in a read-only directory, and another user's 0666 card in a
+// sticky 1777 directory (as in /tmp). The card cannot be replaced, so it is
+// written in place, the old bytes cut off. The program runs as a user other
+// than the one who made the directories.
+TEST_F(DopeCardCommand, ACardInADirectoryTheUserMayNotChangeIsWrittenInPlace) {
+  const bool root = ::geteuid() == 0;
+  fs::permissions(home_.path(), fs::perms(0755));
+  const struct {
+    const char* directory;
+    fs::perms mode;
+  } cases[] = {{"read-only", fs::perms(0555)}, {"sticky", fs::perms(01777)}};
+  const std::string old_card(1 << 20, 'x');  // longer than any card
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.directory);
+    if (c.mode == fs::perms(01777) && !root) {
+      std::printf("skipped the sticky directory: another user's card needs root to be made\n");
+      continue;
+    }
+    const fs::path directory = home_.path() / c.directory;
+    fs::create_directories(directory);
+    const fs::path card = directory / "shared.pdf";
+    std::ofstream(card) << old_card;
+    fs::permissions(card, fs::perms(0666));
+    fs::permissions(directory, c.mode);
+    RunOptions options;
+    options.working_directory = home_.path();
+    options.without_root = true;
+    RunResult r = run_orvane(home_, card_command(fs::path(c.directory) / "shared.pdf", 300), options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("PDF dope card written to: " + std::string(c.directory) + "/shared.pdf\n", 0), 0u)
+        << r.err;
+    std::ifstream in(card, std::ios::binary);
+    const std::string written(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(written.substr(0, 5), "%PDF-");
+    EXPECT_LT(written.size(), old_card.size()) << "the old card is cut off";
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory), fs::directory_iterator()), 1);
+    fs::permissions(directory, fs::perms(0755));
+  }
 }
 
 }  // namespace

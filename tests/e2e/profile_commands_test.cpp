@@ -345,7 +345,7 @@ TEST_F(ProfileCommands, RefusalsWriteNothing) {
 }
 
 // Twenty thousand BC rows make a file the store could not load again: the
-// import refuses it before its report, dry run or not, and stores nothing.
+// import prints its report, then refuses, dry run or not, and stores nothing.
 TEST_F(ProfileCommands, AnImportTooLargeToLoadAgainIsRefused) {
   std::string profile = a7p::base_profile("rows") + a7p::varint_field(24, 0);
   for (int i = 0; i < 20000; ++i) profile += a7p::coef_row(4501 + i % 1000, 8001 - i % 5000);
@@ -360,7 +360,9 @@ TEST_F(ProfileCommands, AnImportTooLargeToLoadAgainIsRefused) {
     EXPECT_EQ(imported.err.rfind("Error: \"Profile 'rows' cannot be saved: its file would be ", 0), 0u) << imported.err;
     EXPECT_NE(imported.err.find(" bytes, more than the 1048576 bytes a saved profile may have\"\n"), std::string::npos)
         << imported.err;
-    EXPECT_EQ(imported.out, "");
+    EXPECT_EQ(imported.out.rfind("Imported fields:\n", 0), 0u) << imported.out;
+    EXPECT_EQ(imported.out.ends_with("\n\nDry run — nothing saved.\n"), dry_run) << imported.out;
+    EXPECT_EQ(imported.out.find("Saved profile"), std::string::npos);
   }
   EXPECT_TRUE(!fs::exists(store()) || fs::is_empty(store()));
 }

@@ -182,6 +182,16 @@ TEST_F(Downloader, ANamedPipeInPlaceOfTheCachedTableIsRefusedAndKept) {
   EXPECT_TRUE(fs::is_fifo(pipe));
 }
 
+TEST_F(Downloader, ADirectoryInPlaceOfTheCachedTableIsNamedInTheError) {
+  publish_table();
+  const fs::path table_path = cache / "bc5d_308.bin";
+  fs::create_directories(table_path);
+  const Outcome outcome = fetch();
+  ASSERT_FALSE(outcome.path);
+  EXPECT_EQ(outcome.path.error().display(), "IO error: '" + table_path.string() + "': Is a directory (os error 21)");
+  EXPECT_TRUE(fs::is_directory(table_path));
+}
+
 TEST_F(Downloader, GzipBodyIsCheckedDecoded) {
   publish_table();
   StubResponse zipped;

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -176,7 +177,8 @@ TEST_F(Prompt, ARefusalStaysARefusalWhenItCannotBeRecorded) {
 
   const Outcome yes = ask("yes\n");
   ASSERT_FALSE(yes.answer);
-  EXPECT_EQ(yes.answer.error().rfind("Failed to create .orvane directory: ", 0), 0u) << yes.answer.error();
+  EXPECT_EQ(yes.answer.error(), "Failed to create .orvane directory: '" + record.parent_path().string() +
+                                    "': Not a directory (os error 20)");
   EXPECT_EQ(yes.err.find("Terms of Service accepted."), std::string::npos);
 }
 
@@ -184,7 +186,8 @@ TEST_F(Prompt, UnwritableRecordFile) {
   fs::create_directories(record);  // a directory where the file should be
   const Outcome yes = ask("y\n");
   ASSERT_FALSE(yes.answer);
-  EXPECT_EQ(yes.answer.error().rfind("Failed to write TOS acceptance file: ", 0), 0u) << yes.answer.error();
+  EXPECT_EQ(yes.answer.error(),
+            "Failed to write TOS acceptance file: '" + record.string() + "': Is a directory (os error 21)");
   const Outcome no = ask("n\n");
   ASSERT_TRUE(no.answer);
   EXPECT_FALSE(*no.answer);
@@ -266,6 +269,50 @@ TEST_F(Prompt, AnswerThatCannotBeReadIsARefusal) {
   SCOPED_TRACE("read error");
   expect_refusal(ask("", io(directory)));
   ::close(directory);
+}
+
+// The answer is read up to kMaxAnswerLineBytes and no further: a longer
+// line is a refusal, and a stream that never ends neither fills the memory
+// nor keeps the prompt waiting.
+TEST_F(Prompt, TheAnswerIsReadUpToItsCap) {
+  const std::string padding(kMaxAnswerLineBytes - 2, ' ');
+  const struct {
+    const char* name;
+    std::string input;
+    bool yes;
+  } cases[] = {
+      {"a yes that fills the line", padding + "y\n", true},
+      {"one byte more", padding + " y\n", false},
+      {"a line of y", std::string(kMaxAnswerLineBytes + 1, 'y') + "\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = ask(c.input);
+    ASSERT_TRUE(outcome.answer) << outcome.answer.error();
+    EXPECT_EQ(*outcome.answer, c.yes);
+  }
+
+  // Streams that do not end while the prompt reads: /dev/zero, and a pipe
+  // of y whose writer stays. Each is asked in a forked child that an alarm
+  // ends, should the prompt read on, so the test fails instead of hanging.
+  const int zero = ::open("/dev/zero", O_RDONLY);
+  ASSERT_GE(zero, 0);
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string ys(2 * kMaxAnswerLineBytes, 'y');
+  ASSERT_EQ(::write(ends[1], ys.data(), ys.size()), static_cast<ssize_t>(ys.size()));
+  for (const int endless : {zero, ends[0]}) {
+    EXPECT_EXIT(
+        {
+          ::alarm(10);
+          const Outcome outcome = ask("", io(endless));
+          std::_Exit(outcome.answer && !*outcome.answer ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  ::close(zero);
+  ::close(ends[0]);
+  ::close(ends[1]);
 }
 
 TEST(EnsureTosAccepted, CurrentAcceptanceAsksNothing) {

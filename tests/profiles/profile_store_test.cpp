@@ -1,7 +1,10 @@
 #include "profiles/profile_store.h"
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -271,6 +274,30 @@ TEST_F(ProfileStoreTest, ARecordTooLargeToLoadIsNeverSaved) {
   ASSERT_EQ(profile_to_json(large).size(), kMaxProfileFileBytes);
   ASSERT_TRUE(save_profile(large).ok());
   EXPECT_EQ(load_profile("large").value(), large);
+}
+
+// Saves `profile` with files limited to 100 bytes, as on a full disk,
+// prints the outcome on standard error and ends the process: 0 when the
+// save failed.
+[[noreturn]] void save_into_a_full_store(const ProfileData& profile) {
+  ::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG instead of ending the process
+  const rlimit limit{100, 100};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+  const auto saved = save_profile(profile);
+  std::fputs(saved.ok() ? "saved" : saved.error().c_str(), stderr);
+  std::_Exit(saved.ok() ? 1 : 0);
+}
+
+// The limit is lowered in a forked child only.
+TEST_F(ProfileStoreTest, ASaveThatRunsOutOfRoomNamesTheFileAndKeepsTheOldOne) {
+  ASSERT_TRUE(save_profile(profile("p")).ok());
+  const auto before = fs::file_size(store() / "p.json");
+  ProfileData longer = profile("p");
+  longer.bullet_name = std::string(200, 'b');
+  EXPECT_EXIT(save_into_a_full_store(longer), ::testing::ExitedWithCode(0),
+              "'" + (store() / "p.json").string() + "': File too large \\(os error 27\\)");
+  EXPECT_EQ(fs::file_size(store() / "p.json"), before);
+  EXPECT_EQ(load_profile("p").value(), profile("p"));
 }
 
 TEST_F(ProfileStoreTest, NonFiniteRecordIsRefusedAndTheOldFileKept) {

@@ -1,6 +1,7 @@
 #include "support/run_orvane.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -78,6 +79,16 @@ RunResult run_orvane(const TempHome& home, const std::vector<std::string>& args,
     close(out_pipe[0]); close(out_pipe[1]);
     close(err_pipe[0]); close(err_pipe[1]);
     if (chdir(cwd.c_str()) != 0) _exit(126);
+    if (options.without_root && geteuid() == 0) {
+      // Opened while still root: the build tree may be closed to nobody.
+      const int program = open(binary.c_str(), O_RDONLY | O_CLOEXEC);
+      if (program < 0 || setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 ||
+          setuid(kUnprivilegedId) != 0) {
+        _exit(125);
+      }
+      fexecve(program, argv.data(), envp.data());
+      _exit(127);
+    }
     execve(binary.c_str(), argv.data(), envp.data());
     _exit(127);
   }

@@ -34,7 +34,15 @@ struct RunOptions {
   std::string stdin_text;
   std::filesystem::path working_directory;       // empty: the home directory
   std::map<std::string, std::string> extra_env;  // added to / overriding the environment
+  // Runs the program as user nobody when the tests run as root, so that
+  // permission bits stop it as they stop any user (a test run by another
+  // user is stopped by them already). The binary is opened before root is
+  // given up; the home directory must be open to nobody.
+  bool without_root = false;
 };
+
+// The user (and group) that RunOptions::without_root runs the program as.
+inline constexpr unsigned kUnprivilegedId = 65534;
 
 // Runs `orvane args...` with HOME=home and XDG_CACHE_HOME=home/.cache. Runs
 // may be made from several threads at once.
