@@ -81,8 +81,6 @@ BallisticInputs shot_projectile_inputs(const TrajectoryConfig& config) {
   inputs.muzzle_velocity = config.velocity;
   inputs.bullet_diameter = config.diameter;
   inputs.bullet_length = config.bullet_length;
-  inputs.caliber_inches = config.diameter / kMetresPerInch;
-  inputs.weight_grains = config.mass / kKgPerGrain;
   inputs.sight_height = config.sight_height;
   inputs.muzzle_height = config.bore_height;
   inputs.drag_model = engine_drag_model(config.drag_model);
