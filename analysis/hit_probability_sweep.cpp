@@ -10,6 +10,7 @@
 #include "base/parallel_for.h"
 #include "base/text_format.h"
 #include "base/unit_factors.h"
+#include "engine/atmosphere.h"
 #include "engine/monte_carlo.h"
 
 namespace orvane::cli {
@@ -22,7 +23,8 @@ using cli_api::DispersionSpreads;
 constexpr double kEndTolerancePerStep = 1e-9;
 // The sweep's own station: 15 °C, 1013.25 hPa, 50 % humidity at sea level,
 // which is also the station the default record describes.
-constexpr AtmosphericConditions kSweepAtmosphere{15.0, 1013.25, 50.0, 0.0};
+constexpr AtmosphericConditions kSweepAtmosphere{atmosphere::kStandardTemperatureC,
+                                                 atmosphere::kStandardPressureHpa, 50.0, 0.0};
 // Runs drawn before they are handed to the worker threads together; fixed,
 // so that the draws never depend on the thread count.
 constexpr std::size_t kRunsPerBatch = 4096;

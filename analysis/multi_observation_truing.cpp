@@ -201,6 +201,19 @@ Result<VelocityOnlyFit, TruingError> fit_velocity_only(PredictionBatch& batch,
   }
 }
 
+// How well the observations separate muzzle velocity from BC at one point.
+struct TruingIdentifiability {
+  double bc_sensitivity_ratio = 0.0;
+  double condition_number = 0.0;
+};
+
+struct JointTruingFit {
+  double muzzle_velocity_fps = 0.0;
+  double bc = 0.0;
+  std::uint64_t iterations = 0;
+  bool converged = false;
+};
+
 std::string held_reason_for(const TruingIdentifiability& id, double input_bc) {
   const double condition = id.condition_number;
   if (!(condition <= kMaxConditionNumber)) {
@@ -254,7 +267,7 @@ Result<void, TruingError> drop_sensitivities(PredictionBatch& batch,
   return {};
 }
 
-Result<TruingIdentifiability, TruingError> identifiability_with(
+Result<TruingIdentifiability, TruingError> truing_identifiability(
     PredictionBatch& batch, std::span<const TruingObservation> observations, double velocity,
     double bc) {
   std::vector<DropSensitivity> sensitivities;
@@ -283,9 +296,9 @@ Result<TruingIdentifiability, TruingError> identifiability_with(
   return id;
 }
 
-Result<JointTruingFit, TruingError> joint_fit_with(PredictionBatch& batch,
-                                                   std::span<const TruingObservation> observations,
-                                                   double start_velocity, double start_bc) {
+Result<JointTruingFit, TruingError> fit_truing_joint(PredictionBatch& batch,
+                                                     std::span<const TruingObservation> observations,
+                                                     double start_velocity, double start_bc) {
   double velocity = std::clamp(start_velocity, kMinVelocityFps, kMaxVelocityFps);
   double bc = std::clamp(start_bc, kFitMinBc, kFitMaxBc);
   auto start_sum = squared_residuals(batch, observations, velocity, bc);
@@ -352,9 +365,10 @@ Result<JointTruingFit, TruingError> joint_fit_with(PredictionBatch& batch,
   }
 }
 
-Result<double, TruingError> rms_with(PredictionBatch& batch,
-                                     std::span<const TruingObservation> observations,
-                                     double velocity, double bc) {
+// Square root of the mean squared residual at (velocity, BC).
+Result<double, TruingError> rms_at(PredictionBatch& batch,
+                                   std::span<const TruingObservation> observations,
+                                   double velocity, double bc) {
   auto sum = squared_residuals(batch, observations, velocity, bc);
   if (!sum) return Err(std::move(sum).error());
   return std::sqrt(*sum / static_cast<double>(observations.size()));
@@ -451,27 +465,6 @@ Result<std::vector<TruingObservation>, std::string> read_truing_observations(
   return observations;
 }
 
-Result<TruingIdentifiability, TruingError> truing_identifiability(
-    const TruingContext& context, std::span<const TruingObservation> observations,
-    double muzzle_velocity_fps, double bc) {
-  PredictionBatch batch(context, 4 * observations.size());
-  return identifiability_with(batch, observations, muzzle_velocity_fps, bc);
-}
-
-Result<JointTruingFit, TruingError> fit_truing_joint(const TruingContext& context,
-                                                     std::span<const TruingObservation> observations,
-                                                     double muzzle_velocity_fps, double bc) {
-  PredictionBatch batch(context, kWidestStep * observations.size());
-  return joint_fit_with(batch, observations, muzzle_velocity_fps, bc);
-}
-
-Result<double, TruingError> rms_at(const TruingContext& context,
-                                   std::span<const TruingObservation> observations,
-                                   double muzzle_velocity_fps, double bc) {
-  PredictionBatch batch(context, observations.size());
-  return rms_with(batch, observations, muzzle_velocity_fps, bc);
-}
-
 std::string truing_quality_line(TruingMode mode, DropUnit drop_unit, bool converged, double rms,
                                 double condition_number) {
   struct Grade {
@@ -502,10 +495,9 @@ Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
   PredictionBatch batch(context, kWidestStep * observations.size());
   auto velocity_only = fit_velocity_only(batch, observations, input_bc);
   if (!velocity_only) return Err(std::move(velocity_only).error());
-  auto rms_velocity_only =
-      rms_with(batch, observations, velocity_only->muzzle_velocity_fps, input_bc);
+  auto rms_velocity_only = rms_at(batch, observations, velocity_only->muzzle_velocity_fps, input_bc);
   if (!rms_velocity_only) return Err(std::move(rms_velocity_only).error());
-  auto id = identifiability_with(batch, observations, velocity_only->muzzle_velocity_fps, input_bc);
+  auto id = truing_identifiability(batch, observations, velocity_only->muzzle_velocity_fps, input_bc);
   if (!id) return Err(std::move(id).error());
 
   MultiTruingReport report;
@@ -524,10 +516,9 @@ Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
   if (!separable) {
     report.bc_hold_reason = held_reason_for(*id, input_bc);
   } else {
-    auto joint =
-        joint_fit_with(batch, observations, velocity_only->muzzle_velocity_fps, input_bc);
+    auto joint = fit_truing_joint(batch, observations, velocity_only->muzzle_velocity_fps, input_bc);
     if (!joint) return Err(std::move(joint).error());
-    auto rms_joint = rms_with(batch, observations, joint->muzzle_velocity_fps, joint->bc);
+    auto rms_joint = rms_at(batch, observations, joint->muzzle_velocity_fps, joint->bc);
     if (!rms_joint) return Err(std::move(rms_joint).error());
     if (joint->bc <= kAcceptedBcLow || joint->bc >= kAcceptedBcHigh) {
       report.bc_hold_reason = "joint fit drove BC to a bound (" + format_fixed(joint->bc, 3) +

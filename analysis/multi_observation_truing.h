@@ -109,18 +109,6 @@ class TruingContext {
   DropUnit drop_unit_;
 };
 
-struct TruingIdentifiability {
-  double bc_sensitivity_ratio = 0.0;
-  double condition_number = 0.0;
-};
-
-struct JointTruingFit {
-  double muzzle_velocity_fps = 0.0;
-  double bc = 0.0;
-  std::uint64_t iterations = 0;
-  bool converged = false;
-};
-
 // "mil", "moa" or "in": the drop unit's word in labels, keys and the quality line.
 std::string_view drop_unit_label(DropUnit unit);
 
@@ -132,19 +120,6 @@ std::optional<std::string> observation_range_fault(double range_yd);
 Result<std::vector<TruingObservation>, std::string> read_truing_observations(
     std::span<const std::string> observed_texts, double measured_drop, double range_yd,
     bool imperial);
-
-Result<TruingIdentifiability, TruingError> truing_identifiability(
-    const TruingContext& context, std::span<const TruingObservation> observations,
-    double muzzle_velocity_fps, double bc);
-
-Result<JointTruingFit, TruingError> fit_truing_joint(const TruingContext& context,
-                                                     std::span<const TruingObservation> observations,
-                                                     double muzzle_velocity_fps, double bc);
-
-// Square root of the mean squared residual at (velocity, BC).
-Result<double, TruingError> rms_at(const TruingContext& context,
-                                   std::span<const TruingObservation> observations,
-                                   double muzzle_velocity_fps, double bc);
 
 // "MV-only fit, good: RMS residual 0.081 mil (BC held fixed)" and its like.
 std::string truing_quality_line(TruingMode mode, DropUnit drop_unit, bool converged, double rms,

@@ -54,8 +54,6 @@ TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
   inputs.wind_speed = shot.wind_speed_mps;
   inputs.wind_angle = wind_direction_rad;
   inputs.twist_rate = 12.0;
-  inputs.caliber_inches = shot.diameter_m / kMetresPerInch;
-  inputs.weight_grains = shot.mass_kg / kKgPerGrain;
   inputs.powder_temp_sensitivity = 0.0;
   inputs.powder_reference_temp = 15.0;
   inputs.sample_interval = shot.sample_interval_m;

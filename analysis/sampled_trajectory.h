@@ -22,6 +22,7 @@
 
 #include "base/result.h"
 #include "base/value_enums.h"
+#include "engine/atmosphere.h"
 #include "engine/cli_api.h"
 #include "engine/drag.h"
 #include "engine/trajectory_result.h"
@@ -38,8 +39,8 @@ struct SampledShot {
   double mass_kg = 0.0;
   double diameter_m = 0.0;
   double sight_height_m = 0.0;
-  double temperature_c = 15.0;
-  double pressure_hpa = 1013.25;
+  double temperature_c = atmosphere::kStandardTemperatureC;
+  double pressure_hpa = atmosphere::kStandardPressureHpa;
   double humidity_percent = 50.0;
   double altitude_m = 0.0;
   double wind_speed_mps = 0.0;

@@ -7,14 +7,6 @@
 #include "engine/stability.h"
 
 namespace orvane::cli {
-namespace {
-
-constexpr double kReferenceVelocityFps = 2800.0;
-constexpr double kStandardPressureHpa = 1013.25;
-constexpr double kStandardTemperatureK = 288.15;
-constexpr double kCelsiusToKelvin = 273.15;
-
-}  // namespace
 
 double miller_stability_factor(const StabilityConditions& c, double twist_in_per_turn) {
   if (twist_in_per_turn == 0.0 || c.length_m == 0.0 || c.diameter_m == 0.0) return 0.0;
@@ -24,11 +16,8 @@ double miller_stability_factor(const StabilityConditions& c, double twist_in_per
   const std::optional<double> factor =
       stability::miller_stability(c.mass_kg / kKgPerGrain, twist_calibers, diameter_in, length_calibers);
   if (!factor) return 0.0;
-  const double velocity_factor =
-      std::pow(c.velocity_mps * kFeetPerMetre / kReferenceVelocityFps, 1.0 / 3.0);
-  const double density_factor = (kStandardPressureHpa / c.pressure_hpa) *
-                                ((c.temperature_c + kCelsiusToKelvin) / kStandardTemperatureK);
-  return (velocity_factor * *factor) * density_factor;
+  return *factor * stability::miller_velocity_correction_for_reports(c.velocity_mps * kFeetPerMetre) *
+         stability::miller_atmosphere_correction(c.temperature_c, c.pressure_hpa);
 }
 
 double twist_for_target_stability(const StabilityConditions& conditions, double target_factor) {

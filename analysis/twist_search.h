@@ -2,9 +2,10 @@
 // and the slowest twist that still reaches a wanted stability factor.
 //
 // miller_stability_factor corrects the engine's Miller factor
-// (stability::miller_stability) for muzzle velocity
-// (the cube root of v / 2800 ft/s) and for air density (standard 15 °C and
-// 1013.25 hPa over the station's temperature and pressure). A twist, length
+// (stability::miller_stability) for muzzle velocity (v / 2800 ft/s raised to
+// 1/3, stability::miller_velocity_correction_for_reports) and for air
+// density (standard 15 °C and 1013.25 hPa over the station's temperature and
+// pressure, stability::miller_atmosphere_correction). A twist, length
 // or diameter of exactly 0 gives 0; a negative twist counts as its
 // magnitude; a negative velocity gives NaN.
 //
@@ -15,6 +16,8 @@
 // middle of the bracket after its last update (not the last trial). It
 // never fails: an unreachable target ends at the nearer end of the bracket.
 #pragma once
+
+#include "engine/atmosphere.h"
 
 namespace orvane::cli {
 
@@ -29,8 +32,8 @@ struct StabilityConditions {
   double diameter_m = 0.0;
   double length_m = 0.0;
   double velocity_mps = 0.0;
-  double temperature_c = 15.0;
-  double pressure_hpa = 1013.25;
+  double temperature_c = atmosphere::kStandardTemperatureC;
+  double pressure_hpa = atmosphere::kStandardPressureHpa;
 };
 
 double miller_stability_factor(const StabilityConditions& conditions, double twist_in_per_turn);

@@ -24,6 +24,7 @@ inline constexpr double kMillimetresPerInch = 25.4;
 inline constexpr double kMetresPerYard = 0.9144;
 inline constexpr double kMetresPerSecondPerMph = 0.44704;
 inline constexpr double kKgPerGrain = 6.479891e-5;
+inline constexpr double kGrainsPerKilogram = 1.0 / kKgPerGrain;  // 15432.358352941432
 inline constexpr double kGramsPerGrain = 0.06479891;
 inline constexpr double kKilogramsPerGram = 0.001;
 inline constexpr double kGramsPerKilogram = 1000.0;

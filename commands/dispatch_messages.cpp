@@ -32,13 +32,13 @@ Result<StoreProfileName> store_profile_name(std::string_view name) {
   return stored;
 }
 
-Result<ProfileData, ProgramError> load_profile_or_exit(UnitSystem units, std::string_view name) {
+Result<ProfileData, ProgramError> load_saved_profile(UnitSystem units, std::string_view name) {
   Result<ProfileData> profile = load_profile_for_units(name, units);
   if (!profile) return Err(ProgramError::own_message("Error: " + profile.error()));
   return std::move(profile).value();
 }
 
-ProgramError exit_invalid_drag_curve(std::string_view error) {
+ProgramError invalid_drag_curve_failure(std::string_view error) {
   return ProgramError::own_message("Error: saved profile's drag curve is invalid: " + std::string(error));
 }
 

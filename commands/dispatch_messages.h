@@ -2,9 +2,10 @@
 // program's message. The text helpers return a message without a line end,
 // which the handler returns as its error (printed at the top as "Error: "
 // and the quoted text); engine_failure does the same for the engine's error.
-// The two "or exit" helpers give the command's own plain "Error: ..." stop
-// instead (see ProgramError), and refuse_pdf_output the outcome of a command
-// that declines PDF output: the program's entry prints all three.
+// load_saved_profile and invalid_drag_curve_failure give the command's own
+// plain "Error: ..." stop instead (see ProgramError), and refuse_pdf_output
+// the outcome of a command that declines PDF output: the program's entry
+// prints all three.
 #pragma once
 
 #include <filesystem>
@@ -49,11 +50,11 @@ Result<StoreProfileName> store_profile_name(std::string_view name);
 
 // The saved profile `name` in `units` (see load_profile_for_units), or the
 // command's own stop "Error: {reason}" that ends it before any calculation.
-Result<ProfileData, ProgramError> load_profile_or_exit(UnitSystem units, std::string_view name);
+Result<ProfileData, ProgramError> load_saved_profile(UnitSystem units, std::string_view name);
 
 // The command's own stop "Error: saved profile's drag curve is invalid:
 // {error}".
-ProgramError exit_invalid_drag_curve(std::string_view error);
+ProgramError invalid_drag_curve_failure(std::string_view error);
 
 // How a command that has no PDF form answers `--output pdf`, after its
 // calculation (so calculation errors come first): it produces no result and

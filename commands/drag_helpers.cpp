@@ -78,7 +78,7 @@ Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
   return DragTable::try_new(std::move(mach), std::move(cd));
 }
 
-Result<DragTable, ProgramError> load_drag_table_or_exit(const std::filesystem::path& path) {
+Result<DragTable, ProgramError> read_drag_deck_for_command(const std::filesystem::path& path) {
   Result<DragTable> table = read_drag_deck(path);
   if (!table) return Err(ProgramError::own_message("Error: " + table.error()));
   return std::move(table).value();

@@ -53,7 +53,7 @@ Result<DragTable> read_drag_deck(const std::filesystem::path& path);
 
 // read_drag_deck for a handler: when the deck cannot be used, the command's
 // own stop "Error: {message}".
-Result<DragTable, ProgramError> load_drag_table_or_exit(const std::filesystem::path& path);
+Result<DragTable, ProgramError> read_drag_deck_for_command(const std::filesystem::path& path);
 
 // A saved drag curve's points, in stored order, through DragTable::try_new.
 struct MachCdPoint {

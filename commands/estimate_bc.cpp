@@ -15,6 +15,7 @@
 #include "base/unit_factors.h"
 #include "commands/dispatch_messages.h"
 #include "commands/report_text.h"
+#include "engine/atmosphere.h"
 
 namespace orvane::cli {
 namespace {
@@ -22,8 +23,8 @@ namespace {
 // The fit's own default, 5 cm in both unit systems: not the 2 in that the
 // trajectory commands assume in imperial units.
 constexpr double kFitDefaultSightHeightM = 0.05;
-constexpr double kDefaultTemperatureC = 15.0;
-constexpr double kDefaultPressureHpa = 1013.25;
+constexpr double kDefaultTemperatureC = atmosphere::kStandardTemperatureC;
+constexpr double kDefaultPressureHpa = atmosphere::kStandardPressureHpa;
 
 struct DragModelChoice {
   std::string_view text;

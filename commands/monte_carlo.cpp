@@ -341,7 +341,7 @@ CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units) {
   const SiValues si = to_si(args, units);
   std::optional<DragTable> deck;
   if (args.drag_table) {
-    auto loaded = load_drag_table_or_exit(*args.drag_table);
+    auto loaded = read_drag_deck_for_command(*args.drag_table);
     if (!loaded) return Err(std::move(loaded).error());
     deck = std::move(loaded).value();
   }

@@ -57,7 +57,7 @@ Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
   in.pressure = *pressure;
 
   if (options.profile) {
-    auto loaded = load_profile_or_exit(units, *options.profile);
+    auto loaded = load_saved_profile(units, *options.profile);
     if (!loaded) return Err(std::move(loaded).error());
     in.profile = std::move(loaded).value();
   }
@@ -105,7 +105,7 @@ Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& in) {
   if (profile.bc_segments) in.bc_segments = bc_segments_from_profile(*profile.bc_segments);
   if (profile.drag_curve) {
     auto curve = drag_table_from_profile(*profile.drag_curve);
-    if (!curve) return Err(exit_invalid_drag_curve(curve.error()));
+    if (!curve) return Err(invalid_drag_curve_failure(curve.error()));
     in.drag_table = std::move(curve).value();
   }
   return {};

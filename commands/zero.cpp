@@ -134,7 +134,7 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
   // Neither zeroing nor the solve reads this copy; it keeps the percentage.
   inputs.humidity = args.humidity;
   if (args.drag_table) {
-    auto deck = load_drag_table_or_exit(*args.drag_table);
+    auto deck = read_drag_deck_for_command(*args.drag_table);
     if (!deck) return Err(std::move(deck).error());
     inputs.custom_drag_table = std::move(deck).value();
   }

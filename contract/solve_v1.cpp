@@ -9,6 +9,7 @@
 #include "contract/solve_json.h"
 #include "contract/solve_resolution_v1.h"
 #include "contract/trajectory_observation.h"
+#include "engine/atmosphere.h"
 #include "engine/cli_api.h"
 #include "engine/spin_drift.h"
 #include "engine/trajectory_result.h"
@@ -43,7 +44,7 @@ struct EngineUnits {
 
 Result<EngineUnits, SolveErrorV1> convert(const ResolvedRequestV1& r) {
   EngineUnits u;
-  u.temperature_c = r.atmosphere.temperature_k + (-273.15);
+  u.temperature_c = r.atmosphere.temperature_k - atmosphere::kKelvinOffset;
   u.pressure_hpa = r.atmosphere.pressure_pa / 100;
   u.humidity_percent = 100 * r.atmosphere.relative_humidity;
   u.twist_inches = r.rifle.twist_rate_m_per_turn / kMetresPerInch;

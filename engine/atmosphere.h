@@ -22,8 +22,14 @@ struct AtmosphereLayer {
   double lapse_rate_k_per_m;  // L
 };
 
+// The standard atmosphere at sea level.
+inline constexpr double kStandardTemperatureC = 15.0;
+inline constexpr double kStandardTemperatureK = 288.15;
+inline constexpr double kStandardPressureHpa = 1013.25;
+inline constexpr double kStandardDensityKgM3 = 1.225;
+
 inline constexpr std::array<AtmosphereLayer, 7> kStandardLayers{{
-    {0.0, 288.15, 101325.0, -0.0065},
+    {0.0, kStandardTemperatureK, 101325.0, -0.0065},
     {11000.0, 216.65, 22632.1, 0.0},
     {20000.0, 216.65, 5474.89, 0.001},
     {32000.0, 228.65, 868.02, 0.0028},
@@ -42,9 +48,6 @@ inline constexpr double kStandardGravityMps2 = 9.80665;
 inline constexpr double kDryAirGasConstant = 287.0531;  // J/(kg·K)
 inline constexpr double kZeroLapseRate = 1e-10;         // |L| below this counts as zero
 inline constexpr double kKelvinOffset = 273.15;
-inline constexpr double kStandardTemperatureC = 15.0;
-inline constexpr double kStandardPressureHpa = 1013.25;
-inline constexpr double kStandardDensityKgM3 = 1.225;
 // A pressure that is divided by is first raised to at least this, the
 // smallest positive normal double, so that a zero pressure gives a finite
 // value instead of a division by zero.

@@ -28,6 +28,7 @@
 #include "base/result.h"
 #include "base/unit_factors.h"
 #include "engine/aerodynamic_jump.h"
+#include "engine/atmosphere.h"
 #include "engine/derivatives.h"
 #include "engine/drag.h"
 #include "engine/trajectory_result.h"
@@ -89,10 +90,10 @@ struct WindConditions {
 
 // The station atmosphere of a solve (humidity in percent here).
 struct AtmosphericConditions {
-  double temperature = 15.0;  // °C
-  double pressure = 1013.25;  // hPa
-  double humidity = 50.0;     // percent, 0 to 100
-  double altitude = 0.0;      // m
+  double temperature = atmosphere::kStandardTemperatureC;  // °C
+  double pressure = atmosphere::kStandardPressureHpa;      // hPa
+  double humidity = 50.0;                                  // percent, 0 to 100
+  double altitude = 0.0;                                   // m
   friend bool operator==(const AtmosphericConditions&, const AtmosphericConditions&) = default;
 };
 
@@ -133,12 +134,12 @@ struct BallisticInputs {
   double sample_interval = 10.0;      // m
 
   // Station atmosphere and wind, copies kept for the callers.
-  double altitude = 0.0;        // m
-  double temperature = 15.0;    // °C
-  double pressure = 1013.25;    // hPa
-  double humidity = 0.5;        // fraction 0 to 1
-  double wind_speed = 0.0;      // m/s
-  double wind_angle = 0.0;      // rad
+  double altitude = 0.0;                                   // m
+  double temperature = atmosphere::kStandardTemperatureC;  // °C
+  double pressure = atmosphere::kStandardPressureHpa;      // hPa
+  double humidity = 0.5;                                   // fraction 0 to 1
+  double wind_speed = 0.0;                                 // m/s
+  double wind_angle = 0.0;                                 // rad
   bool enable_wind_shear = false;
   std::string wind_shear_model = "none";
 

@@ -269,8 +269,8 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
   const double l = length_in / d_in;
   // 0 without a Miller denominator, which the checks below refuse.
   const double sg = stability::miller_stability(mass_grains, twist_calibers, d_in, l).value_or(0.0);
-  const double sg_corrected = sg * std::cbrt(v_fps / stability::kMillerReferenceVelocityFps) *
-                              (atmosphere::kStandardDensityKgM3 / density);
+  const double sg_corrected = sg * stability::miller_velocity_correction(v_fps) *
+                              stability::miller_density_correction(density);
   const double m = mass_grains * kKgPerGrain;
   const double r = d_in * kMetresPerInch / 2.0;
   const double length_m = length_in * kMetresPerInch;
@@ -501,7 +501,7 @@ Vector3 ForceModel::acceleration(const Vector3& position, const Vector3& velocit
   double humidity = humidity_fraction_;
   if (solver.weather_zones) {
     const std::vector<WeatherZone>& zones = *solver.weather_zones;
-    WeatherZone zone{15.0, 1013.25, 0.0, 0.0};
+    WeatherZone zone{atmosphere::kStandardTemperatureC, atmosphere::kStandardPressureHpa, 0.0, 0.0};
     if (!zones.empty()) {
       const WeatherZone* chosen = &zones.back();
       if (std::isnan(position.x)) {

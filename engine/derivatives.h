@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/atmosphere.h"
 #include "engine/drag.h"
 #include "engine/vector3.h"
 
@@ -30,8 +31,8 @@ namespace orvane::derivatives {
 // station temperature and pressure, and the station air density divided by
 // the standard density 1.225 kg/m³.
 struct StationAir {
-  double temperature_c = 15.0;
-  double pressure_hpa = 1013.25;
+  double temperature_c = atmosphere::kStandardTemperatureC;
+  double pressure_hpa = atmosphere::kStandardPressureHpa;
   double density_ratio = 1.0;
 };
 

@@ -8,21 +8,13 @@
 
 #include "base/decimal_reader.h"
 #include "base/text_format.h"
+#include "base/unicode_text.h"
 #include "engine/drag_data.h"
 
 namespace orvane::drag {
 namespace {
 
 constexpr double kFlatSpan = 1e-12;
-
-std::string_view trim(std::string_view s) {
-  const char* spaces = " \t\n\r\f\v";
-  const auto first = s.find_first_not_of(spaces);
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(spaces);
-  return s.substr(first, last - first + 1);
-}
-
 
 }  // namespace
 
@@ -195,14 +187,14 @@ DragTable parse_embedded_drag_table(std::string_view text, std::span<const DragP
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = trim(line);
+    line = cli::trim_white_space(line);
     if (line.empty()) continue;
     const std::size_t comma = line.find(',');
     if (comma == std::string_view::npos) continue;
     std::string_view second = line.substr(comma + 1);
     second = second.substr(0, second.find(','));
-    const std::optional<double> m = read_decimal(trim(line.substr(0, comma)));
-    const std::optional<double> c = read_decimal(trim(second));
+    const std::optional<double> m = read_decimal(cli::trim_white_space(line.substr(0, comma)));
+    const std::optional<double> c = read_decimal(cli::trim_white_space(second));
     if (!m || !c) continue;
     mach.push_back(*m);
     cd.push_back(*c);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/atmosphere.h"
 #include "engine/stability.h"
 
 namespace orvane::precession_nutation {
@@ -39,8 +38,8 @@ AngularState calculate_combined_angular_motion(const AngularMotionParameters& p,
   // 0 without a Miller denominator, which the checks below refuse.
   const double sg =
       stability::miller_stability(mass_grains, twist_calibers, d_in, length_calibers).value_or(0.0);
-  const double sg_corrected = sg * std::cbrt(v_fps / stability::kMillerReferenceVelocityFps) *
-                              (atmosphere::kStandardDensityKgM3 / p.air_density_kg_m3);
+  const double sg_corrected = sg * stability::miller_velocity_correction(v_fps) *
+                              stability::miller_density_correction(p.air_density_kg_m3);
 
   const double zeta = p.nutation_damping_ratio;
   double slow = 0.0;

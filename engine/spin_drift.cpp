@@ -24,8 +24,8 @@ double effective_sg_from_inputs(const cli_api::BallisticInputs& inputs, double t
       stability::miller_stability(inputs.bullet_mass / kKgPerGrain, twist_calibers, d_in, l);
   if (!sg) return 0.0;
   const double v_fps = inputs.muzzle_velocity * kFeetPerMetre;
-  return *sg * std::cbrt(v_fps / stability::kMillerReferenceVelocityFps) * ((temperature_c + 273.15) / 288.15) *
-         (1013.25 / pressure_hpa);
+  return *sg * stability::miller_velocity_correction(v_fps) *
+         stability::miller_atmosphere_correction(temperature_c, pressure_hpa);
 }
 
 }  // namespace orvane::spin_drift

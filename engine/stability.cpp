@@ -10,7 +10,6 @@ constexpr double kSolidDensityKgM3 = 7600.0;
 constexpr double kQuarterPi = 0.7853981633974483;
 constexpr double kMinLengthCalibers = 1.2;
 constexpr double kMaxLengthCalibers = 6.5;
-constexpr double kGrainsPerKg = 15432.358352941432;
 constexpr double kDefaultTwistInches = 12.0;
 
 bool finite_positive(double v) { return std::isfinite(v) && v > 0.0; }
@@ -31,12 +30,12 @@ double default_twist_inches(double diameter_m, double mass_kg, double velocity_m
   if (!(length_m > 0.0)) return kDefaultTwistInches;
   const double length_calibers = length_m / diameter_m;
   const double d_in = diameter_m / kMetresPerInch;
-  const double mass_grains = mass_kg * kGrainsPerKg;
+  const double mass_grains = mass_kg * kGrainsPerKilogram;
   const double v_fps = kFeetPerMetre * velocity_mps;
   const double denominator =
       2.0 * d_in * d_in * d_in * length_calibers * (1.0 + length_calibers * length_calibers);
   if (!(denominator > 0.0)) return kDefaultTwistInches;
-  const double x = mass_grains * 30.0 * std::cbrt(v_fps / kMillerReferenceVelocityFps) / denominator;
+  const double x = mass_grains * 30.0 * miller_velocity_correction(v_fps) / denominator;
   if (!finite_positive(x)) return kDefaultTwistInches;
   const double twist = d_in * std::sqrt(x);
   return finite_positive(twist) ? twist : kDefaultTwistInches;

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "base/decimal_reader.h"
+#include "base/unicode_text.h"
 #include "base/unit_factors.h"
 
 namespace orvane::wind {
@@ -14,14 +15,6 @@ constexpr double kKmhPerMph = 1.609344;
 constexpr double kKmhPerMps = 3.6;
 
 std::string prefix(std::string_view text) { return "invalid wind segment '" + std::string(text) + "': "; }
-
-std::string_view trim(std::string_view s) {
-  const char* spaces = " \t\n\r\f\v";
-  const auto first = s.find_first_not_of(spaces);
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(spaces);
-  return s.substr(first, last - first + 1);
-}
 
 // A NaN end distance sorts after every number.
 bool ends_before(const WindSegment& a, const WindSegment& b) {
@@ -78,7 +71,7 @@ Result<WindSegment> parse_wind_segment_str(std::string_view text, bool imperial)
   static constexpr const char* kFieldNames[] = {"speed", "angle", "until-distance", "vertical"};
   double values[4] = {0.0, 0.0, 0.0, 0.0};
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::optional<double> value = read_decimal(trim(fields[i]));
+    const std::optional<double> value = read_decimal(cli::trim_white_space(fields[i]));
     if (!value) {
       return Err(prefix(text) + kFieldNames[i] + " '" + std::string(fields[i]) +
                  "' is not a number");

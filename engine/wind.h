@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "engine/atmosphere.h"
 #include "engine/vector3.h"
 
 namespace orvane::wind {
@@ -31,8 +32,8 @@ struct WindSegment {
 
 // One range-limited air mass.
 struct WeatherZone {
-  double temperature_c = 15.0;
-  double pressure_hpa = 1013.25;
+  double temperature_c = atmosphere::kStandardTemperatureC;
+  double pressure_hpa = atmosphere::kStandardPressureHpa;
   double humidity_percent = 0.0;
   double until_distance_m = 0.0;
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "engine/atmosphere.h"
 
 namespace orvane::cli {
 
@@ -43,8 +44,8 @@ std::string default_unit_system();  // "imperial"
 // The defaults of the atmosphere fields when a file leaves them out.
 inline constexpr double kImperialDefaultTemperatureF = 59.0;
 inline constexpr double kImperialDefaultPressureInHg = 29.92;
-inline constexpr double kMetricDefaultTemperatureC = 15.0;
-inline constexpr double kMetricDefaultPressureHpa = 1013.25;
+inline constexpr double kMetricDefaultTemperatureC = atmosphere::kStandardTemperatureC;
+inline constexpr double kMetricDefaultPressureHpa = atmosphere::kStandardPressureHpa;
 inline constexpr double kDefaultHumidityPercent = 50.0;
 inline constexpr double kDefaultAltitude = 0.0;
 

@@ -10,6 +10,7 @@
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
 #include "engine/drag.h"
+#include "profiles/profile_data.h"
 
 namespace orvane::cli {
 namespace {
@@ -25,10 +26,15 @@ struct RangeRule {
   const char* system;  // "imperial"
 };
 
-constexpr RangeRule kTemperatureImperial{-148.0, 392.0, 59.0, "--temperature", "F", "-148..392", "imperial"};
-constexpr RangeRule kTemperatureMetric{-100.0, 200.0, 15.0, "--temperature", "C", "-100..200", "metric"};
-constexpr RangeRule kPressureImperial{8.0, 33.0, 29.92, "--pressure", "inHg", "8..33", "imperial"};
-constexpr RangeRule kPressureMetric{250.0, 1100.0, 1013.25, "--pressure", "hPa", "250..1100", "metric"};
+// The defaults are those of a saved profile that leaves the field out.
+constexpr RangeRule kTemperatureImperial{-148.0, 392.0, kImperialDefaultTemperatureF,
+                                         "--temperature", "F", "-148..392", "imperial"};
+constexpr RangeRule kTemperatureMetric{-100.0, 200.0, kMetricDefaultTemperatureC,
+                                       "--temperature", "C", "-100..200", "metric"};
+constexpr RangeRule kPressureImperial{8.0, 33.0, kImperialDefaultPressureInHg,
+                                      "--pressure", "inHg", "8..33", "imperial"};
+constexpr RangeRule kPressureMetric{250.0, 1100.0, kMetricDefaultPressureHpa,
+                                    "--pressure", "hPa", "250..1100", "metric"};
 
 Result<double> apply(const RangeRule& rule, std::optional<double> value,
                      const std::optional<CsvValueSource>& source) {

@@ -7,6 +7,7 @@
 #include "base/whole_file.h"
 #include "base/unit_factors.h"
 #include "commands/trajectory/dope_card_rows.h"
+#include "engine/atmosphere.h"
 
 namespace orvane::cli {
 namespace {
@@ -17,7 +18,7 @@ constexpr double kHpaPerInhgDensityAltitude = 33.863886666667;
 
 double dope_card_density_altitude_ft(double pressure_inhg, double temperature_f) {
   const double pressure_altitude_ft =
-      (1.0 - std::pow(pressure_inhg * kHpaPerInhgDensityAltitude / 1013.25, 0.190284)) * 145366.45;
+      (1.0 - std::pow(pressure_inhg * kHpaPerInhgDensityAltitude / atmosphere::kStandardPressureHpa, 0.190284)) * 145366.45;
   return (temperature_f - (pressure_altitude_ft / -1000.0 * 3.57 + 59.0)) * 66.66666666666667 +
          pressure_altitude_ft;
 }

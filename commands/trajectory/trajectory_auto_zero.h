@@ -14,15 +14,16 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 #include "commands/trajectory/trajectory_run.h"
+#include "engine/atmosphere.h"
 
 namespace orvane::cli {
 
 // The shot's station values before any standard-atmosphere substitution,
 // with whether the user supplied them.
 struct SuppliedStation {
-  double temperature_c = 15.0;
+  double temperature_c = atmosphere::kStandardTemperatureC;
   bool temperature_supplied = false;
-  double pressure_hpa = 1013.25;
+  double pressure_hpa = atmosphere::kStandardPressureHpa;
   bool pressure_supplied = false;
 };
 

@@ -81,8 +81,6 @@ BallisticInputs shot_projectile_inputs(const TrajectoryConfig& config) {
   inputs.muzzle_velocity = config.velocity;
   inputs.bullet_diameter = config.diameter;
   inputs.bullet_length = config.bullet_length;
-  inputs.caliber_inches = config.diameter / kMetresPerInch;
-  inputs.weight_grains = config.mass / kKgPerGrain;
   inputs.sight_height = config.sight_height;
   inputs.muzzle_height = config.bore_height;
   inputs.drag_model = engine_drag_model(config.drag_model);
@@ -144,11 +142,8 @@ double miller_stability_estimate(const BallisticInputs& inputs, double station_t
   const std::optional<double> factor = stability::miller_stability(
       inputs.bullet_mass / kKgPerGrain, twist_calibers, diameter_in, length_calibers);
   if (!factor) return 0.0;
-  const double velocity_factor =
-      std::pow(inputs.muzzle_velocity * kFeetPerMetre / 2800.0, 0.3333333333333333);
-  const double atmosphere_factor =
-      (1013.25 / station_pressure_hpa) * ((station_temperature_c + 273.15) / 288.15);
-  return (velocity_factor * *factor) * atmosphere_factor;
+  return *factor * stability::miller_velocity_correction_for_reports(inputs.muzzle_velocity * kFeetPerMetre) *
+         stability::miller_atmosphere_correction(station_temperature_c, station_pressure_hpa);
 }
 
 double spin_drift_estimate_m(double stability, double time_of_flight_s, bool twist_right,

@@ -17,6 +17,7 @@
 #include "base/result.h"
 #include "base/value_enums.h"
 #include "commands/command_handlers.h"
+#include "engine/atmosphere.h"
 #include "engine/cli_api.h"
 #include "engine/drag.h"
 #include "engine/trajectory_result.h"
@@ -54,8 +55,8 @@ struct TrajectoryConfig {
   DragModelArg drag_model = DragModelArg::G1;
   double max_range = 914.4;     // m
   double time_step = 0.001;     // s
-  double temperature = 15.0;    // °C
-  double pressure = 1013.25;    // hPa
+  double temperature = atmosphere::kStandardTemperatureC;  // °C
+  double pressure = atmosphere::kStandardPressureHpa;      // hPa
   // Set when temperature and pressure are final station values: the solve
   // then takes them as they stand instead of replacing standard sea-level
   // values by the standard atmosphere at the station altitude.

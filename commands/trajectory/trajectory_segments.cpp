@@ -73,12 +73,12 @@ Result<std::optional<DragTable>, ProgramError> resolve_trajectory_drag_table(
     const std::optional<ProfileData>& saved, bool use_bc_segments) {
   std::optional<DragTable> table;
   if (drag_table_path) {
-    auto loaded = load_drag_table_or_exit(*drag_table_path);
+    auto loaded = read_drag_deck_for_command(*drag_table_path);
     if (!loaded) return Err(std::move(loaded).error());
     table = std::move(loaded).value();
   } else if (saved && saved->drag_curve) {
     auto curve = drag_table_from_profile(*saved->drag_curve);
-    if (!curve) return Err(exit_invalid_drag_curve(curve.error()));
+    if (!curve) return Err(invalid_drag_curve_failure(curve.error()));
     table = std::move(curve).value();
   }
   if (table && use_bc_segments) {

@@ -45,7 +45,7 @@ TEST(DispatchMessages, MissingProfileStopsWithTheCommandsOwnMessage) {
   const char* old_home = std::getenv("HOME");
   const std::string saved = old_home ? old_home : "";
   setenv("HOME", home.c_str(), 1);
-  const Result<ProfileData, ProgramError> profile = load_profile_or_exit(UnitSystem::Imperial, "nosuch");
+  const Result<ProfileData, ProgramError> profile = load_saved_profile(UnitSystem::Imperial, "nosuch");
   if (old_home) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
   std::filesystem::remove_all(home);
   ASSERT_FALSE(profile);
@@ -56,7 +56,7 @@ TEST(DispatchMessages, MissingProfileStopsWithTheCommandsOwnMessage) {
 }
 
 TEST(DispatchMessages, StopsAndTheRefusalAsTheEntryPrintsThem) {
-  EXPECT_EQ(exit_invalid_drag_curve("Mach must ascend").printed(),
+  EXPECT_EQ(invalid_drag_curve_failure("Mach must ascend").printed(),
             "Error: saved profile's drag curve is invalid: Mach must ascend\n");
   EXPECT_EQ(engine_failure(OrvaneError("no zero")).printed(), "Error: OrvaneError { message: \"no zero\" }\n");
   const CommandOutcome refused = refuse_pdf_output("zero calculation.");

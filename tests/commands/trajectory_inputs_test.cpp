@@ -367,8 +367,6 @@ TEST(ZeroDayShot, SharesTheShotsProjectileAndReplacesOnlyZeroDayValues) {
   const BallisticInputs zero = zero_day_shot(args, UnitSystem::Imperial, shot, station).inputs;
   EXPECT_EQ(zero.muzzle_velocity, flight.muzzle_velocity);
   EXPECT_EQ(zero.bullet_mass, flight.bullet_mass);
-  EXPECT_EQ(zero.weight_grains, flight.weight_grains);
-  EXPECT_EQ(zero.caliber_inches, flight.caliber_inches);
   EXPECT_EQ(zero.bullet_length, flight.bullet_length);
   EXPECT_EQ(zero.drag_model, DragModel::G7);
   EXPECT_EQ(zero.sight_height, 0.045);

@@ -206,6 +206,33 @@ TEST(TrajectoryCommand, MetricDefaultVelocityIs2800FeetPerSecond) {
   EXPECT_EQ(json_of(home, defaulted), json_of(home, explicit_speed));
 }
 
+// The fields of --wind-segment and --bc-segment are trimmed of any Unicode
+// white space, as pasted text often holds a no-break space.
+TEST(TrajectoryCommand, SegmentFieldsAreTrimmedOfUnicodeWhiteSpace) {
+  TempHome home;
+  const auto segments = [](const std::string& s) {
+    return trajectory({"--max-range", "300", "--wind-segment", s + "10" + s + ":" + s + "90:300" + s,
+                       "--bc-segment", s + "1500" + s + ":1800:" + s + "0.25" + s});
+  };
+  const RunResult plain = run_orvane(home, segments(""));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const struct {
+    const char* name;
+    const char* space;
+  } spaces[] = {{"tab", "\t"},
+                {"no-break space", "\u00a0"},
+                {"next line", "\u0085"},
+                {"em space", "\u2003"},
+                {"narrow no-break space", "\u202f"},
+                {"ideographic space", "\u3000"}};
+  for (const auto& s : spaces) {
+    const RunResult spaced = run_orvane(home, segments(s.space));
+    EXPECT_EQ(spaced.status, 0) << s.name << ": " << spaced.err;
+    EXPECT_EQ(spaced.out, plain.out) << s.name;
+    EXPECT_EQ(spaced.err, plain.err) << s.name;
+  }
+}
+
 TEST(TrajectoryCommand, CsvTemperatureAndPressurePassTheOptionRangeChecks) {
   TempHome home;
   const auto sites = home.path() / "sites.csv";

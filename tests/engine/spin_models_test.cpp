@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/atmosphere.h"
 #include "engine/cli_api.h"
 #include "engine/pitch_damping.h"
 #include "engine/precession_nutation.h"
@@ -26,6 +27,32 @@ TEST(Stability, MillerFactorIsNothingWithoutADenominator) {
   EXPECT_FALSE(stability::miller_stability(175, 0, 0.308, l).has_value());
   EXPECT_FALSE(stability::miller_stability(175, tw, 1e-120, l).has_value());
   EXPECT_EQ(stability::miller_stability(0, tw, 0.308, l), 0.0);
+}
+
+TEST(Stability, CorrectionsForSpeedAndAir) {
+  // At the rule's own speed and in standard air nothing is corrected.
+  EXPECT_EQ(stability::miller_velocity_correction(2800), 1.0);
+  EXPECT_EQ(stability::miller_velocity_correction_for_reports(2800), 1.0);
+  EXPECT_EQ(stability::miller_atmosphere_correction(15, 1013.25), 1.0);
+  EXPECT_EQ(stability::miller_density_correction(1.225), 1.0);
+  // Eight times the speed doubles the factor, in both forms of the cube root
+  // (each within rounding: they differ in the last bit for many speeds).
+  for (auto [v_fps, want] : {std::pair{350.0, 0.5}, {22400.0, 2.0}}) {
+    EXPECT_DOUBLE_EQ(stability::miller_velocity_correction(v_fps), want);
+    EXPECT_DOUBLE_EQ(stability::miller_velocity_correction_for_reports(v_fps), want);
+  }
+  for (double v_fps : {1200.0, 2600.0, 3100.0})
+    EXPECT_DOUBLE_EQ(stability::miller_velocity_correction(v_fps),
+                     stability::miller_velocity_correction_for_reports(v_fps));
+  // Both air forms are the ratio of standard to actual density: from the
+  // station's temperature and pressure, or from the density of dry air there.
+  for (auto [t_c, p_hpa] : {std::pair{-20.0, 700.0}, {15.0, 900.0}, {35.0, 1050.0}}) {
+    const double density = atmosphere::calculate_atmosphere(t_c, p_hpa, 0).first;
+    EXPECT_NEAR(stability::miller_atmosphere_correction(t_c, p_hpa) /
+                    stability::miller_density_correction(density),
+                1.0, 1e-3)
+        << t_c << " °C, " << p_hpa << " hPa";
+  }
 }
 
 TEST(Stability, LengthEstimate) {
