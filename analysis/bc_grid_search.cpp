@@ -9,7 +9,7 @@
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
 
@@ -36,28 +36,28 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 // One fit: its variant's labels and the objective that scores candidates.
 struct PlannedFit {
-  DragModel drag_model;
+  engine::DragModel drag_model;
   FitBasis basis;
   BcSearchRange range;
-  cli_api::BcFitObjective objective;
+  engine::BcFitObjective objective;
 };
 
 std::vector<PlannedFit> plan_fits(const BcEstimationRequest& request) {
   struct DataSet {
     FitBasis basis;
-    const std::vector<cli_api::BcFitObservation>* pairs;
+    const std::vector<engine::BcFitObservation>* pairs;
   };
   const DataSet sets[] = {{FitBasis::Drop, &request.drop_pairs},
                           {FitBasis::Velocity, &request.velocity_pairs}};
   std::vector<PlannedFit> fits;
-  for (DragModel model : request.drag_models) {
+  for (engine::DragModel model : request.drag_models) {
     for (const DataSet& set : sets) {
       if (set.pairs->empty()) continue;
       // fmax passes over a distance that is not a number.
       double largest_distance_m = 0.0;
       for (const auto& pair : *set.pairs) largest_distance_m = std::fmax(largest_distance_m, pair.distance_m);
       const bool zeroed = set.basis == FitBasis::Drop && request.zero_range_m.has_value();
-      cli_api::BcFitContext context;
+      engine::BcFitContext context;
       context.muzzle_velocity_mps = request.muzzle_velocity_mps;
       context.drag_model = model;
       context.bullet_mass_kg = request.mass_kg;
@@ -70,7 +70,7 @@ std::vector<PlannedFit> plan_fits(const BcEstimationRequest& request) {
       context.velocity_basis = set.basis == FitBasis::Velocity;
       context.reference_height_m = zeroed ? request.sight_height_m : 0.0;
       fits.push_back({model, set.basis, bc_search_range(model),
-                      cli_api::estimate_bc_fit(std::move(context))});
+                      engine::estimate_bc_fit(std::move(context))});
     }
   }
   return fits;
@@ -90,7 +90,7 @@ std::vector<std::vector<std::optional<double>>> score_candidates(
     scores[f].resize(candidates[f].size());
     for (std::size_t j = 0; j < candidates[f].size(); ++j) slots.push_back({f, j});
   }
-  parallel_for(slots.size(), [&](std::size_t i) {
+  base::parallel_for(slots.size(), [&](std::size_t i) {
     const Slot slot = slots[i];
     scores[slot.fit][slot.candidate] = fits[slot.fit].objective(candidates[slot.fit][slot.candidate]);
   });
@@ -99,25 +99,25 @@ std::vector<std::vector<std::optional<double>>> score_candidates(
 
 }  // namespace
 
-Result<std::vector<DataPair>> parse_data_pairs(std::string_view text) {
-  const std::string_view body = trim_char(trim_char(trim_white_space(text), '\''), '"');
+base::Result<std::vector<DataPair>> parse_data_pairs(std::string_view text) {
+  const std::string_view body = trim_char(trim_char(base::trim_white_space(text), '\''), '"');
   std::vector<DataPair> pairs;
   for (std::string_view raw_piece : split(body, ';')) {
-    const std::string_view piece = trim_white_space(raw_piece);
+    const std::string_view piece = base::trim_white_space(raw_piece);
     if (piece.empty()) continue;
     const std::vector<std::string_view> parts = split(piece, ',');
     if (parts.size() != 2) {
-      return Err("Malformed data pair '" + std::string(piece) + "': expected \"distance,value\".");
+      return base::Err("Malformed data pair '" + std::string(piece) + "': expected \"distance,value\".");
     }
-    const std::string_view distance_text = trim_white_space(parts[0]);
-    const std::optional<double> distance = read_decimal(distance_text);
-    if (!distance) return Err("Invalid distance '" + std::string(distance_text) + "'.");
-    const std::string_view value_text = trim_white_space(parts[1]);
-    const std::optional<double> value = read_decimal(value_text);
-    if (!value) return Err("Invalid value '" + std::string(value_text) + "'.");
+    const std::string_view distance_text = base::trim_white_space(parts[0]);
+    const std::optional<double> distance = base::read_decimal(distance_text);
+    if (!distance) return base::Err("Invalid distance '" + std::string(distance_text) + "'.");
+    const std::string_view value_text = base::trim_white_space(parts[1]);
+    const std::optional<double> value = base::read_decimal(value_text);
+    if (!value) return base::Err("Invalid value '" + std::string(value_text) + "'.");
     pairs.push_back({*distance, *value});
   }
-  if (pairs.empty()) return Err("No valid data pairs found.");
+  if (pairs.empty()) return base::Err("No valid data pairs found.");
   return pairs;
 }
 
@@ -125,8 +125,8 @@ std::string_view fit_basis_text(FitBasis basis) {
   return basis == FitBasis::Drop ? "drop" : "velocity";
 }
 
-BcSearchRange bc_search_range(DragModel model) {
-  return model == DragModel::G7 ? BcSearchRange{0.05, 0.7} : BcSearchRange{0.1, 1.2};
+BcSearchRange bc_search_range(engine::DragModel model) {
+  return model == engine::DragModel::G7 ? BcSearchRange{0.05, 0.7} : BcSearchRange{0.1, 1.2};
 }
 
 std::vector<double> coarse_bc_candidates(BcSearchRange range) {
@@ -157,7 +157,7 @@ void take_better_candidates(std::span<const double> candidates,
   }
 }
 
-Result<std::vector<BcEstimateVariant>, OrvaneError> estimate_bc_variants(
+base::Result<std::vector<BcEstimateVariant>, engine::OrvaneError> estimate_bc_variants(
     const BcEstimationRequest& request) {
   const std::vector<PlannedFit> fits = plan_fits(request);
 
@@ -169,7 +169,7 @@ Result<std::vector<BcEstimateVariant>, OrvaneError> estimate_bc_variants(
     take_better_candidates(coarse[f], coarse_scores[f], best[f]);
     // One thread would stop at the first fit without a usable candidate;
     // the fits after it were scored for nothing but change nothing shown.
-    if (!std::isfinite(best[f].bc)) return Err(OrvaneError::from(kNoUsableBcMessage));
+    if (!std::isfinite(best[f].bc)) return base::Err(engine::OrvaneError::from(kNoUsableBcMessage));
   }
 
   std::vector<std::vector<double>> fine(fits.size());
@@ -189,10 +189,10 @@ Result<std::vector<BcEstimateVariant>, OrvaneError> estimate_bc_variants(
     variant.basis = fit.basis;
     variant.bc = best[f].bc;
     if (fit.basis == FitBasis::Drop) {
-      variant.rms = request.imperial ? rms_si / kMetresPerInch : rms_si;
+      variant.rms = request.imperial ? rms_si / base::kMetresPerInch : rms_si;
       variant.rms_unit = request.imperial ? "in" : "m";
     } else {
-      variant.rms = request.imperial ? rms_si / kMetresPerFoot : rms_si;
+      variant.rms = request.imperial ? rms_si / base::kMetresPerFoot : rms_si;
       variant.rms_unit = request.imperial ? "fps" : "m/s";
     }
     variant.point_count = count;
@@ -203,4 +203,4 @@ Result<std::vector<BcEstimateVariant>, OrvaneError> estimate_bc_variants(
   return variants;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

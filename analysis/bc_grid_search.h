@@ -50,7 +50,7 @@
 #include "engine/cli_api.h"
 #include "engine/drag.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 inline constexpr double kCoarseBcStep = 0.01;
 inline constexpr double kFineBcStep = 0.001;
@@ -67,7 +67,7 @@ struct DataPair {
   friend bool operator==(const DataPair&, const DataPair&) = default;
 };
 
-Result<std::vector<DataPair>> parse_data_pairs(std::string_view text);
+base::Result<std::vector<DataPair>> parse_data_pairs(std::string_view text);
 
 // The kind of data of a fit.
 enum class FitBasis : std::uint8_t { Drop = 0, Velocity = 1 };
@@ -79,7 +79,7 @@ struct BcSearchRange {
   double lowest_bc = 0.0;
   double highest_bc = 0.0;
 };
-BcSearchRange bc_search_range(DragModel model);
+BcSearchRange bc_search_range(engine::DragModel model);
 
 std::vector<double> coarse_bc_candidates(BcSearchRange range);
 std::vector<double> fine_bc_candidates(BcSearchRange range, double coarse_best_bc);
@@ -96,21 +96,21 @@ void take_better_candidates(std::span<const double> candidates,
 
 // Everything the fits need, SI units.
 struct BcEstimationRequest {
-  std::vector<cli_api::BcFitObservation> drop_pairs;      // m, m below the line
-  std::vector<cli_api::BcFitObservation> velocity_pairs;  // m, m/s
-  std::vector<DragModel> drag_models;                     // fitted in this order
+  std::vector<engine::BcFitObservation> drop_pairs;      // m, m below the line
+  std::vector<engine::BcFitObservation> velocity_pairs;  // m, m/s
+  std::vector<engine::DragModel> drag_models;                     // fitted in this order
   double muzzle_velocity_mps = 0.0;
   double mass_kg = 0.0;
   double diameter_m = 0.0;
   std::optional<double> zero_range_m;
   double sight_height_m = 0.0;
-  AtmosphericConditions atmosphere;
+  engine::AtmosphericConditions atmosphere;
   bool imperial = true;  // the RMS display unit
 };
 
 // The result of one fit.
 struct BcEstimateVariant {
-  DragModel drag_model = DragModel::G1;
+  engine::DragModel drag_model = engine::DragModel::G1;
   FitBasis basis = FitBasis::Drop;
   double bc = 0.0;
   double rms = 0.0;           // in rms_unit
@@ -119,7 +119,7 @@ struct BcEstimateVariant {
   bool hit_limit = false;
 };
 
-Result<std::vector<BcEstimateVariant>, OrvaneError> estimate_bc_variants(
+base::Result<std::vector<BcEstimateVariant>, engine::OrvaneError> estimate_bc_variants(
     const BcEstimationRequest& request);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

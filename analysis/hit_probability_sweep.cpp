@@ -13,18 +13,18 @@
 #include "engine/atmosphere.h"
 #include "engine/monte_carlo.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
-using cli_api::DispersionDraw;
-using cli_api::DispersionShot;
-using cli_api::DispersionSpreads;
+using engine::DispersionDraw;
+using engine::DispersionShot;
+using engine::DispersionSpreads;
 
 constexpr double kEndTolerancePerStep = 1e-9;
 // The sweep's own station: 15 °C, 1013.25 hPa, 50 % humidity at sea level,
 // which is also the station the default record describes.
-constexpr AtmosphericConditions kSweepAtmosphere{atmosphere::kStandardTemperatureC,
-                                                 atmosphere::kStandardPressureHpa, 50.0, 0.0};
+constexpr engine::AtmosphericConditions kSweepAtmosphere{engine::atmosphere::kStandardTemperatureC,
+                                                 engine::atmosphere::kStandardPressureHpa, 50.0, 0.0};
 // Runs drawn before they are handed to the worker threads together; fixed,
 // so that the draws never depend on the thread count.
 constexpr std::size_t kRunsPerBatch = 4096;
@@ -47,10 +47,10 @@ struct SweepSpreads {
 SweepSpreads sweep_spreads(const WezSweepRequest& r) {
   SweepSpreads s;
   s.velocity_mps = r.velocity_std_mps;
-  s.angle_rad = r.angle_std_deg * kRadiansPerDegree;
+  s.angle_rad = r.angle_std_deg * base::kRadiansPerDegree;
   s.bc = r.bc_std;
   s.azimuth_rad = s.angle_rad * 0.5;
-  s.direction_rad = r.wind_direction_std_deg * kRadiansPerDegree;
+  s.direction_rad = r.wind_direction_std_deg * base::kRadiansPerDegree;
   s.wind_std_mps = r.wind_speed_std_mps;
   s.call_error_mps = r.wind_call_error_mps;
   s.combined_wind_mps = std::hypot(r.wind_speed_std_mps, r.wind_call_error_mps);
@@ -58,7 +58,7 @@ SweepSpreads sweep_spreads(const WezSweepRequest& r) {
 }
 
 std::string not_finite(std::string_view option, double value) {
-  return std::string(option) + " must be a finite number, got " + format_number(value);
+  return std::string(option) + " must be a finite number, got " + base::format_number(value);
 }
 
 // A spread that a run cannot be drawn with would fail every range's
@@ -71,7 +71,7 @@ std::optional<std::string> refuse_spreads(const WezSweepRequest& r, const SweepS
   if (!std::isfinite(s.bc)) return not_finite("--bc-std", r.bc_std);
   if (!std::isfinite(s.direction_rad) || s.direction_rad < 0.0) {
     return "--wind-direction-std must be finite and not negative, got " +
-           format_number(r.wind_direction_std_deg);
+           base::format_number(r.wind_direction_std_deg);
   }
   if (!std::isfinite(s.combined_wind_mps)) {
     if (!std::isfinite(r.wind_speed_std_mps)) return not_finite("--wind-std", r.wind_speed_std_mps);
@@ -88,36 +88,36 @@ std::optional<std::string> refuse_spreads(const WezSweepRequest& r, const SweepS
 // One attribution solve: the spread it moves and how it moves the shot.
 struct AttributionMove {
   double SweepSpreads::*spread;
-  void (*apply)(BallisticInputs& inputs, WindConditions& wind, const SweepSpreads& s);
+  void (*apply)(engine::BallisticInputs& inputs, engine::WindConditions& wind, const SweepSpreads& s);
 };
 
 // Indexed by AttributionSource.
 constexpr std::array<AttributionMove, kAttributionSources> kAttributionMoves{{
     {&SweepSpreads::velocity_mps,
-     [](BallisticInputs& in, WindConditions&, const SweepSpreads& s) {
+     [](engine::BallisticInputs& in, engine::WindConditions&, const SweepSpreads& s) {
        in.muzzle_velocity = std::fmax(0.0, in.muzzle_velocity + s.velocity_mps);
      }},
-    {&SweepSpreads::angle_rad,
-     [](BallisticInputs& in, WindConditions&, const SweepSpreads& s) { in.muzzle_angle += s.angle_rad; }},
+    {&SweepSpreads::angle_rad, [](engine::BallisticInputs& in, engine::WindConditions&,
+                                  const SweepSpreads& s) { in.muzzle_angle += s.angle_rad; }},
     {&SweepSpreads::bc,
-     [](BallisticInputs& in, WindConditions&, const SweepSpreads& s) {
-       in.bc_value = std::fmax(cli_api::kMinimumDrawnBc, in.bc_value + s.bc);
+     [](engine::BallisticInputs& in, engine::WindConditions&, const SweepSpreads& s) {
+       in.bc_value = std::fmax(engine::kMinimumDrawnBc, in.bc_value + s.bc);
      }},
-    {&SweepSpreads::azimuth_rad,
-     [](BallisticInputs& in, WindConditions&, const SweepSpreads& s) { in.azimuth_angle += s.azimuth_rad; }},
-    {&SweepSpreads::direction_rad,
-     [](BallisticInputs&, WindConditions& w, const SweepSpreads& s) { w.direction += s.direction_rad; }},
+    {&SweepSpreads::azimuth_rad, [](engine::BallisticInputs& in, engine::WindConditions&,
+                                    const SweepSpreads& s) { in.azimuth_angle += s.azimuth_rad; }},
+    {&SweepSpreads::direction_rad, [](engine::BallisticInputs&, engine::WindConditions& w,
+                                      const SweepSpreads& s) { w.direction += s.direction_rad; }},
     {&SweepSpreads::wind_std_mps,
-     [](BallisticInputs&, WindConditions& w, const SweepSpreads& s) { w.speed += s.wind_std_mps; }},
+     [](engine::BallisticInputs&, engine::WindConditions& w, const SweepSpreads& s) { w.speed += s.wind_std_mps; }},
     {&SweepSpreads::call_error_mps,
-     [](BallisticInputs&, WindConditions& w, const SweepSpreads& s) { w.speed += s.call_error_mps; }},
+     [](engine::BallisticInputs&, engine::WindConditions& w, const SweepSpreads& s) { w.speed += s.call_error_mps; }},
 }};
 
 // The failure met first in the order one thread would meet it, whichever
 // worker thread finds it.
 class EarliestFailure {
  public:
-  void record(std::size_t order, OrvaneError error) {
+  void record(std::size_t order, engine::OrvaneError error) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!error_ || order < order_) {
       order_ = order;
@@ -126,12 +126,12 @@ class EarliestFailure {
   }
   // Solves at or after this order need not be made.
   std::size_t order() const { return error_ ? order_ : std::numeric_limits<std::size_t>::max(); }
-  std::optional<OrvaneError> take() { return std::move(error_); }
+  std::optional<engine::OrvaneError> take() { return std::move(error_); }
 
  private:
   std::mutex mutex_;
   std::size_t order_ = 0;
-  std::optional<OrvaneError> error_;
+  std::optional<engine::OrvaneError> error_;
 };
 
 enum class RunOutcome : std::uint8_t { Dropped, Miss, Hit };
@@ -149,14 +149,14 @@ struct TargetTest {
 struct RangeShot {
   double range_m = 0.0;
   double solve_range_m = 0.0;
-  Vector3 nominal;
+  engine::Vector3 nominal;
 };
 
-RunOutcome fly_run(const BallisticInputs& inputs, const WindConditions& wind, const RangeShot& range,
+RunOutcome fly_run(const engine::BallisticInputs& inputs, const engine::WindConditions& wind, const RangeShot& range,
                    const DispersionDraw& draw, const WezTargetSize& target) {
   // The nominal solve is the baseline: same record, wind, station and reach.
   const DispersionShot shot{inputs, wind, kSweepAtmosphere, range.solve_range_m, range.range_m, range.nominal};
-  const std::optional<cli_api::DispersionImpact> impact = cli_api::fly_dispersion_run(shot, draw);
+  const std::optional<engine::DispersionImpact> impact = engine::fly_dispersion_run(shot, draw);
   if (!impact) return RunOutcome::Dropped;
   // A run that never gets to the range is a certain miss.
   if (!impact->reached_plane) return RunOutcome::Miss;
@@ -173,8 +173,8 @@ struct RunTally {
 
 // P(hit) of every range: each range's runs drawn from its own generator in
 // order, solved a batch at a time on the worker threads.
-std::vector<RunTally> simulate_ranges(const WezSweepRequest& request, const BallisticInputs& inputs,
-                                      const WindConditions& wind, const SweepSpreads& s,
+std::vector<RunTally> simulate_ranges(const WezSweepRequest& request, const engine::BallisticInputs& inputs,
+                                      const engine::WindConditions& wind, const SweepSpreads& s,
                                       const std::vector<RangeShot>& ranges) {
   const DispersionSpreads spreads{s.velocity_mps, s.angle_rad,         s.bc,
                                   s.azimuth_rad,  s.combined_wind_mps, s.direction_rad};
@@ -184,7 +184,7 @@ std::vector<RunTally> simulate_ranges(const WezSweepRequest& request, const Ball
   std::vector<RunOutcome> outcomes(kRunsPerBatch);
   std::size_t filled = 0;
   auto solve_batch = [&] {
-    parallel_for(filled, [&](std::size_t i) {
+    base::parallel_for(filled, [&](std::size_t i) {
       outcomes[i] = fly_run(inputs, wind, ranges[owner[i]], draws[i], request.target);
     });
     for (std::size_t i = 0; i < filled; ++i) {
@@ -195,9 +195,9 @@ std::vector<RunTally> simulate_ranges(const WezSweepRequest& request, const Ball
     filled = 0;
   };
   for (std::size_t m = 0; m < ranges.size(); ++m) {
-    cli_api::NormalVariates variates(std::mt19937_64(static_cast<std::uint64_t>(m) ^ kRangeSeedSalt));
+    engine::NormalVariates variates(std::mt19937_64(static_cast<std::uint64_t>(m) ^ kRangeSeedSalt));
     for (std::uint64_t run = 0; run < request.sims_per_range; ++run) {
-      draws[filled] = cli_api::draw_dispersion_run(variates, inputs, wind, spreads);
+      draws[filled] = engine::draw_dispersion_run(variates, inputs, wind, spreads);
       owner[filled] = m;
       if (++filled == kRunsPerBatch) solve_batch();
     }
@@ -208,8 +208,9 @@ std::vector<RunTally> simulate_ranges(const WezSweepRequest& request, const Ball
 
 }  // namespace
 
-BallisticInputs monte_carlo_shot_inputs(const MonteCarloLoad& load, std::optional<DragTable> drag_table) {
-  BallisticInputs inputs;
+engine::BallisticInputs monte_carlo_shot_inputs(const MonteCarloLoad& load,
+                                                std::optional<engine::DragTable> drag_table) {
+  engine::BallisticInputs inputs;
   inputs.bc_value = load.bc;
   inputs.bullet_mass = load.mass_kg;
   inputs.muzzle_velocity = load.muzzle_velocity_mps;
@@ -234,14 +235,14 @@ std::vector<double> wez_ranges(double start_m, double end_m, double step_m) {
   return ranges;
 }
 
-Result<Vector3, OrvaneError> wez_solve_target_plane(BallisticInputs inputs, const WindConditions& wind,
-                                                    const AtmosphericConditions& atmosphere,
-                                                    double solve_range_m, double range_m) {
-  TrajectorySolver solver(std::move(inputs), wind, atmosphere, false);
+base::Result<engine::Vector3, engine::OrvaneError> wez_solve_target_plane(
+    engine::BallisticInputs inputs, const engine::WindConditions& wind, const engine::AtmosphericConditions& atmosphere,
+    double solve_range_m, double range_m) {
+  engine::TrajectorySolver solver(std::move(inputs), wind, atmosphere, false);
   solver.max_range = solve_range_m;
   auto result = solver.solve();
-  if (!result) return Err(std::move(result).error());
-  if (result->points.empty()) return Err(OrvaneError("trajectory has no points"));
+  if (!result) return base::Err(std::move(result).error());
+  if (result->points.empty()) return base::Err(engine::OrvaneError("trajectory has no points"));
   return *result->position_at_range(range_m);
 }
 
@@ -269,31 +270,31 @@ Attribution attribute_misses(const std::array<double, kAttributionSources>& s) {
   return shares;
 }
 
-Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& request) {
-  if (!(std::isfinite(request.step_m) && request.step_m > 0.0)) return Err(SweepError(kStepError));
+base::Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& request) {
+  if (!(std::isfinite(request.step_m) && request.step_m > 0.0)) return base::Err(SweepError(kStepError));
   if (!(std::isfinite(request.start_m) && std::isfinite(request.end_m) && request.start_m <= request.end_m)) {
-    return Err(SweepError(kSpanError));
+    return base::Err(SweepError(kSpanError));
   }
   const SweepSpreads spreads = sweep_spreads(request);
   if (std::optional<std::string> refused = refuse_spreads(request, spreads)) {
-    return Err(SweepError(std::move(*refused)));
+    return base::Err(SweepError(std::move(*refused)));
   }
 
-  const BallisticInputs inputs = monte_carlo_shot_inputs(
-      {request.muzzle_velocity_mps, request.launch_angle_deg * kRadiansPerDegree, request.bc,
-       request.mass_kg, request.diameter_m, request.cant_deg * kRadiansPerDegree},
+  const engine::BallisticInputs inputs = monte_carlo_shot_inputs(
+      {request.muzzle_velocity_mps, request.launch_angle_deg * base::kRadiansPerDegree, request.bc,
+       request.mass_kg, request.diameter_m, request.cant_deg * base::kRadiansPerDegree},
       request.drag_table);
-  const WindConditions wind{request.wind_speed_mps, request.wind_direction_deg * kRadiansPerDegree,
+  const engine::WindConditions wind{request.wind_speed_mps, request.wind_direction_deg * base::kRadiansPerDegree,
                             request.wind_vertical_mps};
   std::vector<RangeShot> ranges;
   for (double range_m : wez_ranges(request.start_m, request.end_m, request.step_m)) {
-    ranges.push_back({range_m, cli_api::dispersion_solve_range_m(range_m), {}});
+    ranges.push_back({range_m, engine::dispersion_solve_range_m(range_m), {}});
   }
 
   // Nominal solves of every range, then the attribution solves of the
   // ranges they reach; the first failure in range order ends the sweep.
   EarliestFailure failure;
-  parallel_for(ranges.size(), [&](std::size_t m) {
+  base::parallel_for(ranges.size(), [&](std::size_t m) {
     RangeShot& range = ranges[m];
     auto nominal = wez_solve_target_plane(inputs, wind, kSweepAtmosphere, range.solve_range_m, range.range_m);
     if (nominal) {
@@ -305,15 +306,15 @@ Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& reque
   auto reaches = [&](const RangeShot& range) { return range.nominal.x >= range.range_m - kReachToleranceM; };
   std::vector<std::array<double, kAttributionSources>> squared_miss(ranges.size());
   const std::size_t attributed_ranges = std::min(ranges.size(), failure.order() / kSolvesPerRange);
-  parallel_for(attributed_ranges * kAttributionSources, [&](std::size_t task) {
+  base::parallel_for(attributed_ranges * kAttributionSources, [&](std::size_t task) {
     const std::size_t m = task / kAttributionSources;
     const std::size_t source = task % kAttributionSources;
     const RangeShot& range = ranges[m];
     const AttributionMove& move = kAttributionMoves[source];
     squared_miss[m][source] = 0.0;
     if (!reaches(range) || !(spreads.*move.spread > 0.0)) return;
-    BallisticInputs moved_inputs = inputs;
-    WindConditions moved_wind = wind;
+    engine::BallisticInputs moved_inputs = inputs;
+    engine::WindConditions moved_wind = wind;
     move.apply(moved_inputs, moved_wind, spreads);
     auto point = wez_solve_target_plane(std::move(moved_inputs), moved_wind, kSweepAtmosphere,
                                         range.solve_range_m, range.range_m);
@@ -325,7 +326,7 @@ Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& reque
     const double dz = point->z - range.nominal.z;
     squared_miss[m][source] = dy * dy + dz * dz;
   });
-  if (std::optional<OrvaneError> error = failure.take()) return Err(SweepError(std::move(*error)));
+  if (std::optional<engine::OrvaneError> error = failure.take()) return base::Err(SweepError(std::move(*error)));
 
   const std::vector<RunTally> tallies = simulate_ranges(request, inputs, wind, spreads, ranges);
   WezReport report;
@@ -354,4 +355,4 @@ Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& reque
   return report;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -49,7 +49,7 @@
 #include "engine/drag.h"
 #include "engine/vector3.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 // ---- The shot of both `monte-carlo` modes ----
 
@@ -70,7 +70,8 @@ struct MonteCarloLoad {
 // The engine's default record with the load, the muzzle kMuzzleHeightM above
 // the ground at kGroundHeightM, the sight kSightHeightM above the bore, and
 // the custom drag curve when one is given.
-BallisticInputs monte_carlo_shot_inputs(const MonteCarloLoad& load, std::optional<DragTable> drag_table);
+engine::BallisticInputs monte_carlo_shot_inputs(const MonteCarloLoad& load,
+                                                std::optional<engine::DragTable> drag_table);
 
 // ---- The sweep ----
 
@@ -118,7 +119,7 @@ struct WezReport {
 struct WezSweepRequest {
   std::uint64_t sims_per_range = 0;
   WezTargetSize target = WezRectangle{};
-  std::optional<DragTable> drag_table;
+  std::optional<engine::DragTable> drag_table;
   double muzzle_velocity_mps = 0.0;
   double launch_angle_deg = 0.0;
   double bc = 0.0;
@@ -140,7 +141,7 @@ struct WezSweepRequest {
 };
 
 // A refused argument (a message) or a failed nominal or attribution solve.
-using SweepError = std::variant<std::string, OrvaneError>;
+using SweepError = std::variant<std::string, engine::OrvaneError>;
 
 // The ranges of a span that passed the checks.
 std::vector<double> wez_ranges(double start_m, double end_m, double step_m);
@@ -148,9 +149,9 @@ std::vector<double> wez_ranges(double start_m, double end_m, double step_m);
 // The point where a solve out to `solve_range_m` crosses the plane at
 // `range_m`: interpolated in x between the first pair of points that
 // brackets it, else the last point.
-Result<Vector3, OrvaneError> wez_solve_target_plane(BallisticInputs inputs, const WindConditions& wind,
-                                                    const AtmosphericConditions& atmosphere,
-                                                    double solve_range_m, double range_m);
+base::Result<engine::Vector3, engine::OrvaneError> wez_solve_target_plane(
+    engine::BallisticInputs inputs, const engine::WindConditions& wind, const engine::AtmosphericConditions& atmosphere,
+    double solve_range_m, double range_m);
 
 // The seven attribution solves, in this order; a source whose spread is not
 // greater than zero is not solved and contributes nothing.
@@ -174,6 +175,6 @@ struct Attribution {
 Attribution attribute_misses(const std::array<double, kAttributionSources>& squared_miss_m2);
 
 // The sweep itself.
-Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& request);
+base::Result<WezReport, SweepError> sweep_hit_probability(const WezSweepRequest& request);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -31,7 +31,7 @@
 #include "engine/cli_api.h"
 #include "engine/moving_target.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 inline constexpr double kInterceptToleranceM = 0.1;
 inline constexpr std::uint32_t kMaxInterceptPasses = 10;
@@ -42,11 +42,11 @@ inline constexpr double kMinLeadAngleRangeM = 1.0;  // closer intercepts show no
 
 // Everything solve_lead_rows needs, in command-line units unless stated.
 struct LeadTableRequest {
-  DragModelArg drag_model = DragModelArg::G1;
-  UnitSystem units = UnitSystem::Imperial;
+  base::DragModelArg drag_model = base::DragModelArg::G1;
+  base::UnitSystem units = base::UnitSystem::Imperial;
 
   bool use_powder_sensitivity = false;
-  std::optional<std::vector<PowderCurvePoint>> powder_temp_curve;  // °C and m/s
+  std::optional<std::vector<engine::PowderCurvePoint>> powder_temp_curve;  // °C and m/s
   std::optional<double> powder_temp_c;
   double powder_reference_temp = 0.0;    // °F or °C
   double powder_temp_sensitivity = 0.0;  // ft/s per °F or m/s per °C
@@ -61,8 +61,8 @@ struct LeadTableRequest {
   double end = 0.0;   // of the sweep: the base record's span
   double step = 0.0;  // of the sweep: its sample interval
 
-  std::optional<std::vector<BcSegment>> bc_segments;  // from a saved profile
-  std::optional<DragTable> drag_table;                // from a saved profile
+  std::optional<std::vector<engine::BcSegment>> bc_segments;  // from a saved profile
+  std::optional<engine::DragTable> drag_table;                // from a saved profile
 };
 
 // One row's solution: SI units and both angle units.
@@ -78,7 +78,7 @@ struct LeadSolution {
 
 struct LeadRow {
   double range = 0.0;  // as swept, command-line units
-  std::variant<LeadSolution, moving_target::LeadError> outcome;
+  std::variant<LeadSolution, engine::moving_target::LeadError> outcome;
 };
 
 // One row per swept range (command-line units), in sweep order.
@@ -90,7 +90,7 @@ std::vector<LeadRow> solve_lead_rows(LeadTableRequest request, std::span<const d
 // first pair of points that reaches it; the first point's time at or before
 // the muzzle. Nothing for a negative or NaN range, beyond the last point or
 // without points.
-std::optional<double> time_of_flight_at(std::span<const TrajectoryPoint> points, double range_m);
+std::optional<double> time_of_flight_at(std::span<const engine::TrajectoryPoint> points, double range_m);
 
 struct Intercept {
   double range_m = 0.0;
@@ -99,8 +99,7 @@ struct Intercept {
 
 // The intercept range for a target at `range_m` moving with radial speed
 // `radial_speed_mps` (total speed `target_speed_mps`) over the solved points.
-Result<Intercept, moving_target::LeadError> find_intercept(std::span<const TrajectoryPoint> points,
-                                                           double range_m, double radial_speed_mps,
-                                                           double target_speed_mps);
+base::Result<Intercept, engine::moving_target::LeadError> find_intercept(
+    std::span<const engine::TrajectoryPoint> points, double range_m, double radial_speed_mps, double target_speed_mps);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -13,7 +13,7 @@
 #include "base/unicode_text.h"
 #include "engine/solve_validation.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 using truing::kAcceptedBcHigh;
 using truing::kAcceptedBcLow;
@@ -87,12 +87,12 @@ class PredictionBatch {
     queries_.push_back({range_yd, shot});
   }
 
-  Result<std::span<const double>, TruingError> run() {
+  base::Result<std::span<const double>, TruingError> run() {
     drops_.assign(queries_.size(), 0.0);
     errors_.assign(queries_.size(), std::nullopt);
-    parallel_for(shots_.size(), [this](std::size_t shot) { predict_shot(shot); });
+    base::parallel_for(shots_.size(), [this](std::size_t shot) { predict_shot(shot); });
     for (std::optional<TruingError>& error : errors_) {
-      if (error) return Err(std::move(*error));
+      if (error) return base::Err(std::move(*error));
     }
     return std::span<const double>(drops_);
   }
@@ -115,7 +115,7 @@ class PredictionBatch {
     const TruingDropModel& model = context_.model();
     const Shot& shot = shots_[shot_index];
     auto angle = model.zero_angle_rad(shot.velocity_fps, shot.bc);
-    std::optional<Result<std::vector<TrajectoryPoint>, TruingError>> path;
+    std::optional<base::Result<std::vector<engine::TrajectoryPoint>, TruingError>> path;
     if (angle) {
       path = model.path_when_zeroed(shot.velocity_fps, shot.bc, *angle, shot.farthest_range_yd);
     }
@@ -126,10 +126,10 @@ class PredictionBatch {
         continue;
       }
       const double range_yd = queries_[i].range_yd;
-      auto drop = [&]() -> Result<DropAtRange, TruingError> {
+      auto drop = [&]() -> base::Result<DropAtRange, TruingError> {
         if (*path) return model.drop_on_path(**path, range_yd, /*interpolate=*/true);
         auto own = model.path_when_zeroed(shot.velocity_fps, shot.bc, *angle, range_yd);
-        if (!own) return Err(std::move(own).error());
+        if (!own) return base::Err(std::move(own).error());
         return model.drop_on_path(*own, range_yd, /*interpolate=*/true);
       }();
       if (drop) {
@@ -148,13 +148,13 @@ class PredictionBatch {
 };
 
 // Sum of squared residuals at (velocity, BC).
-Result<double, TruingError> squared_residuals(PredictionBatch& batch,
+base::Result<double, TruingError> squared_residuals(PredictionBatch& batch,
                                               std::span<const TruingObservation> observations,
                                               double velocity_fps, double bc) {
   batch.clear();
   for (const TruingObservation& o : observations) batch.add(velocity_fps, bc, o.range_yd);
   auto drops = batch.run();
-  if (!drops) return Err(std::move(drops).error());
+  if (!drops) return base::Err(std::move(drops).error());
   double sum = 0.0;
   for (std::size_t i = 0; i < observations.size(); ++i) {
     const double residual = (*drops)[i] - observations[i].drop;
@@ -169,7 +169,7 @@ struct VelocityOnlyFit {
 };
 
 // Gauss-Newton on the velocity alone, BC held.
-Result<VelocityOnlyFit, TruingError> fit_velocity_only(PredictionBatch& batch,
+base::Result<VelocityOnlyFit, TruingError> fit_velocity_only(PredictionBatch& batch,
                                                        std::span<const TruingObservation> observations,
                                                        double bc) {
   double velocity = kVelocityFitStartFps;
@@ -182,7 +182,7 @@ Result<VelocityOnlyFit, TruingError> fit_velocity_only(PredictionBatch& batch,
       batch.add(velocity - h, bc, o.range_yd);
     }
     auto drops = batch.run();
-    if (!drops) return Err(std::move(drops).error());
+    if (!drops) return base::Err(std::move(drops).error());
     double jacobian_residual = 0.0;
     double jacobian_squared = 0.0;
     for (std::size_t i = 0; i < observations.size(); ++i) {
@@ -218,13 +218,13 @@ std::string held_reason_for(const TruingIdentifiability& id, double input_bc) {
   const double condition = id.condition_number;
   if (!(condition <= kMaxConditionNumber)) {
     return "observation ranges are too similar to separate MV from BC (condition " +
-           solve_validation::format_exponent(condition, 3) + " > " +
-           solve_validation::format_exponent(kMaxConditionNumber, 0) +
-           "); BC held at input " + format_fixed(input_bc, 3);
+           engine::solve_validation::format_exponent(condition, 3) + " > " +
+           engine::solve_validation::format_exponent(kMaxConditionNumber, 0) +
+           "); BC held at input " + base::format_fixed(input_bc, 3);
   }
   return "observations do not constrain BC (BC sensitivity ratio " +
-         format_fixed(id.bc_sensitivity_ratio, 4) + " < " + format_fixed(kMinSensitivityRatio, 2) +
-         " threshold); BC held at input " + format_fixed(input_bc, 3) +
+         base::format_fixed(id.bc_sensitivity_ratio, 4) + " < " + base::format_fixed(kMinSensitivityRatio, 2) +
+         " threshold); BC held at input " + base::format_fixed(input_bc, 3) +
          ". Add a longer-range / transonic observation to fit BC.";
 }
 
@@ -238,7 +238,7 @@ struct DropSensitivity {
 // For every observation, in order: the drop at (velocity, BC) when
 // `with_drop`, then the drops at velocity + and - its step, then at BC + and
 // - its step.
-Result<void, TruingError> drop_sensitivities(PredictionBatch& batch,
+base::Result<void, TruingError> drop_sensitivities(PredictionBatch& batch,
                                              std::span<const TruingObservation> observations,
                                              double velocity, double bc, bool with_drop,
                                              std::vector<DropSensitivity>& out) {
@@ -253,7 +253,7 @@ Result<void, TruingError> drop_sensitivities(PredictionBatch& batch,
     batch.add(velocity, bc - hb, o.range_yd);
   }
   auto drops = batch.run();
-  if (!drops) return Err(std::move(drops).error());
+  if (!drops) return base::Err(std::move(drops).error());
   const std::size_t per_observation = with_drop ? 5 : 4;
   out.clear();
   for (std::size_t i = 0; i < observations.size(); ++i) {
@@ -267,13 +267,13 @@ Result<void, TruingError> drop_sensitivities(PredictionBatch& batch,
   return {};
 }
 
-Result<TruingIdentifiability, TruingError> truing_identifiability(
+base::Result<TruingIdentifiability, TruingError> truing_identifiability(
     PredictionBatch& batch, std::span<const TruingObservation> observations, double velocity,
     double bc) {
   std::vector<DropSensitivity> sensitivities;
   sensitivities.reserve(observations.size());
   if (auto made = drop_sensitivities(batch, observations, velocity, bc, false, sensitivities); !made)
-    return Err(std::move(made).error());
+    return base::Err(std::move(made).error());
   double velocity_squared = 0.0;
   double bc_squared = 0.0;
   double cross = 0.0;
@@ -296,13 +296,13 @@ Result<TruingIdentifiability, TruingError> truing_identifiability(
   return id;
 }
 
-Result<JointTruingFit, TruingError> fit_truing_joint(PredictionBatch& batch,
+base::Result<JointTruingFit, TruingError> fit_truing_joint(PredictionBatch& batch,
                                                      std::span<const TruingObservation> observations,
                                                      double start_velocity, double start_bc) {
   double velocity = std::clamp(start_velocity, kMinVelocityFps, kMaxVelocityFps);
   double bc = std::clamp(start_bc, kFitMinBc, kFitMaxBc);
   auto start_sum = squared_residuals(batch, observations, velocity, bc);
-  if (!start_sum) return Err(std::move(start_sum).error());
+  if (!start_sum) return base::Err(std::move(start_sum).error());
   double sum = *start_sum;
   double damping = kStartDamping;
   std::vector<DropSensitivity> sensitivities;
@@ -310,7 +310,7 @@ Result<JointTruingFit, TruingError> fit_truing_joint(PredictionBatch& batch,
   for (std::uint64_t iteration = 1;; ++iteration) {
     if (auto made = drop_sensitivities(batch, observations, velocity, bc, true, sensitivities);
         !made)
-      return Err(std::move(made).error());
+      return base::Err(std::move(made).error());
     double a11 = 0.0, a22 = 0.0, a12 = 0.0, g1 = 0.0, g2 = 0.0;
     for (std::size_t i = 0; i < observations.size(); ++i) {
       const DropSensitivity& s = sensitivities[i];
@@ -342,7 +342,7 @@ Result<JointTruingFit, TruingError> fit_truing_joint(PredictionBatch& batch,
       next_velocity = std::clamp(velocity - velocity_change, kMinVelocityFps, kMaxVelocityFps);
       next_bc = std::clamp(bc - bc_change, kFitMinBc, kFitMaxBc);
       auto candidate_sum = squared_residuals(batch, observations, next_velocity, next_bc);
-      if (!candidate_sum) return Err(std::move(candidate_sum).error());
+      if (!candidate_sum) return base::Err(std::move(candidate_sum).error());
       next_sum = *candidate_sum;
       if (next_sum < sum) {
         improved = true;
@@ -366,11 +366,11 @@ Result<JointTruingFit, TruingError> fit_truing_joint(PredictionBatch& batch,
 }
 
 // Square root of the mean squared residual at (velocity, BC).
-Result<double, TruingError> rms_at(PredictionBatch& batch,
+base::Result<double, TruingError> rms_at(PredictionBatch& batch,
                                    std::span<const TruingObservation> observations,
                                    double velocity, double bc) {
   auto sum = squared_residuals(batch, observations, velocity, bc);
-  if (!sum) return Err(std::move(sum).error());
+  if (!sum) return base::Err(std::move(sum).error());
   return std::sqrt(*sum / static_cast<double>(observations.size()));
 }
 
@@ -379,35 +379,35 @@ constexpr std::size_t kWidestStep = 5;
 
 }  // namespace
 
-TruingContext::TruingContext(const TruingShot& shot, DropUnit drop_unit)
+TruingContext::TruingContext(const TruingShot& shot, base::DropUnit drop_unit)
     : model_(shot), drop_unit_(drop_unit) {}
 
-Result<double, TruingError> TruingContext::predicted_drop(double muzzle_velocity_fps, double bc,
+base::Result<double, TruingError> TruingContext::predicted_drop(double muzzle_velocity_fps, double bc,
                                                           double range_yd) const {
   auto drop = model_.drop_at(muzzle_velocity_fps, bc, range_yd, /*interpolate=*/true);
-  if (!drop) return Err(std::move(drop).error());
+  if (!drop) return base::Err(std::move(drop).error());
   return in_drop_unit(*drop);
 }
 
 double TruingContext::in_drop_unit(const DropAtRange& drop) const {
   switch (drop_unit_) {
-    case DropUnit::Mil:
-      return drop.drop_m / drop.distance_m * kMilPerRadian;
-    case DropUnit::Moa:
+    case base::DropUnit::Mil:
+      return drop.drop_m / drop.distance_m * base::kMilPerRadian;
+    case base::DropUnit::Moa:
       return drop.drop_m / drop.distance_m * kFitMoaPerRadian;
-    case DropUnit::Inches:
+    case base::DropUnit::Inches:
       break;
   }
-  return drop.drop_m / kMetresPerInch;
+  return drop.drop_m / base::kMetresPerInch;
 }
 
-std::string_view drop_unit_label(DropUnit unit) {
+std::string_view drop_unit_label(base::DropUnit unit) {
   switch (unit) {
-    case DropUnit::Mil:
+    case base::DropUnit::Mil:
       return "mil";
-    case DropUnit::Moa:
+    case base::DropUnit::Moa:
       return "moa";
-    case DropUnit::Inches:
+    case base::DropUnit::Inches:
       return "in";
   }
   return "mil";
@@ -415,49 +415,49 @@ std::string_view drop_unit_label(DropUnit unit) {
 
 std::optional<std::string> observation_range_fault(double range_yd) {
   if (range_yd > 0.0 && std::isfinite(range_yd)) return std::nullopt;
-  return "observation range must be a positive finite distance (got " + format_number(range_yd) +
+  return "observation range must be a positive finite distance (got " + base::format_number(range_yd) +
          ")";
 }
 
-Result<std::vector<TruingObservation>, std::string> read_truing_observations(
+base::Result<std::vector<TruingObservation>, std::string> read_truing_observations(
     std::span<const std::string> observed_texts, double measured_drop, double range_yd,
     bool imperial) {
-  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
+  const base::CommandUnits units(imperial ? base::UnitSystem::Imperial : base::UnitSystem::Metric);
   std::vector<TruingObservation> observations;
   observations.reserve(observed_texts.size() + 1);
   observations.push_back({range_yd, measured_drop});
   for (const std::string& text : observed_texts) {
     const std::size_t colon = text.find(':');
     if (colon == std::string::npos || text.find(':', colon + 1) != std::string::npos) {
-      return Err("invalid --observed '" + text + "': expected RANGE:DROP (e.g. 600:5.1)");
+      return base::Err("invalid --observed '" + text + "': expected RANGE:DROP (e.g. 600:5.1)");
     }
     const std::string_view range_text = std::string_view(text).substr(0, colon);
     const std::string_view drop_text = std::string_view(text).substr(colon + 1);
-    const std::optional<double> range = read_decimal(trim_white_space(range_text));
+    const std::optional<double> range = base::read_decimal(base::trim_white_space(range_text));
     if (!range) {
-      return Err("invalid --observed range '" + std::string(range_text) + "' in '" + text + "'");
+      return base::Err("invalid --observed range '" + std::string(range_text) + "' in '" + text + "'");
     }
-    const std::optional<double> drop = read_decimal(trim_white_space(drop_text));
+    const std::optional<double> drop = base::read_decimal(base::trim_white_space(drop_text));
     if (!drop) {
-      return Err("invalid --observed drop '" + std::string(drop_text) + "' in '" + text + "'");
+      return base::Err("invalid --observed drop '" + std::string(drop_text) + "' in '" + text + "'");
     }
     if (!std::isfinite(*range) || !std::isfinite(*drop)) {
-      return Err("invalid --observed '" + text + "': values must be finite");
+      return base::Err("invalid --observed '" + text + "': values must be finite");
     }
     observations.push_back({units.distance_yd(*range), *drop});
   }
 
   for (const TruingObservation& o : observations) {
-    if (auto fault = observation_range_fault(o.range_yd)) return Err(std::move(*fault));
+    if (auto fault = observation_range_fault(o.range_yd)) return base::Err(std::move(*fault));
     if (o.drop == 0.0 || !std::isfinite(o.drop)) {
-      return Err(std::string(
+      return base::Err(std::string(
           "observation drop must be non-zero (a zero drop carries no truing information)"));
     }
   }
   for (std::size_t i = 0; i < observations.size(); ++i) {
     for (std::size_t j = i + 1; j < observations.size(); ++j) {
       if (std::fabs(observations[i].range_yd - observations[j].range_yd) < kDuplicateRangeYd) {
-        return Err("duplicate observation range (" + format_fixed(observations[i].range_yd, 3) +
+        return base::Err("duplicate observation range (" + base::format_fixed(observations[i].range_yd, 3) +
                    " yd internal): each observation must be at a distinct range");
       }
     }
@@ -465,7 +465,7 @@ Result<std::vector<TruingObservation>, std::string> read_truing_observations(
   return observations;
 }
 
-std::string truing_quality_line(TruingMode mode, DropUnit drop_unit, bool converged, double rms,
+std::string truing_quality_line(TruingMode mode, base::DropUnit drop_unit, bool converged, double rms,
                                 double condition_number) {
   struct Grade {
     double below;
@@ -479,26 +479,26 @@ std::string truing_quality_line(TruingMode mode, DropUnit drop_unit, bool conver
       break;
     }
   }
-  const std::string residual = "RMS residual " + format_fixed(rms, 3) + " " +
+  const std::string residual = "RMS residual " + base::format_fixed(rms, 3) + " " +
                                std::string(drop_unit_label(drop_unit));
   if (mode == TruingMode::MvOnly) {
     return "MV-only fit, " + std::string(grade) + ": " + residual + " (BC held fixed)";
   }
   std::string line = "Joint MV+BC fit, " + std::string(grade) + ": " + residual + ", conditioning " +
-                     (std::isfinite(condition_number) ? format_fixed(condition_number, 0) : "inf");
+                     (std::isfinite(condition_number) ? base::format_fixed(condition_number, 0) : "inf");
   if (!converged) line += " (did not fully converge)";
   return line;
 }
 
-Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
+base::Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
     const TruingContext& context, std::vector<TruingObservation> observations, double input_bc) {
   PredictionBatch batch(context, kWidestStep * observations.size());
   auto velocity_only = fit_velocity_only(batch, observations, input_bc);
-  if (!velocity_only) return Err(std::move(velocity_only).error());
+  if (!velocity_only) return base::Err(std::move(velocity_only).error());
   auto rms_velocity_only = rms_at(batch, observations, velocity_only->muzzle_velocity_fps, input_bc);
-  if (!rms_velocity_only) return Err(std::move(rms_velocity_only).error());
+  if (!rms_velocity_only) return base::Err(std::move(rms_velocity_only).error());
   auto id = truing_identifiability(batch, observations, velocity_only->muzzle_velocity_fps, input_bc);
-  if (!id) return Err(std::move(id).error());
+  if (!id) return base::Err(std::move(id).error());
 
   MultiTruingReport report;
   report.input_bc = input_bc;
@@ -517,16 +517,16 @@ Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
     report.bc_hold_reason = held_reason_for(*id, input_bc);
   } else {
     auto joint = fit_truing_joint(batch, observations, velocity_only->muzzle_velocity_fps, input_bc);
-    if (!joint) return Err(std::move(joint).error());
+    if (!joint) return base::Err(std::move(joint).error());
     auto rms_joint = rms_at(batch, observations, joint->muzzle_velocity_fps, joint->bc);
-    if (!rms_joint) return Err(std::move(rms_joint).error());
+    if (!rms_joint) return base::Err(std::move(rms_joint).error());
     if (joint->bc <= kAcceptedBcLow || joint->bc >= kAcceptedBcHigh) {
-      report.bc_hold_reason = "joint fit drove BC to a bound (" + format_fixed(joint->bc, 3) +
-                              "); BC held at input " + format_fixed(input_bc, 3);
+      report.bc_hold_reason = "joint fit drove BC to a bound (" + base::format_fixed(joint->bc, 3) +
+                              "); BC held at input " + base::format_fixed(input_bc, 3);
     } else if (!(*rms_joint <= *rms_velocity_only + kRmsTolerance)) {
       report.bc_hold_reason =
           "joint fit did not improve on the MV-only solution; BC held at input " +
-          format_fixed(input_bc, 3);
+          base::format_fixed(input_bc, 3);
     } else {
       report.mode = TruingMode::JointMvBc;
       report.fitted_muzzle_velocity = joint->muzzle_velocity_fps;
@@ -541,7 +541,7 @@ Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
   for (const TruingObservation& o : observations)
     batch.add(report.fitted_muzzle_velocity, report.fitted_bc, o.range_yd);
   auto drops = batch.run();
-  if (!drops) return Err(std::move(drops).error());
+  if (!drops) return base::Err(std::move(drops).error());
   double squared = 0.0;
   for (std::size_t i = 0; i < observations.size(); ++i) {
     const double residual = (*drops)[i] - observations[i].drop;
@@ -555,4 +555,4 @@ Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
   report.observations = std::move(observations);
   return report;
 }
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -47,7 +47,7 @@
 #include "base/unit_factors.h"
 #include "base/value_enums.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 namespace truing {
 inline constexpr double kVelocityFitStartFps = 3000.0;
@@ -64,7 +64,7 @@ inline constexpr double kMinSensitivityRatio = 0.2;
 inline constexpr double kMaxConditionNumber = 1000.0;
 inline constexpr double kDuplicateRangeYd = 1e-6;
 // Drops in MOA as degrees × 60: the fit's own factor, not the tables' 3438.
-inline constexpr double kFitMoaPerRadian = kDegreesPerRadian * 60.0;
+inline constexpr double kFitMoaPerRadian = base::kDegreesPerRadian * 60.0;
 }  // namespace truing
 
 struct TruingObservation {
@@ -94,39 +94,39 @@ struct MultiTruingReport {
 // The shot and the drop unit shared by every prediction of one truing.
 class TruingContext {
  public:
-  TruingContext(const TruingShot& shot, DropUnit drop_unit);
+  TruingContext(const TruingShot& shot, base::DropUnit drop_unit);
 
-  DropUnit drop_unit() const { return drop_unit_; }
+  base::DropUnit drop_unit() const { return drop_unit_; }
   const TruingDropModel& model() const { return model_; }
   // The predicted drop in the drop unit.
-  Result<double, TruingError> predicted_drop(double muzzle_velocity_fps, double bc,
+  base::Result<double, TruingError> predicted_drop(double muzzle_velocity_fps, double bc,
                                              double range_yd) const;
   // A drop of the model (with interpolation) in the drop unit.
   double in_drop_unit(const DropAtRange& drop) const;
 
  private:
   TruingDropModel model_;
-  DropUnit drop_unit_;
+  base::DropUnit drop_unit_;
 };
 
 // "mil", "moa" or "in": the drop unit's word in labels, keys and the quality line.
-std::string_view drop_unit_label(DropUnit unit);
+std::string_view drop_unit_label(base::DropUnit unit);
 
 // "observation range must be a positive finite distance (got {})" (the
 // range in yards) unless the range is positive and finite.
 std::optional<std::string> observation_range_fault(double range_yd);
 
 // Step 1 of the header: the observations, or the message that refuses them.
-Result<std::vector<TruingObservation>, std::string> read_truing_observations(
+base::Result<std::vector<TruingObservation>, std::string> read_truing_observations(
     std::span<const std::string> observed_texts, double measured_drop, double range_yd,
     bool imperial);
 
 // "MV-only fit, good: RMS residual 0.081 mil (BC held fixed)" and its like.
-std::string truing_quality_line(TruingMode mode, DropUnit drop_unit, bool converged, double rms,
+std::string truing_quality_line(TruingMode mode, base::DropUnit drop_unit, bool converged, double rms,
                                 double condition_number);
 
 // Steps 2 to 5 on checked observations.
-Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
+base::Result<MultiTruingReport, TruingError> fit_multi_observation_truing(
     const TruingContext& context, std::vector<TruingObservation> observations, double input_bc);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

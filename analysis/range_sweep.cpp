@@ -6,11 +6,11 @@
 #include "base/parallel_for.h"
 #include "base/text_format.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
-Result<SweptRanges> sweep_ranges(double start, double end, double step) {
-  if (std::isinf(start)) return Err("--start must be finite, got " + format_number(start));
-  if (std::isinf(end)) return Err("--end must be finite, got " + format_number(end));
+base::Result<SweptRanges> sweep_ranges(double start, double end, double step) {
+  if (std::isinf(start)) return base::Err("--start must be finite, got " + base::format_number(start));
+  if (std::isinf(end)) return base::Err("--end must be finite, got " + base::format_number(end));
   SweptRanges swept;
   double range = start;
   while (range <= end + kSweepEndToleranceUnits) {
@@ -30,7 +30,7 @@ void run_independent_solves(std::size_t count, const std::function<void(std::siz
     for (std::size_t i = 0; i < count; ++i) solve(i);
     return;
   }
-  parallel_for(count, solve);
+  base::parallel_for(count, solve);
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -18,7 +18,7 @@
 
 #include "base/result.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 inline constexpr double kSweepEndToleranceUnits = 0.1;
 inline constexpr std::size_t kMaxSweepPasses = 100000;
@@ -35,7 +35,7 @@ struct SweptRanges {
 };
 
 // The sweep, or "--start must be finite, got -inf" (likewise --end).
-Result<SweptRanges> sweep_ranges(double start, double end, double step);
+base::Result<SweptRanges> sweep_ranges(double start, double end, double step);
 
 // Runs solve(i) once for every i in [0, count), on every core when there
 // are enough of them (base/parallel_for.h: each call writes only its own
@@ -43,4 +43,4 @@ Result<SweptRanges> sweep_ranges(double start, double end, double step);
 // thread would fill.
 void run_independent_solves(std::size_t count, const std::function<void(std::size_t)>& solve);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -6,24 +6,24 @@
 #include "engine/stability.h"
 #include "engine/trajectory_sampling.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
-DragModel engine_drag_model(DragModelArg model) {
-  return model == DragModelArg::G7 ? DragModel::G7 : DragModel::G1;
+engine::DragModel engine_drag_model(base::DragModelArg model) {
+  return model == base::DragModelArg::G7 ? engine::DragModel::G7 : engine::DragModel::G1;
 }
 
 double record_bullet_length_m(double diameter_m, double mass_kg) {
-  const double estimated_length = stability::estimate_bullet_length_m(diameter_m, mass_kg);
+  const double estimated_length = engine::stability::estimate_bullet_length_m(diameter_m, mass_kg);
   return estimated_length > 0.0 ? estimated_length : 4.5 * diameter_m;
 }
 
-TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
-                                                 std::optional<std::vector<BcSegment>> bc_segments,
-                                                 std::optional<DragTable> drag_table,
+TrajectoryComponents build_trajectory_components(base::DragModelArg drag_model,
+                                                 std::optional<std::vector<engine::BcSegment>> bc_segments,
+                                                 std::optional<engine::DragTable> drag_table,
                                                  const SampledShot& shot) {
   TrajectoryComponents components;
-  BallisticInputs& inputs = components.inputs;
-  const double wind_direction_rad = shot.wind_direction_deg * kRadiansPerDegree;
+  engine::BallisticInputs& inputs = components.inputs;
+  const double wind_direction_rad = shot.wind_direction_deg * base::kRadiansPerDegree;
   inputs.latitude.reset();
   inputs.powder_temp.reset();
   inputs.wind_shear_model = "none";
@@ -72,22 +72,22 @@ TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
   inputs.use_cluster_bc = false;
   inputs.drag_model = engine_drag_model(drag_model);
 
-  components.wind = WindConditions{shot.wind_speed_mps, wind_direction_rad, 0.0};
-  components.atmosphere = AtmosphericConditions{shot.temperature_c, shot.pressure_hpa,
+  components.wind = engine::WindConditions{shot.wind_speed_mps, wind_direction_rad, 0.0};
+  components.atmosphere = engine::AtmosphericConditions{shot.temperature_c, shot.pressure_hpa,
                                                 shot.humidity_percent, shot.altitude_m};
   return components;
 }
 
 namespace {
 
-Result<cli_api::TrajectoryResult, OrvaneError> solve_shot(DragModelArg drag_model,
-                                                 std::optional<std::vector<BcSegment>> bc_segments,
-                                                 std::optional<DragTable> drag_table,
+base::Result<engine::TrajectoryResult, engine::OrvaneError> solve_shot(base::DragModelArg drag_model,
+                                                 std::optional<std::vector<engine::BcSegment>> bc_segments,
+                                                 std::optional<engine::DragTable> drag_table,
                                                  const SampledShot& shot, double launch_angle_rad) {
   TrajectoryComponents components =
       build_trajectory_components(drag_model, std::move(bc_segments), std::move(drag_table), shot);
   components.inputs.muzzle_angle = launch_angle_rad;
-  auto solver = TrajectorySolver::new_with_station_atmosphere_resolution(
+  auto solver = engine::TrajectorySolver::new_with_station_atmosphere_resolution(
       std::move(components.inputs), components.wind, components.atmosphere, false);
   solver.max_range = shot.distance_m;
   solver.time_step = 0.001;
@@ -96,30 +96,30 @@ Result<cli_api::TrajectoryResult, OrvaneError> solve_shot(DragModelArg drag_mode
 
 }  // namespace
 
-Result<std::vector<TrajectorySample>, OrvaneError> run_sampled_trajectory(
-    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
-    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad) {
+base::Result<std::vector<engine::TrajectorySample>, engine::OrvaneError> run_sampled_trajectory(
+    base::DragModelArg drag_model, std::optional<std::vector<engine::BcSegment>> bc_segments,
+    std::optional<engine::DragTable> drag_table, const SampledShot& shot, double launch_angle_rad) {
   auto solved = solve_shot(drag_model, std::move(bc_segments), std::move(drag_table), shot,
                            launch_angle_rad);
-  if (!solved) return Err(std::move(solved).error());
-  if (!solved->sampled_points) return std::vector<TrajectorySample>{};
+  if (!solved) return base::Err(std::move(solved).error());
+  if (!solved->sampled_points) return std::vector<engine::TrajectorySample>{};
   return std::move(*solved->sampled_points);
 }
 
-Result<RangeSamples, OrvaneError> run_trajectory_at_ranges(
-    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
-    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad,
+base::Result<RangeSamples, engine::OrvaneError> run_trajectory_at_ranges(
+    base::DragModelArg drag_model, std::optional<std::vector<engine::BcSegment>> bc_segments,
+    std::optional<engine::DragTable> drag_table, const SampledShot& shot, double launch_angle_rad,
     std::span<const double> ranges_m) {
   auto solved = solve_shot(drag_model, std::move(bc_segments), std::move(drag_table), shot,
                            launch_angle_rad);
-  if (!solved) return Err(std::move(solved).error());
+  if (!solved) return base::Err(std::move(solved).error());
   const double sight_line_m = solved->line_of_sight_height_m;
   RangeSamples samples;
-  samples.at_range = trajectory_sampling::sample_at_distances(
-      trajectory_sampling::path_data(solved->points), solved->max_range, sight_line_m, sight_line_m,
+  samples.at_range = engine::trajectory_sampling::sample_at_distances(
+      engine::trajectory_sampling::path_data(solved->points), solved->max_range, sight_line_m, sight_line_m,
       ranges_m, solved->projectile_mass_kg);
   samples.end = PathEnd{solved->termination, solved->max_range};
   return samples;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

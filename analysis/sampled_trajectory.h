@@ -27,10 +27,10 @@
 #include "engine/drag.h"
 #include "engine/trajectory_result.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 // The engine's drag model of a command-line drag model.
-DragModel engine_drag_model(DragModelArg model);
+engine::DragModel engine_drag_model(base::DragModelArg model);
 
 // The plain numbers of a sampled shot, SI units.
 struct SampledShot {
@@ -39,8 +39,8 @@ struct SampledShot {
   double mass_kg = 0.0;
   double diameter_m = 0.0;
   double sight_height_m = 0.0;
-  double temperature_c = atmosphere::kStandardTemperatureC;
-  double pressure_hpa = atmosphere::kStandardPressureHpa;
+  double temperature_c = engine::atmosphere::kStandardTemperatureC;
+  double pressure_hpa = engine::atmosphere::kStandardPressureHpa;
   double humidity_percent = 50.0;
   double altitude_m = 0.0;
   double wind_speed_mps = 0.0;
@@ -50,30 +50,30 @@ struct SampledShot {
 };
 
 struct TrajectoryComponents {
-  BallisticInputs inputs;
-  WindConditions wind;
-  AtmosphericConditions atmosphere;
+  engine::BallisticInputs inputs;
+  engine::WindConditions wind;
+  engine::AtmosphericConditions atmosphere;
 };
 
 // The bullet length these records carry: the solid-cylinder estimate of
-// stability::estimate_bullet_length_m when it is positive, else 4.5 calibers.
+// engine::stability::estimate_bullet_length_m when it is positive, else 4.5 calibers.
 double record_bullet_length_m(double diameter_m, double mass_kg);
 
 // Never fails; the solver's checks judge the numbers.
-TrajectoryComponents build_trajectory_components(DragModelArg drag_model,
-                                                 std::optional<std::vector<BcSegment>> bc_segments,
-                                                 std::optional<DragTable> drag_table,
+TrajectoryComponents build_trajectory_components(base::DragModelArg drag_model,
+                                                 std::optional<std::vector<engine::BcSegment>> bc_segments,
+                                                 std::optional<engine::DragTable> drag_table,
                                                  const SampledShot& shot);
 
 // The samples in ascending distance (empty when the solve made none), or
 // the engine's error unchanged.
-Result<std::vector<TrajectorySample>, OrvaneError> run_sampled_trajectory(
-    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
-    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad);
+base::Result<std::vector<engine::TrajectorySample>, engine::OrvaneError> run_sampled_trajectory(
+    base::DragModelArg drag_model, std::optional<std::vector<engine::BcSegment>> bc_segments,
+    std::optional<engine::DragTable> drag_table, const SampledShot& shot, double launch_angle_rad);
 
 // Where and why a solved path ended.
 struct PathEnd {
-  TerminationReason reason = TerminationReason::MaxRange;
+  engine::TerminationReason reason = engine::TerminationReason::MaxRange;
   double distance_m = 0.0;  // downrange distance of the last point
 };
 
@@ -81,13 +81,13 @@ struct PathEnd {
 struct RangeSamples {
   // One per range, in the order asked; nothing where the path does not
   // reach (before the muzzle, or more than 0.1 m past its end).
-  std::vector<std::optional<TrajectorySample>> at_range;
+  std::vector<std::optional<engine::TrajectorySample>> at_range;
   PathEnd end;
 };
 
-Result<RangeSamples, OrvaneError> run_trajectory_at_ranges(
-    DragModelArg drag_model, std::optional<std::vector<BcSegment>> bc_segments,
-    std::optional<DragTable> drag_table, const SampledShot& shot, double launch_angle_rad,
+base::Result<RangeSamples, engine::OrvaneError> run_trajectory_at_ranges(
+    base::DragModelArg drag_model, std::optional<std::vector<engine::BcSegment>> bc_segments,
+    std::optional<engine::DragTable> drag_table, const SampledShot& shot, double launch_angle_rad,
     std::span<const double> ranges_m);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -1,9 +1,9 @@
 #include "analysis/table_shot.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
-SampledShot sampled_shot_in_si(const TableShotInputs& in, UnitSystem system) {
-  const CommandUnits units(system);
+SampledShot sampled_shot_in_si(const TableShotInputs& in, base::UnitSystem system) {
+  const base::CommandUnits units(system);
   SampledShot shot;
   shot.muzzle_velocity_mps = units.velocity_mps(in.velocity);
   shot.bc = in.bc;
@@ -17,10 +17,10 @@ SampledShot sampled_shot_in_si(const TableShotInputs& in, UnitSystem system) {
   return shot;
 }
 
-Result<double, OrvaneError> line_of_sight_zero_angle(
-    DragModelArg drag_model, const std::optional<std::vector<BcSegment>>& bc_segments,
-    const std::optional<DragTable>& drag_table, const SampledShot& shot, double zero_distance_m) {
-  BallisticInputs record;
+base::Result<double, engine::OrvaneError> line_of_sight_zero_angle(
+    base::DragModelArg drag_model, const std::optional<std::vector<engine::BcSegment>>& bc_segments,
+    const std::optional<engine::DragTable>& drag_table, const SampledShot& shot, double zero_distance_m) {
+  engine::BallisticInputs record;
   record.bc_value = shot.bc;
   record.bullet_mass = shot.mass_kg;
   record.muzzle_velocity = shot.muzzle_velocity_mps;
@@ -33,17 +33,17 @@ Result<double, OrvaneError> line_of_sight_zero_angle(
     record.use_bc_segments = true;
   }
   record.custom_drag_table = drag_table;
-  const AtmosphericConditions atmosphere{shot.temperature_c, shot.pressure_hpa,
+  const engine::AtmosphericConditions atmosphere{shot.temperature_c, shot.pressure_hpa,
                                          shot.humidity_percent, shot.altitude_m};
-  return cli_api::calculate_zero_angle_with_conditions(record, WindConditions{}, atmosphere,
+  return engine::calculate_zero_angle_with_conditions(record, engine::WindConditions{}, atmosphere,
                                                        zero_distance_m, shot.sight_height_m);
 }
 
-std::vector<double> ranges_in_m(const std::vector<double>& ranges, const CommandUnits& units) {
+std::vector<double> ranges_in_m(const std::vector<double>& ranges, const base::CommandUnits& units) {
   std::vector<double> metres;
   metres.reserve(ranges.size());
   for (double range : ranges) metres.push_back(units.distance_m(range));
   return metres;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -26,7 +26,7 @@
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 inline constexpr double kTableSolveSpanFactor = 1.1;  // solve 10 % past the end of the sweep
 inline constexpr double kSmallestAngledRange = 1.0;  // yd or m: nearer ranges hold 0
@@ -47,15 +47,15 @@ struct TableShotInputs {
 };
 
 // The same shot in SI, calm, with no distance or sample interval yet.
-SampledShot sampled_shot_in_si(const TableShotInputs& inputs, UnitSystem units);
+SampledShot sampled_shot_in_si(const TableShotInputs& inputs, base::UnitSystem units);
 
 // The launch angle (rad) at which the path crosses the line of sight at
 // `zero_distance_m`, or the engine's error.
-Result<double, OrvaneError> line_of_sight_zero_angle(
-    DragModelArg drag_model, const std::optional<std::vector<BcSegment>>& bc_segments,
-    const std::optional<DragTable>& drag_table, const SampledShot& shot, double zero_distance_m);
+base::Result<double, engine::OrvaneError> line_of_sight_zero_angle(
+    base::DragModelArg drag_model, const std::optional<std::vector<engine::BcSegment>>& bc_segments,
+    const std::optional<engine::DragTable>& drag_table, const SampledShot& shot, double zero_distance_m);
 
 // Swept ranges (yd or m) in metres.
-std::vector<double> ranges_in_m(const std::vector<double>& ranges, const CommandUnits& units);
+std::vector<double> ranges_in_m(const std::vector<double>& ranges, const base::CommandUnits& units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -7,7 +7,7 @@
 #include "base/command_units.h"
 #include "base/text_format.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
 using truing::kDropModelKgPerGrain;
@@ -15,60 +15,60 @@ using truing::kMachineEpsilon;
 using truing::kRangeMarginM;
 using truing::kTimeStepS;
 
-BallisticInputs truing_record(const TruingShot& shot) {
-  BallisticInputs inputs;
+engine::BallisticInputs truing_record(const TruingShot& shot) {
+  engine::BallisticInputs inputs;
   inputs.bullet_mass = shot.weight_gr * kDropModelKgPerGrain;  // the model's own grain
-  inputs.bullet_diameter = shot.diameter_in * kMetresPerInch;
+  inputs.bullet_diameter = shot.diameter_in * base::kMetresPerInch;
   inputs.bullet_length = record_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
   inputs.muzzle_angle = 0.0;
-  inputs.sight_height = shot.sight_height_in * kMetresPerInch;
+  inputs.sight_height = shot.sight_height_in * base::kMetresPerInch;
   inputs.drag_model = engine_drag_model(shot.drag_model);
   inputs.bc_segments = shot.bc_segments;
   inputs.use_bc_segments = shot.bc_segments.has_value();
   return inputs;
 }
 
-AtmosphericConditions truing_atmosphere(const TruingShot& shot) {
-  const CommandUnits imperial(UnitSystem::Imperial);
-  return AtmosphericConditions{imperial.temperature_c(shot.temperature_f),
+engine::AtmosphericConditions truing_atmosphere(const TruingShot& shot) {
+  const base::CommandUnits imperial(base::UnitSystem::Imperial);
+  return engine::AtmosphericConditions{imperial.temperature_c(shot.temperature_f),
                                imperial.pressure_hpa(shot.pressure_inhg), shot.humidity_percent,
                                imperial.altitude_m(shot.altitude_ft)};
 }
 
 // The drop at `range_m` from the time-ordered points of a solved path.
-Result<DropAtRange, TruingError> drop_from_points(const std::vector<TrajectoryPoint>& points,
+base::Result<DropAtRange, TruingError> drop_from_points(const std::vector<engine::TrajectoryPoint>& points,
                                                   double range_m, double sight_height_m,
                                                   bool interpolate) {
   for (std::size_t i = 0; i < points.size(); ++i) {
-    const Vector3& here = points[i].position;
+    const engine::Vector3& here = points[i].position;
     if (!(here.x >= range_m)) continue;
     if (!interpolate || i == 0) return DropAtRange{sight_height_m - here.y, here.x};
-    const Vector3& before = points[i - 1].position;
+    const engine::Vector3& before = points[i - 1].position;
     if (std::fabs(here.x - before.x) < kMachineEpsilon)
       return DropAtRange{sight_height_m - here.y, here.x};
     const double height = before.y + (here.y - before.y) * (range_m - before.x) / (here.x - before.x);
     return DropAtRange{sight_height_m - height, range_m};
   }
-  return Err(TruingError("Trajectory didn't reach target range"));
+  return base::Err(TruingError("Trajectory didn't reach target range"));
 }
 
 }  // namespace
 
 std::string TruingError::debug_form() const {
-  return from_engine_ ? OrvaneError(message_).debug() : debug_quote(message_);
+  return from_engine_ ? engine::OrvaneError(message_).debug() : base::debug_quote(message_);
 }
 
 TruingDropModel::TruingDropModel(const TruingShot& shot)
-    : prepared_(truing_record(shot), WindConditions{}, truing_atmosphere(shot), false),
-      zero_distance_m_(shot.zero_distance_yd * kMetresPerYard),
-      sight_height_m_(shot.sight_height_in * kMetresPerInch) {}
+    : prepared_(truing_record(shot), engine::WindConditions{}, truing_atmosphere(shot), false),
+      zero_distance_m_(shot.zero_distance_yd * base::kMetresPerYard),
+      sight_height_m_(shot.sight_height_in * base::kMetresPerInch) {}
 
-Result<DropAtRange, TruingError> TruingDropModel::drop_at(double muzzle_velocity_fps, double bc,
+base::Result<DropAtRange, TruingError> TruingDropModel::drop_at(double muzzle_velocity_fps, double bc,
                                                           double range_yd, bool interpolate) const {
   auto angle = zero_angle_rad(muzzle_velocity_fps, bc);
-  if (!angle) return Err(std::move(angle).error());
+  if (!angle) return base::Err(std::move(angle).error());
   auto path = path_when_zeroed(muzzle_velocity_fps, bc, *angle, range_yd);
-  if (!path) return Err(std::move(path).error());
+  if (!path) return base::Err(std::move(path).error());
   return drop_on_path(*path, range_yd, interpolate);
 }
 
@@ -76,38 +76,38 @@ Result<DropAtRange, TruingError> TruingDropModel::drop_at(double muzzle_velocity
 // would have been built from: nothing the constructor derives depends on the
 // velocity, the BC or the target distance, and the zeroing reads neither the
 // target distance nor the solver's range and time step.
-Result<double, TruingError> TruingDropModel::zero_angle_rad(double muzzle_velocity_fps,
+base::Result<double, TruingError> TruingDropModel::zero_angle_rad(double muzzle_velocity_fps,
                                                             double bc) const {
-  TrajectorySolver solver = prepared_;
-  solver.inputs.muzzle_velocity = muzzle_velocity_fps * kMetresPerFoot;
+  engine::TrajectorySolver solver = prepared_;
+  solver.inputs.muzzle_velocity = muzzle_velocity_fps * base::kMetresPerFoot;
   solver.inputs.bc_value = bc;
   auto zero = solver.calculate_and_set_zero_angle(zero_distance_m_, sight_height_m_);
-  if (!zero) return Err(TruingError(std::move(zero).error()));
+  if (!zero) return base::Err(TruingError(std::move(zero).error()));
   return *zero;
 }
 
-Result<std::vector<TrajectoryPoint>, TruingError> TruingDropModel::path_when_zeroed(
+base::Result<std::vector<engine::TrajectoryPoint>, TruingError> TruingDropModel::path_when_zeroed(
     double muzzle_velocity_fps, double bc, double zero_angle_rad, double range_yd) const {
-  const double range_m = range_yd * kMetresPerYard;
-  TrajectorySolver solver = prepared_;
-  solver.inputs.muzzle_velocity = muzzle_velocity_fps * kMetresPerFoot;
+  const double range_m = range_yd * base::kMetresPerYard;
+  engine::TrajectorySolver solver = prepared_;
+  solver.inputs.muzzle_velocity = muzzle_velocity_fps * base::kMetresPerFoot;
   solver.inputs.bc_value = bc;
   solver.inputs.target_distance = range_m + kRangeMarginM;
   solver.inputs.muzzle_angle = zero_angle_rad;
   solver.max_range = range_m + kRangeMarginM;
   solver.time_step = kTimeStepS;
   auto solved = solver.solve();
-  if (!solved) return Err(TruingError(std::move(solved).error()));
+  if (!solved) return base::Err(TruingError(std::move(solved).error()));
   return std::move(solved->points);
 }
 
-Result<DropAtRange, TruingError> TruingDropModel::drop_on_path(
-    const std::vector<TrajectoryPoint>& points, double range_yd, bool interpolate) const {
-  return drop_from_points(points, range_yd * kMetresPerYard, sight_height_m_, interpolate);
+base::Result<DropAtRange, TruingError> TruingDropModel::drop_on_path(
+    const std::vector<engine::TrajectoryPoint>& points, double range_yd, bool interpolate) const {
+  return drop_from_points(points, range_yd * base::kMetresPerYard, sight_height_m_, interpolate);
 }
 
-Result<DropAtRange, TruingError> solve_trajectory_drop(
-    DragModelArg drag_model, const std::optional<std::vector<BcSegment>>& bc_segments,
+base::Result<DropAtRange, TruingError> solve_trajectory_drop(
+    base::DragModelArg drag_model, const std::optional<std::vector<engine::BcSegment>>& bc_segments,
     bool interpolate, double muzzle_velocity_fps, double bc, double weight_gr,
     double diameter_in, double zero_distance_yd, double range_yd, double sight_height_in,
     double temperature_f, double pressure_inhg, double humidity_percent, double altitude_ft) {
@@ -125,4 +125,4 @@ Result<DropAtRange, TruingError> solve_trajectory_drop(
   return TruingDropModel(shot).drop_at(muzzle_velocity_fps, bc, range_yd, interpolate);
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

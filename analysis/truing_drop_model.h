@@ -35,7 +35,7 @@
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 namespace truing {
 // The drop model's own, shorter grain (not the exact kKgPerGrain of
@@ -50,8 +50,8 @@ inline constexpr double kMachineEpsilon = 2.220446049250313e-16;
 // The shot of one truing, in imperial units: everything but the muzzle
 // velocity, the BC and the range of an observation.
 struct TruingShot {
-  DragModelArg drag_model = DragModelArg::G1;
-  std::optional<std::vector<BcSegment>> bc_segments;  // velocity bands in ft/s
+  base::DragModelArg drag_model = base::DragModelArg::G1;
+  std::optional<std::vector<engine::BcSegment>> bc_segments;  // velocity bands in ft/s
   double weight_gr = 0.0;
   double diameter_in = 0.0;
   double zero_distance_yd = 100.0;
@@ -70,7 +70,7 @@ class TruingError {
   TruingError() = default;
   TruingError(std::string message) : message_(std::move(message)) {}
   TruingError(const char* message) : message_(message) {}
-  TruingError(OrvaneError engine_error)
+  TruingError(engine::OrvaneError engine_error)
       : message_(std::move(engine_error.message)), from_engine_(true) {}
 
   const std::string& message() const { return message_; }
@@ -93,7 +93,7 @@ class TruingDropModel {
  public:
   explicit TruingDropModel(const TruingShot& shot);
 
-  Result<DropAtRange, TruingError> drop_at(double muzzle_velocity_fps, double bc, double range_yd,
+  base::Result<DropAtRange, TruingError> drop_at(double muzzle_velocity_fps, double bc, double range_yd,
                                            bool interpolate) const;
 
   // drop_at in parts, for callers that take drops at several ranges for one
@@ -103,25 +103,25 @@ class TruingDropModel {
   // points of the solve for that range (the adaptive steps do not depend on
   // where the flight stops, and no step spans 100 m), so a drop read from it
   // is the drop drop_at gives for that range.
-  Result<double, TruingError> zero_angle_rad(double muzzle_velocity_fps, double bc) const;
-  Result<std::vector<TrajectoryPoint>, TruingError> path_when_zeroed(double muzzle_velocity_fps,
+  base::Result<double, TruingError> zero_angle_rad(double muzzle_velocity_fps, double bc) const;
+  base::Result<std::vector<engine::TrajectoryPoint>, TruingError> path_when_zeroed(double muzzle_velocity_fps,
                                                                      double bc,
                                                                      double zero_angle_rad,
                                                                      double range_yd) const;
-  Result<DropAtRange, TruingError> drop_on_path(const std::vector<TrajectoryPoint>& points,
+  base::Result<DropAtRange, TruingError> drop_on_path(const std::vector<engine::TrajectoryPoint>& points,
                                                 double range_yd, bool interpolate) const;
 
  private:
-  TrajectorySolver prepared_;  // velocity, BC and range set per call
+  engine::TrajectorySolver prepared_;  // velocity, BC and range set per call
   double zero_distance_m_ = 0.0;
   double sight_height_m_ = 0.0;
 };
 
 // One call of the model with every input spelled out.
-Result<DropAtRange, TruingError> solve_trajectory_drop(
-    DragModelArg drag_model, const std::optional<std::vector<BcSegment>>& bc_segments,
+base::Result<DropAtRange, TruingError> solve_trajectory_drop(
+    base::DragModelArg drag_model, const std::optional<std::vector<engine::BcSegment>>& bc_segments,
     bool interpolate, double muzzle_velocity_fps, double bc, double weight_gr,
     double diameter_in, double zero_distance_yd, double range_yd, double sight_height_in,
     double temperature_f, double pressure_inhg, double humidity_percent, double altitude_ft);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

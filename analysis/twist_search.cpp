@@ -6,18 +6,18 @@
 #include "base/command_units.h"
 #include "engine/stability.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 double miller_stability_factor(const StabilityConditions& c, double twist_in_per_turn) {
   if (twist_in_per_turn == 0.0 || c.length_m == 0.0 || c.diameter_m == 0.0) return 0.0;
-  const double twist_calibers = std::fabs(twist_in_per_turn) * kMetresPerInch / c.diameter_m;
+  const double twist_calibers = std::fabs(twist_in_per_turn) * base::kMetresPerInch / c.diameter_m;
   const double length_calibers = c.length_m / c.diameter_m;
-  const double diameter_in = c.diameter_m / kMetresPerInch;
+  const double diameter_in = c.diameter_m / base::kMetresPerInch;
   const std::optional<double> factor =
-      stability::miller_stability(c.mass_kg / kKgPerGrain, twist_calibers, diameter_in, length_calibers);
+      engine::stability::miller_stability(c.mass_kg / base::kKgPerGrain, twist_calibers, diameter_in, length_calibers);
   if (!factor) return 0.0;
-  return *factor * stability::miller_velocity_correction_for_reports(c.velocity_mps * kFeetPerMetre) *
-         stability::miller_atmosphere_correction(c.temperature_c, c.pressure_hpa);
+  return *factor * engine::stability::miller_velocity_correction_for_reports(c.velocity_mps * base::kFeetPerMetre) *
+         engine::stability::miller_atmosphere_correction(c.temperature_c, c.pressure_hpa);
 }
 
 double twist_for_target_stability(const StabilityConditions& conditions, double target_factor) {
@@ -37,4 +37,4 @@ double twist_for_target_stability(const StabilityConditions& conditions, double 
   return (slow + fast) * 0.5;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -2,10 +2,10 @@
 // and the slowest twist that still reaches a wanted stability factor.
 //
 // miller_stability_factor corrects the engine's Miller factor
-// (stability::miller_stability) for muzzle velocity (v / 2800 ft/s raised to
-// 1/3, stability::miller_velocity_correction_for_reports) and for air
+// (engine::stability::miller_stability) for muzzle velocity (v / 2800 ft/s raised to
+// 1/3, engine::stability::miller_velocity_correction_for_reports) and for air
 // density (standard 15 °C and 1013.25 hPa over the station's temperature and
-// pressure, stability::miller_atmosphere_correction). A twist, length
+// pressure, engine::stability::miller_atmosphere_correction). A twist, length
 // or diameter of exactly 0 gives 0; a negative twist counts as its
 // magnitude; a negative velocity gives NaN.
 //
@@ -19,7 +19,7 @@
 
 #include "engine/atmosphere.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 inline constexpr double kFastestTwistSearchedIn = 1.0;
 inline constexpr double kSlowestTwistSearchedIn = 40.0;
@@ -32,8 +32,8 @@ struct StabilityConditions {
   double diameter_m = 0.0;
   double length_m = 0.0;
   double velocity_mps = 0.0;
-  double temperature_c = atmosphere::kStandardTemperatureC;
-  double pressure_hpa = atmosphere::kStandardPressureHpa;
+  double temperature_c = engine::atmosphere::kStandardTemperatureC;
+  double pressure_hpa = engine::atmosphere::kStandardPressureHpa;
 };
 
 double miller_stability_factor(const StabilityConditions& conditions, double twist_in_per_turn);
@@ -42,4 +42,4 @@ double miller_stability_factor(const StabilityConditions& conditions, double twi
 // `target_factor`.
 double twist_for_target_stability(const StabilityConditions& conditions, double target_factor);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -5,7 +5,7 @@
 
 #include "analysis/multi_observation_truing.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 using truing::kBisectionHighFps;
 using truing::kBisectionLowFps;
@@ -15,13 +15,13 @@ using truing::kMaxEvaluations;
 using truing::kMediumConfidenceMil;
 using truing::kNarrowestIntervalFps;
 
-Result<void, std::string> check_single_observation(double range_yd, double measured_drop_mil) {
-  if (auto fault = observation_range_fault(range_yd)) return Err(std::move(*fault));
-  if (!std::isfinite(measured_drop_mil)) return Err("observation drop must be finite");
+base::Result<void, std::string> check_single_observation(double range_yd, double measured_drop_mil) {
+  if (auto fault = observation_range_fault(range_yd)) return base::Err(std::move(*fault));
+  if (!std::isfinite(measured_drop_mil)) return base::Err("observation drop must be finite");
   return {};
 }
 
-Result<LocalTrueVelocityResult, TruingError> calculate_true_velocity_local(
+base::Result<LocalTrueVelocityResult, TruingError> calculate_true_velocity_local(
     const TruingShot& shot, double measured_drop_mil, double range_yd, double bc) {
   const TruingDropModel model(shot);
   double low = kBisectionLowFps;
@@ -30,8 +30,8 @@ Result<LocalTrueVelocityResult, TruingError> calculate_true_velocity_local(
   for (std::int32_t evaluations = 1;; ++evaluations) {
     const double velocity = (high + low) / 2.0;
     auto drop = model.drop_at(velocity, bc, range_yd, /*interpolate=*/true);
-    if (!drop) return Err(std::move(drop).error());
-    const double computed = drop->drop_m / drop->distance_m * kMilPerRadian;
+    if (!drop) return base::Err(std::move(drop).error());
+    const double computed = drop->drop_m / drop->distance_m * base::kMilPerRadian;
     const double difference = computed - measured_drop_mil;
     result.final_error_mil = difference;
     result.calculated_drop_mil = computed;
@@ -54,4 +54,4 @@ Result<LocalTrueVelocityResult, TruingError> calculate_true_velocity_local(
   return result;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

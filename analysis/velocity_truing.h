@@ -29,7 +29,7 @@
 #include "analysis/truing_drop_model.h"
 #include "base/result.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 namespace truing {
 inline constexpr double kBisectionLowFps = 1500.0;
@@ -56,9 +56,9 @@ struct LocalTrueVelocityResult {
 // "observation range must be a positive finite distance (got {})" (range in
 // yards) or "observation drop must be finite". A drop of 0 is kept: the
 // search reports how close the band can come to it.
-Result<void, std::string> check_single_observation(double range_yd, double measured_drop_mil);
+base::Result<void, std::string> check_single_observation(double range_yd, double measured_drop_mil);
 
-Result<LocalTrueVelocityResult, TruingError> calculate_true_velocity_local(
+base::Result<LocalTrueVelocityResult, TruingError> calculate_true_velocity_local(
     const TruingShot& shot, double measured_drop_mil, double range_yd, double bc);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

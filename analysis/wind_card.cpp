@@ -9,7 +9,7 @@
 #include "analysis/table_shot.h"
 #include "base/command_units.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
 // The holds of one solve, one per range, in the adjustment unit (none
@@ -18,11 +18,11 @@ struct SpeedHolds {
   std::vector<std::optional<double>> holds;
   PathEnd end;
 };
-using SolvedHolds = Result<SpeedHolds, OrvaneError>;
+using SolvedHolds = base::Result<SpeedHolds, engine::OrvaneError>;
 
 struct WindCardPlan {
   const WindCardRequest& request;
-  CommandUnits units;
+  base::CommandUnits units;
   std::vector<double> ranges;
   std::vector<double> ranges_m;
   SampledShot shot;  // calm, SI, with the solve's span and sample interval
@@ -35,12 +35,12 @@ SolvedHolds solve_holds(const WindCardPlan& plan, double angle_deg, double speed
   shot.wind_direction_deg = angle_deg;
   auto path = run_trajectory_at_ranges(plan.request.drag_model, std::nullopt, std::nullopt, shot,
                                        plan.zero_angle_rad, plan.ranges_m);
-  if (!path) return Err(std::move(path).error());
-  const double per_radian_factor = per_radian(plan.request.adjustment_unit);
+  if (!path) return base::Err(std::move(path).error());
+  const double per_radian_factor = base::per_radian(plan.request.adjustment_unit);
   SpeedHolds solved{{}, path->end};
   solved.holds.reserve(plan.ranges.size());
   for (std::size_t r = 0; r < plan.ranges.size(); ++r) {
-    const std::optional<TrajectorySample>& sample = path->at_range[r];
+    const std::optional<engine::TrajectorySample>& sample = path->at_range[r];
     const double range = plan.ranges[r];
     if (!sample) {
       solved.holds.emplace_back();
@@ -82,14 +82,14 @@ bool WindCardHolds::has_row(std::size_t r) const {
                      [r](const auto& holds) { return holds[r].has_value(); });
 }
 
-Result<WindCards, OrvaneError> solve_wind_cards(const WindCardRequest& rq, std::vector<double> ranges) {
-  WindCardPlan plan{rq, CommandUnits(rq.units), std::move(ranges), {}, {}, 0.0};
+base::Result<WindCards, engine::OrvaneError> solve_wind_cards(const WindCardRequest& rq, std::vector<double> ranges) {
+  WindCardPlan plan{rq, base::CommandUnits(rq.units), std::move(ranges), {}, {}, 0.0};
   plan.ranges_m = ranges_in_m(plan.ranges, plan.units);
 
   plan.shot = sampled_shot_in_si(rq.shot, rq.units);
   auto zero = line_of_sight_zero_angle(rq.drag_model, std::nullopt, std::nullopt, plan.shot,
                                        plan.units.distance_m(rq.zero_distance));
-  if (!zero) return Err(std::move(zero).error());
+  if (!zero) return base::Err(std::move(zero).error());
   plan.zero_angle_rad = *zero;
   plan.shot.distance_m = kTableSolveSpanFactor * plan.units.distance_m(rq.end);
   plan.shot.sample_interval_m = plan.units.distance_m(rq.step);
@@ -122,4 +122,4 @@ Result<WindCards, OrvaneError> solve_wind_cards(const WindCardRequest& rq, std::
   return cards;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

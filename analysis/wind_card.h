@@ -31,21 +31,21 @@
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 
 inline constexpr double kWindCardDefaultAngleDeg = 90.0;
 
 // Everything solve_wind_cards needs, in command-line units.
 struct WindCardRequest {
-  DragModelArg drag_model = DragModelArg::G1;
+  base::DragModelArg drag_model = base::DragModelArg::G1;
   std::vector<double> wind_speeds;  // mph or m/s, at least one
   std::vector<double> wind_angles;  // degrees, where the wind comes from; one card each
   TableShotInputs shot;
   double zero_distance = 0.0;
   double end = 0.0;   // of the sweep: the solves reach 1.1 × it
   double step = 0.0;  // of the sweep: the solves' sample interval
-  AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
-  UnitSystem units = UnitSystem::Imperial;
+  base::AdjustmentUnit adjustment_unit = base::AdjustmentUnit::Mil;
+  base::UnitSystem units = base::UnitSystem::Imperial;
 };
 
 // One card: its angle and, per speed, the hold at each range (none where
@@ -68,10 +68,11 @@ struct WindCardPathEnd {
 struct WindCards {
   std::vector<double> ranges;        // as swept, command-line units
   std::vector<WindCardHolds> cards;  // in angle order, up to the first failed solve
-  std::optional<OrvaneError> failure;         // the failed solve that ended the cards
+  std::optional<engine::OrvaneError> failure;         // the failed solve that ended the cards
   std::optional<WindCardPathEnd> earliest_end;  // when no solve failed
 };
 
-Result<WindCards, OrvaneError> solve_wind_cards(const WindCardRequest& request, std::vector<double> ranges);
+base::Result<WindCards, engine::OrvaneError> solve_wind_cards(const WindCardRequest& request,
+                                                              std::vector<double> ranges);
 
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -41,7 +41,7 @@ std::string Arg::get_value_name() const {
 
 std::string Arg::display() const {
   if (kind_ == ArgKind::Positional) {
-    std::string out = concat({"<", get_value_name(), ">"});
+    std::string out = base::concat({"<", get_value_name(), ">"});
     if (repeatable_) out += "...";
     return out;
   }

@@ -73,7 +73,7 @@ std::string action_of(const std::vector<const PossibleValue*>& values, bool file
 }
 
 std::string function_stem(const std::string& bin, const std::vector<std::string>& path) {
-  return concat({"_", join_path(bin, path, "__")});
+  return base::concat({"_", join_path(bin, path, "__")});
 }
 
 void option_specs(std::string& s, const CompletionOption& o) {
@@ -86,7 +86,7 @@ void option_specs(std::string& s, const CompletionOption& o) {
     exclusion = "(" + names + ")";
   }
   const std::string star = o.repeatable ? "*" : "";
-  const std::string help = concat({"[", sq(spec_text(o.help)), "]"});
+  const std::string help = base::concat({"[", sq(spec_text(o.help)), "]"});
   std::string value;
   if (o.takes_value) {
     value = std::string(o.optional_value ? "::" : ":") + sq(spec_text(o.value_name)) + ":" +
@@ -94,11 +94,11 @@ void option_specs(std::string& s, const CompletionOption& o) {
   }
   for (char c : o.shorts) {
     std::string name = std::string{'-', c} + (o.takes_value ? (o.optional_value ? "-" : "+") : "");
-    s += concat({"'", sq(exclusion), star, name, help, value, "' \\\n"});
+    s += base::concat({"'", sq(exclusion), star, name, help, value, "' \\\n"});
   }
   for (const std::string& l : o.longs) {
     std::string name = "--" + l + (o.takes_value ? (o.optional_value ? "=-" : "=") : "");
-    s += concat({"'", sq(exclusion), star, name, help, value, "' \\\n"});
+    s += base::concat({"'", sq(exclusion), star, name, help, value, "' \\\n"});
   }
 }
 
@@ -129,7 +129,7 @@ void level_body(std::string& s, const std::vector<CompletionLevel>& levels, std:
       if (sub.path.size() != level.path.size() + 1 ||
           !std::equal(level.path.begin(), level.path.end(), sub.path.begin()))
         continue;
-      s += concat({"(", list_word(sub.path.back()), ")\n"});
+      s += base::concat({"(", list_word(sub.path.back()), ")\n"});
       level_body(s, levels, k, bin, depth + 1);
       s += ";;\n";
     }
@@ -180,7 +180,7 @@ std::string zsh_script(const std::vector<CompletionLevel>& levels, const std::st
     s += name + "() {\n";
     s += "    local commands; commands=(\n";
     for (const CompletionCommand& sub : level.subcommands)
-      s += concat({"'", sq(list_word(sub.name) + ":" + spec_text(sub.about)), "' \\\n"});
+      s += base::concat({"'", sq(list_word(sub.name) + ":" + spec_text(sub.about)), "' \\\n"});
     s += "    )\n";
     s += "    _describe -t commands '" + sq(join_path(bin, level.path, " ")) + " commands' commands \"$@\"\n";
     s += "}\n\n";

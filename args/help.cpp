@@ -78,12 +78,12 @@ Entry arg_entry(const Arg& arg, bool long_form, const Style& style) {
   if (!values.empty()) {
     if (long_form && values_have_help(arg)) {
       std::size_t name_width = 0;
-      for (const PossibleValue& v : values) name_width = std::max(name_width, char_count(v.name()));
+      for (const PossibleValue& v : values) name_width = std::max(name_width, base::char_count(v.name()));
       e.value_lines.emplace_back("Possible values:");
       for (const PossibleValue& v : values) {
         StyledText line = "- " + style.bold() + v.name() + style.reset();
         if (!v.get_help().empty()) {
-          line += concat({":", std::string(name_width - char_count(v.name()) + 1, ' '), v.get_help()});
+          line += base::concat({":", std::string(name_width - base::char_count(v.name()) + 1, ' '), v.get_help()});
         }
         e.value_lines.push_back(line);
       }
@@ -101,14 +101,14 @@ void render_section(StyledText& out, const std::string& title, const std::vector
   if (entries.empty()) return;
   out += style.header() + title + style.reset() + "\n";
   std::size_t width = 0;
-  for (const Entry& e : entries) width = std::max(width, char_count(e.names));
+  for (const Entry& e : entries) width = std::max(width, base::char_count(e.names));
   // Help goes below the names when the names take a large share of the line
   // and some help text does not fit beside them.
   bool next_line = force_next_line;
   const std::size_t taken = width + 12;
   for (const Entry& e : entries) {
     if (!e.value_lines.empty()) next_line = true;
-    if (taken * 10 > kWidth * 4 && taken <= kWidth && char_count(e.help) > kWidth - taken) next_line = true;
+    if (taken * 10 > kWidth * 4 && taken <= kWidth && base::char_count(e.help) > kWidth - taken) next_line = true;
   }
   next_line = next_line && allow_next_line;
   const std::string indent(kNextLineIndent, ' ');
@@ -124,7 +124,7 @@ void render_section(StyledText& out, const std::string& title, const std::vector
       }
     } else {
       out += "  " + e.styled_names;
-      if (!e.help.empty()) out += std::string(width - char_count(e.names) + 2, ' ') + e.help;
+      if (!e.help.empty()) out += std::string(width - base::char_count(e.names) + 2, ' ') + e.help;
       out += "\n";
     }
   }
@@ -214,8 +214,8 @@ StyledText render_usage(const Level& level, const Style& style) {
   }
   for (const Arg* a : level.args) {
     if (a->kind() != ArgKind::Positional) continue;
-    std::string name = concat({"<", a->get_value_name(), ">"});
-    if (!a->is_required()) name = concat({"[", a->get_value_name(), "]"});
+    std::string name = base::concat({"<", a->get_value_name(), ">"});
+    if (!a->is_required()) name = base::concat({"[", a->get_value_name(), "]"});
     if (a->is_repeatable()) name += "...";
     out += " " + name;
   }

@@ -55,10 +55,10 @@ class Matches {
   // The first value of `id` as T; nothing when the id holds no value; an
   // error when the value has another type (a defect of the grammar).
   template <class T>
-  Result<std::optional<T>> get_one(std::string_view id) const;
+  base::Result<std::optional<T>> get_one(std::string_view id) const;
   // Every value of `id` as T, in command-line order; empty when none.
   template <class T>
-  Result<std::vector<T>> get_many(std::string_view id) const;
+  base::Result<std::vector<T>> get_many(std::string_view id) const;
   // Moves the values of `id` out; a later find gives null.
   std::optional<ArgValues> take(std::string_view id);
 
@@ -82,23 +82,23 @@ class Matches {
 std::string type_mismatch_message(std::string_view id);
 
 template <class T>
-Result<std::optional<T>> Matches::get_one(std::string_view id) const {
+base::Result<std::optional<T>> Matches::get_one(std::string_view id) const {
   const ArgValues* v = find(id);
   if (v == nullptr || v->values.empty()) return std::optional<T>{};
   const T* typed = std::get_if<T>(&v->values.front());
-  if (typed == nullptr) return Err(type_mismatch_message(id));
+  if (typed == nullptr) return base::Err(type_mismatch_message(id));
   return std::optional<T>{*typed};
 }
 
 template <class T>
-Result<std::vector<T>> Matches::get_many(std::string_view id) const {
+base::Result<std::vector<T>> Matches::get_many(std::string_view id) const {
   std::vector<T> out;
   const ArgValues* v = find(id);
   if (v == nullptr) return out;
   out.reserve(v->values.size());
   for (const Value& value : v->values) {
     const T* typed = std::get_if<T>(&value);
-    if (typed == nullptr) return Err(type_mismatch_message(id));
+    if (typed == nullptr) return base::Err(type_mismatch_message(id));
     out.push_back(*typed);
   }
   return out;

@@ -15,7 +15,7 @@
 namespace orvane::args {
 namespace {
 
-using cli::to_utf8_lossy;
+using base::to_utf8_lossy;
 using detail::Level;
 using detail::Style;
 using detail::StyledText;
@@ -33,7 +33,7 @@ class Parser {
   Parser(const Command& root, const std::vector<std::string>& words, const ParseSettings& settings)
       : root_(root), words_(words), settings_(settings) {}
 
-  Result<Matches, Exit> run();
+  base::Result<Matches, Exit> run();
 
  private:
   // Error rendering.
@@ -420,9 +420,9 @@ std::optional<Exit> Parser::validate(const LevelState& state) const {
   return std::nullopt;
 }
 
-Result<Matches, Exit> Parser::run() {
+base::Result<Matches, Exit> Parser::run() {
   states_.push_back(LevelState{detail::root_level(root_), {}, 0});
-  if (root_.is_arg_required_else_help() && words_.empty()) return Err(help_exit(levels(), false, true));
+  if (root_.is_arg_required_else_help() && words_.empty()) return base::Err(help_exit(levels(), false, true));
 
   bool only_positionals = false;
   for (std::size_t i = 0; i < words_.size(); ++i) {
@@ -432,23 +432,23 @@ Result<Matches, Exit> Parser::run() {
       continue;
     }
     if (!only_positionals && word.size() > 2 && word.starts_with("--")) {
-      if (auto e = parse_long(i)) return Err(std::move(*e));
+      if (auto e = parse_long(i)) return base::Err(std::move(*e));
       continue;
     }
     if (!only_positionals && word.size() > 1 && word.front() == '-') {
-      if (auto e = parse_short(i)) return Err(std::move(*e));
+      if (auto e = parse_short(i)) return base::Err(std::move(*e));
       continue;
     }
     const Command& cmd = *level().command;
     if (!only_positionals && !cmd.subcommands().empty()) {
-      if (word == "help" && cmd.find_subcommand("help") == nullptr) return Err(*parse_help_command(i));
+      if (word == "help" && cmd.find_subcommand("help") == nullptr) return base::Err(*parse_help_command(i));
       if (const Command* sub = cmd.find_subcommand(word)) {
-        if (auto e = enter(*sub, i)) return Err(std::move(*e));
+        if (auto e = enter(*sub, i)) return base::Err(std::move(*e));
         continue;
       }
     }
     if (const Arg* pos = next_positional()) {
-      if (auto e = record(*pos, std::string_view(word), i)) return Err(std::move(*e));
+      if (auto e = record(*pos, std::string_view(word), i)) return base::Err(std::move(*e));
       ++states_.back().positionals_taken;
       continue;
     }
@@ -458,9 +458,9 @@ Result<Matches, Exit> Parser::run() {
       names.push_back("help");
       std::string tip;
       if (auto near = detail::closest(word, names)) tip = "a similar subcommand exists: '" + *near + "'";
-      return Err(error("unrecognized subcommand '" + word + "'", tip, true));
+      return base::Err(error("unrecognized subcommand '" + word + "'", tip, true));
     }
-    return Err(unexpected_argument(word, {}));
+    return base::Err(unexpected_argument(word, {}));
   }
 
   const Command& last = *level().command;
@@ -468,20 +468,20 @@ Result<Matches, Exit> Parser::run() {
     std::string list;
     for (const Command& s : last.subcommands()) list += (list.empty() ? "" : ", ") + s.name();
     list += ", help";
-    return Err(error("'" + level().bin_path + "' requires a subcommand but one was not provided\n  [subcommands: " +
-                         list + "]",
-                     {}, true));
+    return base::Err(error(
+        "'" + level().bin_path + "' requires a subcommand but one was not provided\n  [subcommands: " + list + "]", {},
+        true));
   }
 
   share_globals();
   for (LevelState& state : states_)
-    if (auto e = fill_defaults(state)) return Err(std::move(*e));
+    if (auto e = fill_defaults(state)) return base::Err(std::move(*e));
   // The innermost level is checked first: its errors are the ones the user
   // is working on.
   for (std::size_t k = states_.size(); k-- > 0;) {
     if (auto e = validate(states_[k])) {
       states_.resize(k + 1);
-      return Err(std::move(*e));
+      return base::Err(std::move(*e));
     }
   }
 
@@ -507,12 +507,12 @@ Exit styled_exit(ExitKind kind, StyledText text, bool to_stderr, int status) {
 int Exit::emit() const {
   // Help and version go through the program's standard output, which keeps
   // the reason of a failed write for the caller to report.
-  std::ostream& stream = to_stderr ? cli::standard_error() : cli::standard_output();
+  std::ostream& stream = to_stderr ? base::standard_error() : base::standard_output();
   const std::string_view all(text);
   std::size_t written = 0;
   for (const TextSpan& sequence : colour_sequences) {
     stream << all.substr(written, sequence.offset - written)
-           << cli::unfiltered(all.substr(sequence.offset, sequence.length));
+           << base::unfiltered(all.substr(sequence.offset, sequence.length));
     written = sequence.offset + sequence.length;
   }
   stream << all.substr(written);
@@ -534,11 +534,13 @@ bool use_color(ColorChoice choice, bool to_stderr) {
   return isatty(to_stderr ? STDERR_FILENO : STDOUT_FILENO) != 0;
 }
 
-Result<Matches, Exit> parse(const Command& root, const std::vector<std::string>& args, const ParseSettings& settings) {
+base::Result<Matches, Exit> parse(const Command& root, const std::vector<std::string>& args,
+                                  const ParseSettings& settings) {
   return Parser(root, args, settings).run();
 }
 
-Result<Matches, Exit> parse(const Command& root, int argc, const char* const* argv, const ParseSettings& settings) {
+base::Result<Matches, Exit> parse(const Command& root, int argc, const char* const* argv,
+                                  const ParseSettings& settings) {
   std::vector<std::string> args;
   if (argc > 1) args.reserve(static_cast<std::size_t>(argc - 1));
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);

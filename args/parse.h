@@ -55,10 +55,10 @@ struct Exit {
 };
 
 // Parses the words after the program name.
-Result<Matches, Exit> parse(const Command& root, const std::vector<std::string>& args,
+base::Result<Matches, Exit> parse(const Command& root, const std::vector<std::string>& args,
                             const ParseSettings& settings = {});
 // Parses argv; argv[0] (the program path) is skipped.
-Result<Matches, Exit> parse(const Command& root, int argc, const char* const* argv,
+base::Result<Matches, Exit> parse(const Command& root, int argc, const char* const* argv,
                             const ParseSettings& settings = {});
 
 // The help of the command at `path` below the root ({} for the root itself).

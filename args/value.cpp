@@ -29,7 +29,7 @@ bool PossibleValue::matches(std::string_view word) const {
   return false;
 }
 
-bool is_valid_utf8(std::string_view text) { return !json_io::find_invalid_utf8(text); }
+bool is_valid_utf8(std::string_view text) { return !base::json_io::find_invalid_utf8(text); }
 
 std::optional<std::uint64_t> read_unsigned(std::string_view text) {
   std::string_view body = text;
@@ -96,20 +96,20 @@ ValueParser ValueParser::custom(ParseFn fn, ValueHint hint) {
   return p;
 }
 
-Result<Value, ValueError> ValueParser::parse(std::string_view raw) const {
+base::Result<Value, ValueError> ValueParser::parse(std::string_view raw) const {
   switch (kind_) {
     case Kind::Text:
-      if (!is_valid_utf8(raw)) return Err(ValueError::invalid_utf8());
+      if (!is_valid_utf8(raw)) return base::Err(ValueError::invalid_utf8());
       return Value{std::string(raw)};
     case Kind::Path:
-      if (raw.empty()) return Err(ValueError::invalid("a value is required but none was supplied"));
+      if (raw.empty()) return base::Err(ValueError::invalid("a value is required but none was supplied"));
       return Value{std::string(raw)};
     case Kind::F64:
     case Kind::F32: {
-      if (!is_valid_utf8(raw)) return Err(ValueError::invalid_utf8());
-      if (raw.empty()) return Err(ValueError::invalid("cannot parse float from empty string"));
-      std::optional<double> v = read_decimal(raw);
-      if (!v) return Err(ValueError::invalid("invalid float literal"));
+      if (!is_valid_utf8(raw)) return base::Err(ValueError::invalid_utf8());
+      if (raw.empty()) return base::Err(ValueError::invalid("cannot parse float from empty string"));
+      std::optional<double> v = base::read_decimal(raw);
+      if (!v) return base::Err(ValueError::invalid("invalid float literal"));
       if (kind_ == Kind::F64) return Value{*v};
       // Read again in single precision so that the value is the nearest
       // float to the decimal text, not a double rounded twice.
@@ -118,14 +118,14 @@ Result<Value, ValueError> ValueParser::parse(std::string_view raw) const {
       return Value{f};
     }
     case Kind::U64: {
-      if (!is_valid_utf8(raw)) return Err(ValueError::invalid_utf8());
-      if (raw.empty()) return Err(ValueError::invalid("cannot parse integer from empty string"));
+      if (!is_valid_utf8(raw)) return base::Err(ValueError::invalid_utf8());
+      if (raw.empty()) return base::Err(ValueError::invalid("cannot parse integer from empty string"));
       std::optional<std::uint64_t> v = read_unsigned(raw);
       if (v) return Value{*v};
       std::string_view body = raw.front() == '+' ? raw.substr(1) : raw;
       bool all_digits = !body.empty();
       for (char c : body) all_digits = all_digits && is_digit(c);
-      return Err(ValueError::invalid(all_digits ? "number too large to fit in target type"
+      return base::Err(ValueError::invalid(all_digits ? "number too large to fit in target type"
                                                 : "invalid digit found in string"));
     }
     case Kind::Bool:
@@ -135,14 +135,14 @@ Result<Value, ValueError> ValueParser::parse(std::string_view raw) const {
       std::optional<std::size_t> index = match_value(values_, raw);
       // The parser reports an unmatched word with the list of names; the
       // reason text is not shown for closed sets.
-      if (!index) return Err(ValueError::invalid({}));
+      if (!index) return base::Err(ValueError::invalid({}));
       if (kind_ == Kind::Bool) return Value{*index == 0};
       return Value{Choice{*index}};
     }
     case Kind::Custom:
       return fn_(raw);
   }
-  return Err(ValueError::invalid({}));
+  return base::Err(ValueError::invalid({}));
 }
 
 }  // namespace orvane::args

@@ -55,7 +55,7 @@ struct ValueError {
   static ValueError invalid_utf8() { return {Kind::InvalidUtf8, {}}; }
 };
 
-using ParseFn = std::function<Result<Value, ValueError>(std::string_view raw)>;
+using ParseFn = std::function<base::Result<Value, ValueError>(std::string_view raw)>;
 
 // What a shell should offer for a value that is not a closed word set.
 enum class ValueHint { None, AnyPath, FilePath, DirPath };
@@ -89,7 +89,7 @@ class ValueParser {
   static ValueParser text();
   // Any non-empty word, valid UTF-8 or not -> std::string. Completes as a path.
   static ValueParser path(ValueHint hint = ValueHint::AnyPath);
-  // Decimal floating-point syntax (see orvane::read_decimal) -> double / float.
+  // Decimal floating-point syntax (see orvane::base::read_decimal) -> double / float.
   static ValueParser f64();
   static ValueParser f32();
   // Decimal digits with an optional leading '+', 0..2^64-1 -> std::uint64_t.
@@ -103,7 +103,7 @@ class ValueParser {
   // Any function. `hint` tells completion scripts what to offer.
   static ValueParser custom(ParseFn fn, ValueHint hint = ValueHint::None);
 
-  Result<Value, ValueError> parse(std::string_view raw) const;
+  base::Result<Value, ValueError> parse(std::string_view raw) const;
 
   Kind kind() const { return kind_; }
   ValueHint hint() const { return hint_; }

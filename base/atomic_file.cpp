@@ -11,7 +11,7 @@
 #include "base/fd_io.h"
 #include "base/whole_file.h"
 
-namespace orvane::io {
+namespace orvane::base::io {
 namespace fs = std::filesystem;
 namespace {
 
@@ -135,4 +135,4 @@ Result<void> write_file_atomically(const fs::path& path, std::string_view bytes,
   return os_failure(failure.error_number);
 }
 
-}  // namespace orvane::io
+}  // namespace orvane::base::io

@@ -42,7 +42,7 @@
 
 #include "base/result.h"
 
-namespace orvane::io {
+namespace orvane::base::io {
 
 // mkstemp's pattern: short, so that the temporary name fits wherever the
 // final name fits, and hidden in listings.
@@ -59,4 +59,4 @@ enum class Unreplaceable { Refuse, WriteInPlace };
 Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view bytes,
                                    Unreplaceable unreplaceable);
 
-}  // namespace orvane::io
+}  // namespace orvane::base::io

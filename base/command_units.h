@@ -20,7 +20,7 @@
 #include "base/unit_factors.h"
 #include "base/value_enums.h"
 
-namespace orvane::cli {
+namespace orvane::base {
 
 // Defaults of the shot that several commands share, in each system's units.
 inline constexpr double kDefaultSightHeightIn = 2.0;
@@ -123,4 +123,4 @@ inline std::string_view adjustment_label_lower(AdjustmentUnit unit) {
   return unit == AdjustmentUnit::Moa ? "moa" : "mil";
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::base

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-namespace orvane {
+namespace orvane::base {
 namespace {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
@@ -59,4 +59,4 @@ std::optional<double> read_decimal(std::string_view text) {
   return negative ? -magnitude : magnitude;
 }
 
-}  // namespace orvane
+}  // namespace orvane::base

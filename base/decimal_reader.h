@@ -12,8 +12,8 @@
 #include <optional>
 #include <string_view>
 
-namespace orvane {
+namespace orvane::base {
 
 std::optional<double> read_decimal(std::string_view text);
 
-}  // namespace orvane
+}  // namespace orvane::base

@@ -8,7 +8,7 @@
 #include <new>
 #include <system_error>
 
-namespace orvane::io {
+namespace orvane::base::io {
 
 Result<std::size_t> read_some(int fd, char* data, std::size_t capacity) {
   for (;;) {
@@ -56,4 +56,4 @@ std::string os_error_text(int error_number) {
          std::to_string(error_number) + ")";
 }
 
-}  // namespace orvane::io
+}  // namespace orvane::base::io

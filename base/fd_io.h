@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 
-namespace orvane::io {
+namespace orvane::base::io {
 
 // Appends bytes from `fd` to `buffer` until end of input or until `limit`
 // bytes are held. The error is the system's description of the failure.
@@ -27,4 +27,4 @@ bool write_all(int fd, std::string_view bytes);
 // "No such file or directory (os error 2)".
 std::string os_error_text(int error_number);
 
-}  // namespace orvane::io
+}  // namespace orvane::base::io

@@ -6,7 +6,7 @@
 // library costs more than the comparison itself.
 #pragma once
 
-namespace orvane {
+namespace orvane::base {
 
 inline double larger_of(double x, double y) {
   return (x > y || y != y) ? x : y;
@@ -16,4 +16,4 @@ inline double smaller_of(double x, double y) {
   return (x < y || y != y) ? x : y;
 }
 
-}  // namespace orvane
+}  // namespace orvane::base

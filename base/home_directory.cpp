@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace orvane::io {
+namespace orvane::base::io {
 namespace {
 
 // The user database's buffer when the system names no size, and the most a
@@ -34,4 +34,4 @@ std::optional<std::filesystem::path> home_directory() {
   }
 }
 
-}  // namespace orvane::io
+}  // namespace orvane::base::io

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-namespace orvane::io {
+namespace orvane::base::io {
 
 std::optional<std::filesystem::path> home_directory();
 
-}  // namespace orvane::io
+}  // namespace orvane::base::io

@@ -15,7 +15,7 @@
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 
-namespace orvane::json_io {
+namespace orvane::base::json_io {
 namespace {
 
 // Length of the valid UTF-8 sequence starting at `i`, or 0 when the bytes
@@ -346,7 +346,7 @@ class Parser {
           case 'u': {
             auto cp = parse_unicode_escape();
             if (!cp) return Err(cp.error());
-            cli::append_utf8(out, *cp);
+            base::append_utf8(out, *cp);
             break;
           }
           default:
@@ -707,4 +707,4 @@ std::optional<Utf8Fault> find_invalid_utf8(std::string_view bytes) {
   return std::nullopt;
 }
 
-}  // namespace orvane::json_io
+}  // namespace orvane::base::json_io

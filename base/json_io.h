@@ -57,7 +57,7 @@
 
 #include "base/result.h"
 
-namespace orvane::json_io {
+namespace orvane::base::json_io {
 
 // Arrays and objects nest at most this deep; opening one more level is refused.
 inline constexpr int kMaxNestingDepth = 127;
@@ -110,4 +110,4 @@ struct Utf8Fault {
 };
 std::optional<Utf8Fault> find_invalid_utf8(std::string_view bytes);
 
-}  // namespace orvane::json_io
+}  // namespace orvane::base::json_io

@@ -18,7 +18,7 @@
 #include "base/json_io.h"
 #include "base/result.h"
 
-namespace orvane::json_io {
+namespace orvane::base::json_io {
 
 struct LocatedMember;
 struct LocatedValue {
@@ -40,4 +40,4 @@ struct LocatedMember {
 };
 Result<LocatedValue, ParseError> parse_located(std::string_view text);
 
-}  // namespace orvane::json_io
+}  // namespace orvane::base::json_io

@@ -7,7 +7,7 @@
 #include "base/json_io.h"
 #include "base/text_format.h"
 
-namespace orvane::json_io {
+namespace orvane::base::json_io {
 namespace {
 
 std::string number_text(double value, FoundValueStyle::Number form) {
@@ -50,4 +50,4 @@ std::string invalid_type_message(const nlohmann::json& found, std::string_view e
   return "invalid type: " + found_value_text(found, style) + ", expected " + std::string(expected);
 }
 
-}  // namespace orvane::json_io
+}  // namespace orvane::base::json_io

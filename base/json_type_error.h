@@ -17,7 +17,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace orvane::json_io {
+namespace orvane::base::json_io {
 
 struct FoundValueStyle {
   // A floating-point value as the JSON writer writes it (2800.0, 1e-7), or
@@ -39,4 +39,4 @@ std::string found_value_text(const nlohmann::json& value, FoundValueStyle style 
 std::string invalid_type_message(const nlohmann::json& found, std::string_view expected,
                                  FoundValueStyle style = {});
 
-}  // namespace orvane::json_io
+}  // namespace orvane::base::json_io

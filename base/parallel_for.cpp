@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-namespace orvane {
+namespace orvane::base {
 namespace {
 
 std::atomic<unsigned> thread_limit{0};
@@ -85,4 +85,4 @@ void parallel_for(std::size_t count, const std::function<void(std::size_t)>& wor
   if (first_failure) std::rethrow_exception(first_failure);
 }
 
-}  // namespace orvane
+}  // namespace orvane::base

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace orvane {
+namespace orvane::base {
 
 // The number of threads parallel_for uses: unless a limit was set, the
 // number of CPUs in the calling thread's CPU affinity (so `taskset` and a
@@ -29,4 +29,4 @@ void set_worker_thread_limit(unsigned threads);
 
 void parallel_for(std::size_t count, const std::function<void(std::size_t)>& work);
 
-}  // namespace orvane
+}  // namespace orvane::base

@@ -13,7 +13,7 @@
 #include <utility>
 #include <variant>
 
-namespace orvane {
+namespace orvane::base {
 
 // Wraps an error value so that Result<T, E> can be built from it even when
 // T and E are the same type.
@@ -74,4 +74,4 @@ class [[nodiscard]] Result<void, E> {
   std::optional<E> error_;
 };
 
-}  // namespace orvane
+}  // namespace orvane::base

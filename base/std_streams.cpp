@@ -6,7 +6,7 @@
 
 #include "base/text_format.h"
 
-namespace orvane::cli {
+namespace orvane::base {
 namespace {
 
 bool is_continuation_byte(unsigned char c) { return (c & 0xC0) == 0x80; }
@@ -186,4 +186,4 @@ std::optional<StandardOutputFailure> finish_standard_output() {
   return failure;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::base

@@ -34,7 +34,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::cli {
+namespace orvane::base {
 
 std::ostream& standard_output();
 std::ostream& standard_error();
@@ -103,4 +103,4 @@ class TerminalTextBuffer final : public std::streambuf {
   std::size_t held_size_ = 0;
 };
 
-}  // namespace orvane::cli
+}  // namespace orvane::base

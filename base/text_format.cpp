@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <system_error>
 
-namespace orvane {
+namespace orvane::base {
 namespace {
 
 std::string non_finite_text(double value) {
@@ -192,4 +192,4 @@ std::string csv_field(std::string_view text) {
   return quoted;
 }
 
-}  // namespace orvane
+}  // namespace orvane::base

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace orvane {
+namespace orvane::base {
 
 // The shortest round-trip digits of a finite double: value = 0.d1d2d3... ×
 // 10^decimal_point, with digits() free of leading and trailing zeros (zero
@@ -106,4 +106,4 @@ inline constexpr std::string_view kReplacementCharacterUtf8 = "\xEF\xBF\xBD";  /
 // feeds and tabs, which in a cell would break the row or its width.
 std::string printable_text(std::string_view text);
 
-}  // namespace orvane
+}  // namespace orvane::base

@@ -5,7 +5,7 @@
 
 #include "base/upper_case_table.h"
 
-namespace orvane::cli {
+namespace orvane::base {
 namespace {
 
 // Decodes the UTF-8 sequence at `i`; gives its code point and length, or
@@ -225,4 +225,4 @@ std::string to_utf8_lossy(std::string_view text) {
   return out;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::base

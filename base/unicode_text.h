@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace orvane::cli {
+namespace orvane::base {
 
 // Whether a code point has the Unicode White_Space property.
 bool is_unicode_white_space(std::uint32_t code_point);
@@ -42,4 +42,4 @@ void append_utf8(std::string& out, std::uint32_t code_point);
 // counts as one unit of its own value).
 std::vector<std::uint32_t> code_points(std::string_view text);
 
-}  // namespace orvane::cli
+}  // namespace orvane::base

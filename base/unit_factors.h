@@ -11,11 +11,11 @@
 // with the model in the name: the truing drop model's grain
 // (truing::kDropModelKgPerGrain), the MOA per radian of the tables
 // (kTableMoaPerRadian, base/command_units.h), of the aerodynamic-jump model
-// (aerodynamic_jump::kAerodynamicJumpMoaPerRadian) and of the truing fit
+// (engine::aerodynamic_jump::kAerodynamicJumpMoaPerRadian) and of the truing fit
 // (truing::kFitMoaPerRadian).
 #pragma once
 
-namespace orvane {
+namespace orvane::base {
 
 // Exact.
 inline constexpr double kMetresPerFoot = 0.3048;  // also ft/s to m/s
@@ -52,4 +52,4 @@ inline constexpr double fahrenheit_to_celsius(double fahrenheit) {
 }
 inline constexpr double celsius_to_fahrenheit(double celsius) { return celsius * 9.0 / 5.0 + 32.0; }
 
-}  // namespace orvane
+}  // namespace orvane::base

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-namespace orvane::cli {
+namespace orvane::base {
 
 struct UpperCaseMapping {
   std::uint32_t code_point;
@@ -24,4 +24,4 @@ struct UpperCaseMapping {
 
 std::span<const UpperCaseMapping> upper_case_mappings();
 
-}  // namespace orvane::cli
+}  // namespace orvane::base

@@ -1,6 +1,6 @@
 #include "base/value_enums.h"
 
-namespace orvane::cli {
+namespace orvane::base {
 namespace {
 
 constexpr std::span<const std::string_view> kNoAliases{};
@@ -87,4 +87,4 @@ std::optional<std::size_t> match_enum_value(std::span<const EnumValueDecl> value
   return std::nullopt;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::base

@@ -17,7 +17,7 @@
 #include <span>
 #include <string_view>
 
-namespace orvane::cli {
+namespace orvane::base {
 
 enum class UnitSystem : std::uint8_t { Metric, Imperial };
 enum class DropUnit : std::uint8_t { Mil, Moa, Inches };
@@ -68,4 +68,4 @@ std::optional<E> parse_enum(std::string_view text) {
   return static_cast<E>(*index);
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::base

@@ -7,6 +7,6 @@
 
 #include "orvane_version.h"
 
-namespace orvane {
+namespace orvane::base {
 inline constexpr const char* kVersion = ORVANE_VERSION_TEXT;
-}  // namespace orvane
+}  // namespace orvane::base

@@ -12,7 +12,7 @@
 #include "base/fd_io.h"
 #include "base/text_format.h"
 
-namespace orvane::io {
+namespace orvane::base::io {
 namespace {
 
 std::string larger_than(const std::filesystem::path& path, std::uint64_t max_bytes) {
@@ -176,4 +176,4 @@ int RegularFileReader::get() {
   return buffer_[begin_++];
 }
 
-}  // namespace orvane::io
+}  // namespace orvane::base::io

@@ -34,7 +34,7 @@
 
 #include "base/result.h"
 
-namespace orvane::io {
+namespace orvane::base::io {
 
 inline constexpr std::size_t kFileReadBufferBytes = 8 * 1024;
 
@@ -92,4 +92,4 @@ std::string error_naming_file(const std::filesystem::path& path, std::string_vie
 // "'PATH'": how the errors of this module and of the atomic writer name a file.
 std::string quoted_path(const std::filesystem::path& path);
 
-}  // namespace orvane::io
+}  // namespace orvane::base::io

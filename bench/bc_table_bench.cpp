@@ -19,7 +19,7 @@ using namespace orvane;
 const bench::BenchTables& tables() { return bench::bench_tables(); }
 
 void BM_Bc5dManagerLookup(benchmark::State& state) {
-  bc_table_5d::Bc5dTableManager manager(tables().good_dir);
+  engine::bc_table_5d::Bc5dTableManager manager(tables().good_dir);
   if (!manager.get_table(0.308)) state.SkipWithError("table did not load");
   double velocity = 500.0;
   for (auto _ : state) {
@@ -30,7 +30,7 @@ void BM_Bc5dManagerLookup(benchmark::State& state) {
 BENCHMARK(BM_Bc5dManagerLookup);
 
 void BM_BcCorrectionTableLookup(benchmark::State& state) {
-  auto table = bc_table::BcCorrectionTable::load(tables().bccr_file);
+  auto table = engine::bc_table::BcCorrectionTable::load(tables().bccr_file);
   if (!table) state.SkipWithError("table did not load");
   double velocity = 500.0;
   for (auto _ : state) {
@@ -42,14 +42,14 @@ BENCHMARK(BM_BcCorrectionTableLookup);
 
 void BM_Bc5dTableLoad1MB(benchmark::State& state) {
   const std::filesystem::path file = tables().good_dir / "bc5d_308.bin";
-  for (auto _ : state) benchmark::DoNotOptimize(bc_table_5d::Bc5dTable::load(file));
+  for (auto _ : state) benchmark::DoNotOptimize(engine::bc_table_5d::Bc5dTable::load(file));
 }
 BENCHMARK(BM_Bc5dTableLoad1MB)->Unit(benchmark::kMicrosecond);
 
 // The segments of a 2600 ft/s shot (25 lookups), as the trajectory command
 // asks for them.
 void generate_segments(benchmark::State& state, const std::filesystem::path& dir) {
-  cli::Bc5dSegmentRequest request;
+  commands::Bc5dSegmentRequest request;
   request.drag_type = "G7";
   request.caliber_in = 0.308;
   request.bc = 0.243;
@@ -57,8 +57,8 @@ void generate_segments(benchmark::State& state, const std::filesystem::path& dir
   request.muzzle_velocity_fps = 2600.0;
   request.bullet_length_in = 1.24;
   for (auto _ : state) {
-    bc_table_5d::Bc5dTableManager manager(dir);
-    benchmark::DoNotOptimize(cli::generate_bc5d_segments(manager, request));
+    engine::bc_table_5d::Bc5dTableManager manager(dir);
+    benchmark::DoNotOptimize(commands::generate_bc5d_segments(manager, request));
   }
 }
 

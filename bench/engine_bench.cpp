@@ -11,38 +11,38 @@ using namespace orvane;
 
 // A .308 in, 175 gr G7 projectile at Mach 2.2 in the standard atmosphere
 // with a 10 mph crosswind and Coriolis at 45° N firing east.
-TrajectorySolver force_model_solver(bool custom_curve) {
-  BallisticInputs in;
+engine::TrajectorySolver force_model_solver(bool custom_curve) {
+  engine::BallisticInputs in;
   in.bc_value = 0.243;
-  in.drag_model = DragModel::G7;
-  in.bullet_mass = 175 * kKgPerGrain;
-  in.bullet_diameter = 0.308 * kMetresPerInch;
-  in.bullet_length = 1.24 * kMetresPerInch;
+  in.drag_model = engine::DragModel::G7;
+  in.bullet_mass = 175 * base::kKgPerGrain;
+  in.bullet_diameter = 0.308 * base::kMetresPerInch;
+  in.bullet_length = 1.24 * base::kMetresPerInch;
   in.enable_coriolis = true;
   in.latitude = 45.0;
   in.shot_azimuth = 1.5707963267948966;
   if (custom_curve) {
-    in.custom_drag_table = DragTable::try_new({0.0, 0.8, 0.9, 1.0, 1.1, 1.5, 2.0, 2.5, 3.0},
+    in.custom_drag_table = engine::DragTable::try_new({0.0, 0.8, 0.9, 1.0, 1.1, 1.5, 2.0, 2.5, 3.0},
                                               {0.12, 0.125, 0.15, 0.38, 0.40, 0.34, 0.30, 0.27, 0.24})
                                .value();
   }
-  return TrajectorySolver(std::move(in), {4.4704, 1.5707963267948966, 0.0},
+  return engine::TrajectorySolver(std::move(in), {4.4704, 1.5707963267948966, 0.0},
                           {15.0, 1013.25, 50.0, 0.0}, false);
 }
 
 struct ForceModelCall {
-  TrajectorySolver solver;
-  derivatives::StationAir station;
-  Vector3 wind;
-  Vector3 velocity;
+  engine::TrajectorySolver solver;
+  engine::derivatives::StationAir station;
+  engine::Vector3 wind;
+  engine::Vector3 velocity;
 };
 
 ForceModelCall force_model_call(bool custom_curve) {
-  TrajectorySolver solver = force_model_solver(custom_curve);
+  engine::TrajectorySolver solver = force_model_solver(custom_curve);
   const auto [t, p] = solver.station_temperature_pressure();
-  const auto [density, sound] = atmosphere::calculate_atmosphere(t, p, solver.atmosphere.humidity);
-  const derivatives::StationAir station{t, p, density / 1.225};
-  const Vector3 wind{-solver.wind.speed * std::cos(solver.wind.direction), 0.0,
+  const auto [density, sound] = engine::atmosphere::calculate_atmosphere(t, p, solver.atmosphere.humidity);
+  const engine::derivatives::StationAir station{t, p, density / 1.225};
+  const engine::Vector3 wind{-solver.wind.speed * std::cos(solver.wind.direction), 0.0,
                      -solver.wind.speed * std::sin(solver.wind.direction)};
   return {std::move(solver), station, wind, {2.2 * sound, -1.0, 0.2}};
 }
@@ -51,7 +51,7 @@ ForceModelCall force_model_call(bool custom_curve) {
 // constants on every call).
 void run_force_model(benchmark::State& state, bool custom_curve) {
   const ForceModelCall call = force_model_call(custom_curve);
-  Vector3 position{250.0, -0.4, 0.05};
+  engine::Vector3 position{250.0, -0.4, 0.05};
   for (auto _ : state) {
     benchmark::DoNotOptimize(position);
     benchmark::DoNotOptimize(
@@ -63,8 +63,8 @@ void run_force_model(benchmark::State& state, bool custom_curve) {
 // uses it.
 void run_prepared_force_model(benchmark::State& state, bool custom_curve) {
   const ForceModelCall call = force_model_call(custom_curve);
-  derivatives::ForceModel model(call.solver, call.wind, call.station);
-  Vector3 position{250.0, -0.4, 0.05};
+  engine::derivatives::ForceModel model(call.solver, call.wind, call.station);
+  engine::Vector3 position{250.0, -0.4, 0.05};
   for (auto _ : state) {
     benchmark::DoNotOptimize(position);
     benchmark::DoNotOptimize(model.acceleration(position, call.velocity));

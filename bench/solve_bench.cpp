@@ -12,19 +12,19 @@ namespace {
 using namespace orvane;
 
 
-cli_api::TrajectorySolver thousand_yard_solver(bool sampled) {
-  cli_api::BallisticInputs in;
+engine::TrajectorySolver thousand_yard_solver(bool sampled) {
+  engine::BallisticInputs in;
   in.bc_value = 0.243;
-  in.drag_model = DragModel::G7;
-  in.bullet_mass = 175.0 * kKgPerGrain;
-  in.bullet_diameter = 0.308 * kMetresPerInch;
-  in.bullet_length = 1.24 * kMetresPerInch;
+  in.drag_model = engine::DragModel::G7;
+  in.bullet_mass = 175.0 * base::kKgPerGrain;
+  in.bullet_diameter = 0.308 * base::kMetresPerInch;
+  in.bullet_length = 1.24 * base::kMetresPerInch;
   in.muzzle_velocity = 2600.0 * 0.3048;
   in.sample_trajectory = sampled;
   in.sample_interval = 10.0;
-  cli_api::TrajectorySolver solver(std::move(in), {0.0, 0.0, 0.0}, {15.0, 1013.25, 50.0, 0.0},
+  engine::TrajectorySolver solver(std::move(in), {0.0, 0.0, 0.0}, {15.0, 1013.25, 50.0, 0.0},
                                    false);
-  solver.max_range = 1000.0 * kMetresPerYard;
+  solver.max_range = 1000.0 * base::kMetresPerYard;
   return solver;
 }
 
@@ -41,7 +41,7 @@ void BM_Zero100YardsThenSolve1000Yards(benchmark::State& state) {
   const auto prototype = thousand_yard_solver(false);
   for (auto _ : state) {
     auto solver = prototype;
-    auto angle = solver.calculate_and_set_zero_angle(100.0 * kMetresPerYard, 0.05);
+    auto angle = solver.calculate_and_set_zero_angle(100.0 * base::kMetresPerYard, 0.05);
     benchmark::DoNotOptimize(angle);
     auto result = solver.solve();
     benchmark::DoNotOptimize(result);

@@ -39,18 +39,18 @@ template <class Record>
 constexpr auto fields_of();
 
 template <>
-constexpr auto fields_of<SolveJson>() {
+constexpr auto fields_of<commands::SolveJson>() {
   return std::tuple<>{};
 }
 
 template <>
-constexpr auto fields_of<Mcp>() {
+constexpr auto fields_of<commands::Mcp>() {
   return std::tuple<>{};
 }
 
 template <>
-constexpr auto fields_of<Trajectory>() {
-  using R = Trajectory;
+constexpr auto fields_of<commands::Trajectory>() {
+  using R = commands::Trajectory;
   return std::tuple{
       F(profile), F(profile_row), F(saved_profile), F(location), F(site), F(velocity),
       F(velocity_adjustment), F(angle), F(bc), F(bc_adjustment), F(mass), F(diameter),
@@ -73,8 +73,8 @@ constexpr auto fields_of<Trajectory>() {
 }
 
 template <>
-constexpr auto fields_of<MonteCarlo>() {
-  using R = MonteCarlo;
+constexpr auto fields_of<commands::MonteCarlo>() {
+  using R = commands::MonteCarlo;
   return std::tuple{
       F(velocity), F(angle), F(bc), F(mass), F(diameter), F(num_sims), F(velocity_std),
       F(angle_std), F(bc_std), F(wind_std), F(wind_direction_std), F(wind_speed), F(wind_direction),
@@ -83,8 +83,8 @@ constexpr auto fields_of<MonteCarlo>() {
 }
 
 template <>
-constexpr auto fields_of<Zero>() {
-  using R = Zero;
+constexpr auto fields_of<commands::Zero>() {
+  using R = commands::Zero;
   return std::tuple{
       F(velocity), F(bc), F(mass), F(diameter), F(target_distance), F(target_height),
       F(sight_height), F(temperature), F(pressure), F(humidity), F(altitude), F(drag_table),
@@ -92,8 +92,8 @@ constexpr auto fields_of<Zero>() {
 }
 
 template <>
-constexpr auto fields_of<EstimateBC>() {
-  using R = EstimateBC;
+constexpr auto fields_of<commands::EstimateBC>() {
+  using R = commands::EstimateBC;
   return std::tuple{
       F(velocity), F(mass), F(diameter), F(data), F(velocity_data), F(drag_model), F(zero_range),
       F(sight_height), F(temperature), F(pressure), F(humidity), F(altitude), F(distance1),
@@ -101,15 +101,15 @@ constexpr auto fields_of<EstimateBC>() {
 }
 
 template <>
-constexpr auto fields_of<GenerateBCSegments>() {
-  using R = GenerateBCSegments;
+constexpr auto fields_of<commands::GenerateBCSegments>() {
+  using R = commands::GenerateBCSegments;
   return std::tuple{
       F(bc), F(mass), F(diameter), F(model), F(drag_model), F(output)};
 }
 
 template <>
-constexpr auto fields_of<TrueVelocity>() {
-  using R = TrueVelocity;
+constexpr auto fields_of<commands::TrueVelocity>() {
+  using R = commands::TrueVelocity;
   return std::tuple{
       F(measured_drop), F(range), F(observed), F(drop_unit), F(bc), F(drag_model), F(mass),
       F(diameter), F(chrono_velocity), F(zero_distance), F(sight_height), F(temperature),
@@ -119,16 +119,16 @@ constexpr auto fields_of<TrueVelocity>() {
 }
 
 template <>
-constexpr auto fields_of<Mpbr>() {
-  using R = Mpbr;
+constexpr auto fields_of<commands::Mpbr>() {
+  using R = commands::Mpbr;
   return std::tuple{
       F(profile), F(velocity), F(bc), F(mass), F(diameter), F(drag_model), F(vital_zone),
       F(sight_height), F(temperature), F(pressure), F(humidity), F(altitude), F(output)};
 }
 
 template <>
-constexpr auto fields_of<ComeUps>() {
-  using R = ComeUps;
+constexpr auto fields_of<commands::ComeUps>() {
+  using R = commands::ComeUps;
   return std::tuple{
       F(profile), F(velocity), F(bc), F(mass), F(diameter), F(drag_model), F(zero_distance),
       F(start), F(end), F(step), F(adjustment_unit), F(sight_height), F(temperature), F(pressure),
@@ -136,8 +136,8 @@ constexpr auto fields_of<ComeUps>() {
 }
 
 template <>
-constexpr auto fields_of<Lead>() {
-  using R = Lead;
+constexpr auto fields_of<commands::Lead>() {
+  using R = commands::Lead;
   return std::tuple{
       F(profile), F(velocity), F(bc), F(mass), F(diameter), F(drag_model), F(sight_height),
       F(temperature), F(pressure), F(humidity), F(altitude), F(wind_speed), F(wind_direction),
@@ -147,8 +147,8 @@ constexpr auto fields_of<Lead>() {
 }
 
 template <>
-constexpr auto fields_of<WindCard>() {
-  using R = WindCard;
+constexpr auto fields_of<commands::WindCard>() {
+  using R = commands::WindCard;
   return std::tuple{
       F(profile), F(velocity), F(bc), F(mass), F(diameter), F(drag_model), F(zero_distance),
       F(wind_speeds), F(wind_angle), F(wind_angles), F(start), F(end), F(step), F(adjustment_unit),
@@ -156,16 +156,16 @@ constexpr auto fields_of<WindCard>() {
 }
 
 template <>
-constexpr auto fields_of<Stability>() {
-  using R = Stability;
+constexpr auto fields_of<commands::Stability>() {
+  using R = commands::Stability;
   return std::tuple{
       F(profile), F(mass), F(diameter), F(length), F(twist_rate), F(velocity), F(temperature),
       F(pressure), F(altitude), F(output)};
 }
 
 template <>
-constexpr auto fields_of<RangeTable>() {
-  using R = RangeTable;
+constexpr auto fields_of<commands::RangeTable>() {
+  using R = commands::RangeTable;
   return std::tuple{
       F(profile), F(velocity), F(bc), F(mass), F(diameter), F(drag_model), F(zero_distance),
       F(start), F(end), F(step), F(wind_speed), F(wind_direction), F(adjustment_unit),
@@ -173,8 +173,8 @@ constexpr auto fields_of<RangeTable>() {
 }
 
 template <>
-constexpr auto fields_of<ProfileSave>() {
-  using R = ProfileSave;
+constexpr auto fields_of<commands::ProfileSave>() {
+  using R = commands::ProfileSave;
   return std::tuple{
       F(name), F(velocity), F(bc), F(mass), F(diameter), F(drag_model), F(twist_rate),
       F(sight_height), F(zero_distance), F(temperature), F(pressure), F(humidity), F(altitude),
@@ -183,54 +183,54 @@ constexpr auto fields_of<ProfileSave>() {
 }
 
 template <>
-constexpr auto fields_of<ProfileImport>() {
-  using R = ProfileImport;
+constexpr auto fields_of<commands::ProfileImport>() {
+  using R = commands::ProfileImport;
   return std::tuple{
       F(file), F(name), F(dry_run), F(strict)};
 }
 
 template <>
-constexpr auto fields_of<ProfileList>() {
+constexpr auto fields_of<commands::ProfileList>() {
   return std::tuple<>{};
 }
 
 template <>
-constexpr auto fields_of<ProfileShow>() {
-  using R = ProfileShow;
+constexpr auto fields_of<commands::ProfileShow>() {
+  using R = commands::ProfileShow;
   return std::tuple{
       F(name)};
 }
 
 template <>
-constexpr auto fields_of<ProfileDelete>() {
-  using R = ProfileDelete;
+constexpr auto fields_of<commands::ProfileDelete>() {
+  using R = commands::ProfileDelete;
   return std::tuple{
       F(name)};
 }
 
 template <>
-constexpr auto fields_of<Completions>() {
-  using R = Completions;
+constexpr auto fields_of<commands::Completions>() {
+  using R = commands::Completions;
   return std::tuple{
       F(shell)};
 }
 #undef F
 
 // The argument counts of the commands, as the grammar declares them.
-static_assert(std::tuple_size_v<decltype(fields_of<Trajectory>())> == 87);
-static_assert(std::tuple_size_v<decltype(fields_of<MonteCarlo>())> == 25);
-static_assert(std::tuple_size_v<decltype(fields_of<Zero>())> == 13);
-static_assert(std::tuple_size_v<decltype(fields_of<EstimateBC>())> == 17);
-static_assert(std::tuple_size_v<decltype(fields_of<GenerateBCSegments>())> == 6);
-static_assert(std::tuple_size_v<decltype(fields_of<TrueVelocity>())> == 25);
-static_assert(std::tuple_size_v<decltype(fields_of<Mpbr>())> == 13);
-static_assert(std::tuple_size_v<decltype(fields_of<ComeUps>())> == 19);
-static_assert(std::tuple_size_v<decltype(fields_of<Lead>())> == 25);
-static_assert(std::tuple_size_v<decltype(fields_of<WindCard>())> == 20);
-static_assert(std::tuple_size_v<decltype(fields_of<Stability>())> == 10);
-static_assert(std::tuple_size_v<decltype(fields_of<RangeTable>())> == 19);
-static_assert(std::tuple_size_v<decltype(fields_of<ProfileSave>())> == 21);
-static_assert(std::tuple_size_v<decltype(fields_of<ProfileImport>())> == 4);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::Trajectory>())> == 87);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::MonteCarlo>())> == 25);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::Zero>())> == 13);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::EstimateBC>())> == 17);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::GenerateBCSegments>())> == 6);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::TrueVelocity>())> == 25);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::Mpbr>())> == 13);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::ComeUps>())> == 19);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::Lead>())> == 25);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::WindCard>())> == 20);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::Stability>())> == 10);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::RangeTable>())> == 19);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::ProfileSave>())> == 21);
+static_assert(std::tuple_size_v<decltype(fields_of<commands::ProfileImport>())> == 4);
 
 // ---- Converting one parsed value into a field's type ----------------------
 
@@ -258,7 +258,7 @@ template <class T>
 std::optional<T> convert(Value& value) {
   if constexpr (std::is_enum_v<T>) {
     const auto* choice = std::get_if<args::Choice>(&value);
-    if (choice == nullptr || choice->index >= enum_values<T>().size()) return std::nullopt;
+    if (choice == nullptr || choice->index >= base::enum_values<T>().size()) return std::nullopt;
     return static_cast<T>(choice->index);
   } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
     auto* text = std::get_if<std::string>(&value);
@@ -283,7 +283,8 @@ std::optional<T> convert(Value& value) {
 // field's kind: optional (absent without a value), list (empty without a
 // value), and every other kind (a value is required).
 template <class Member>
-Result<void, BindError> take_field(Matches& matches, std::string_view id, Member& out, TypedArguments& typed) {
+base::Result<void, BindError> take_field(Matches& matches, std::string_view id, Member& out,
+                                         commands::TypedArguments& typed) {
   std::optional<ArgValues> taken = matches.take(id);
   const bool has_value = taken.has_value() && !taken->values.empty();
   if (has_value && taken->source == ValueSource::CommandLine) typed.add(std::string(id));
@@ -295,7 +296,7 @@ Result<void, BindError> take_field(Matches& matches, std::string_view id, Member
     out.reserve(taken->values.size());
     for (Value& value : taken->values) {
       std::optional<Element> converted = convert<Element>(value);
-      if (!converted) return Err(type_mismatch(id));
+      if (!converted) return base::Err(type_mismatch(id));
       out.push_back(std::move(*converted));
     }
     return {};
@@ -304,16 +305,16 @@ Result<void, BindError> take_field(Matches& matches, std::string_view id, Member
     out.reset();
     if (!has_value) return {};
     std::optional<Inner> converted = convert<Inner>(taken->values.front());
-    if (!converted) return Err(type_mismatch(id));
+    if (!converted) return base::Err(type_mismatch(id));
     out = std::move(converted);
     return {};
   } else {
     if (!has_value) {
-      return Err(BindError{BindError::Kind::MissingRequiredArgument,
+      return base::Err(BindError{BindError::Kind::MissingRequiredArgument,
                            "the following required argument was not provided: " + std::string(id)});
     }
     std::optional<Member> converted = convert<Member>(taken->values.front());
-    if (!converted) return Err(type_mismatch(id));
+    if (!converted) return base::Err(type_mismatch(id));
     out = std::move(*converted);
     return {};
   }
@@ -321,7 +322,7 @@ Result<void, BindError> take_field(Matches& matches, std::string_view id, Member
 
 // Fills every field of a record, in declaration order; the first failure ends it.
 template <class Record>
-Result<Record, BindError> bind_record(Matches& matches) {
+base::Result<Record, BindError> bind_record(Matches& matches) {
   Record record{};
   std::optional<BindError> failure;
   auto take_one = [&](const auto& field) {
@@ -331,54 +332,55 @@ Result<Record, BindError> bind_record(Matches& matches) {
   };
   std::apply([&](const auto&... fields) { (take_one(fields), ...); },
       fields_of<Record>());
-  if (failure) return Err(std::move(*failure));
+  if (failure) return base::Err(std::move(*failure));
   return record;
 }
 
 template <>
-Result<Profile, BindError> bind_record<Profile>(Matches& matches) {
+base::Result<commands::Profile, BindError> bind_record<commands::Profile>(Matches& matches) {
   auto action = profile_action_from_matches(matches);
-  if (!action) return Err(std::move(action).error());
-  return Profile{std::move(*action)};
+  if (!action) return base::Err(std::move(action).error());
+  return commands::Profile{std::move(*action)};
 }
 
 // ---- Choosing the variant by the sub-command's name -----------------------
 
-constexpr std::array<std::string_view, std::variant_size_v<Commands>> kCommandNames = {
+constexpr std::array<std::string_view, std::variant_size_v<commands::Commands>> kCommandNames = {
     "solve-json", "mcp",       "trajectory", "monte-carlo", "zero",      "estimate-bc",
     "generate-bc-segments",    "true-velocity", "mpbr",     "come-ups",  "lead",
     "wind-card",  "stability", "range-table", "profile",    "completions",
 };
 
-constexpr std::array<std::string_view, std::variant_size_v<ProfileAction>> kProfileActionNames = {
+constexpr std::array<std::string_view, std::variant_size_v<commands::ProfileAction>> kProfileActionNames = {
     "save", "import", "list", "show", "delete",
 };
 
 template <class Variant, std::size_t I>
-Result<Variant, BindError> bind_alternative(Matches& matches) {
+base::Result<Variant, BindError> bind_alternative(Matches& matches) {
   using Record = std::variant_alternative_t<I, Variant>;
   auto record = bind_record<Record>(matches);
-  if (!record) return Err(std::move(record).error());
+  if (!record) return base::Err(std::move(record).error());
   return Variant(std::in_place_index<I>, std::move(*record));
 }
 
 // Takes the sub-command out of `parent` and binds the variant its name selects.
 template <class Variant, std::size_t N>
-Result<Variant, BindError> bind_subcommand(Matches& parent, const std::array<std::string_view, N>& names) {
+base::Result<Variant, BindError> bind_subcommand(Matches& parent, const std::array<std::string_view, N>& names) {
   static_assert(N == std::variant_size_v<Variant>);
   std::optional<std::pair<std::string, Matches>> chosen = parent.take_subcommand();
   if (!chosen) {
-    return Err(BindError{BindError::Kind::MissingSubcommand, "a subcommand is required but one was not provided"});
+    return base::Err(
+        BindError{BindError::Kind::MissingSubcommand, "a subcommand is required but one was not provided"});
   }
   auto& [name, nested] = *chosen;
-  using Binder = Result<Variant, BindError> (*)(Matches&);
+  using Binder = base::Result<Variant, BindError> (*)(Matches&);
   constexpr auto binders = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Binder, N>{&bind_alternative<Variant, I>...};
   }(std::make_index_sequence<N>{});
   for (std::size_t i = 0; i < N; ++i) {
     if (names[i] == name) return binders[i](nested);
   }
-  return Err(BindError{BindError::Kind::InvalidSubcommand, "the subcommand '" + name + "' wasn't recognized"});
+  return base::Err(BindError{BindError::Kind::InvalidSubcommand, "the subcommand '" + name + "' wasn't recognized"});
 }
 
 // The value of the global `--units` that the command line means: the one
@@ -403,35 +405,35 @@ UnitsChoice effective_units(const Matches& root) {
 
 }  // namespace
 
-Result<Cli, BindError> cli_from_matches(Matches& root) {
+base::Result<commands::Cli, BindError> cli_from_matches(Matches& root) {
   const UnitsChoice units_choice = effective_units(root);
   if (units_choice.values == nullptr || units_choice.values->values.empty()) {
-    return Err(BindError{BindError::Kind::MissingRequiredArgument,
+    return base::Err(BindError{BindError::Kind::MissingRequiredArgument,
                          "the following required argument was not provided: units"});
   }
   Value units_value = units_choice.values->values.front();
-  std::optional<UnitSystem> units = convert<UnitSystem>(units_value);
-  if (!units) return Err(type_mismatch("units"));
+  std::optional<base::UnitSystem> units = convert<base::UnitSystem>(units_value);
+  if (!units) return base::Err(type_mismatch("units"));
   (void)root.take("units");
 
   auto commands = commands_from_matches(root);
-  if (!commands) return Err(std::move(commands).error());
+  if (!commands) return base::Err(std::move(commands).error());
 
   // true-velocity reads its own `units` field: keep it in step with the
   // global value.
-  if (auto* true_velocity = std::get_if<TrueVelocity>(&*commands)) {
+  if (auto* true_velocity = std::get_if<commands::TrueVelocity>(&*commands)) {
     true_velocity->units = *units;
     if (units_choice.typed) true_velocity->typed.add("units");
   }
-  return Cli{*units, std::move(*commands), units_choice.typed};
+  return commands::Cli{*units, std::move(*commands), units_choice.typed};
 }
 
-Result<Commands, BindError> commands_from_matches(Matches& root) {
-  return bind_subcommand<Commands>(root, kCommandNames);
+base::Result<commands::Commands, BindError> commands_from_matches(Matches& root) {
+  return bind_subcommand<commands::Commands>(root, kCommandNames);
 }
 
-Result<ProfileAction, BindError> profile_action_from_matches(Matches& profile) {
-  return bind_subcommand<ProfileAction>(profile, kProfileActionNames);
+base::Result<commands::ProfileAction, BindError> profile_action_from_matches(Matches& profile) {
+  return bind_subcommand<commands::ProfileAction>(profile, kProfileActionNames);
 }
 
 }  // namespace orvane::cli

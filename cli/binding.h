@@ -35,13 +35,13 @@ struct BindError {
 
 // Builds the whole command line: the unit system, then the command record.
 // `root` is left with the values that no record field asked for.
-Result<Cli, BindError> cli_from_matches(args::Matches& root);
+base::Result<commands::Cli, BindError> cli_from_matches(args::Matches& root);
 
 // Builds the command record from the root parse result (takes the chosen
 // sub-command out of it).
-Result<Commands, BindError> commands_from_matches(args::Matches& root);
+base::Result<commands::Commands, BindError> commands_from_matches(args::Matches& root);
 
 // Builds the profile sub-command record from the parse result of `profile`.
-Result<ProfileAction, BindError> profile_action_from_matches(args::Matches& profile);
+base::Result<commands::ProfileAction, BindError> profile_action_from_matches(args::Matches& profile);
 
 }  // namespace orvane::cli

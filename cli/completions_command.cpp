@@ -20,14 +20,14 @@ constexpr std::array<args::Shell, 5> kShells = {
 
 }  // namespace
 
-std::string completion_script(CompletionShell shell) {
+std::string completion_script(base::CompletionShell shell) {
   const args::Command root = build_root_command();
   return args::generate_completions(kShells[static_cast<std::size_t>(shell)], root, kCommandName);
 }
 
 // A failed write is reported by the program entry, like every command's.
-CommandOutcome run_completions(Completions&& args, UnitSystem /*units*/) {
-  standard_output() << completion_script(args.shell);
+commands::CommandOutcome run_completions(commands::Completions&& args, base::UnitSystem /*units*/) {
+  base::standard_output() << completion_script(args.shell);
   return 0;
 }
 

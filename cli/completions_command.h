@@ -13,8 +13,8 @@
 namespace orvane::cli {
 
 // The script for one shell.
-std::string completion_script(CompletionShell shell);
+std::string completion_script(base::CompletionShell shell);
 
-CommandOutcome run_completions(Completions&& args, UnitSystem units);
+commands::CommandOutcome run_completions(commands::Completions&& args, base::UnitSystem units);
 
 }  // namespace orvane::cli

@@ -67,7 +67,7 @@ args::Command monte_carlo_command(args::Command c) {
             .help("WEZ sweep end range, inclusive (yards for imperial, meters for metric)"));
   c.arg(number("wez_step").default_value("100.0").requires_arg("wez")
             .help("WEZ sweep step (yards for imperial, meters for metric)"));
-  c.arg(enumerated<MonteCarloOutput>("output").short_name('o').default_value("summary")
+  c.arg(enumerated<base::MonteCarloOutput>("output").short_name('o').default_value("summary")
             .help("Output format"));
   return with_group(std::move(c), "MonteCarlo").about("Run Monte Carlo simulation");
 }
@@ -97,7 +97,7 @@ args::Command zero_command(args::Command c) {
             .help("Altitude (feet or meters based on --units)"));
   c.arg(file_path("drag_table").value_name("FILE")
             .help(std::string(kDragTableHelp)));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table")
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table")
             .help("Output format"));
   return with_group(std::move(c), "Zero").about("Calculate zero angle for a target");
 }
@@ -140,7 +140,7 @@ args::Command estimate_bc_command(args::Command c) {
             .help("Distance 2 (yd/m) — legacy 2-point drop input"));
   c.arg(number("drop2").allow_hyphen_values()
             .help("Drop at distance 2 (inches for imperial, meters for metric) — legacy"));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table")
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table")
             .help("Output format"));
   return with_group(std::move(c), "EstimateBC")
       .about("Estimate BC from trajectory data (drop and/or velocity), for G1, G7, or both");
@@ -157,7 +157,7 @@ args::Command generate_bc_segments_command(args::Command c) {
             .help("Bullet model/name (e.g., \"SMK\", \"ELD-M\", \"VLD\")"));
   c.arg(text("drag_model").default_value("G1")
             .help("Drag model (G1 or G7)"));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table")
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table")
             .help("Output format"));
   return with_group(std::move(c), "GenerateBCSegments").about("Generate BC segments for velocity-dependent BC");
 }
@@ -174,12 +174,12 @@ args::Command true_velocity_command(args::Command c) {
                   "muzzle velocity and (when the observations constrain it) ballistic coefficient jointly via the "
                   "real forward model. With zero --observed it behaves exactly as the classic single-observation "
                   "velocity truing"));
-  c.arg(enumerated<DropUnit>("drop_unit").default_value("mil")
+  c.arg(enumerated<base::DropUnit>("drop_unit").default_value("mil")
             .help("Unit for --measured-drop and every --observed drop in multi-observation mode. Ignored in "
                   "single-observation mode (which is always MIL)"));
   c.arg(bounded("bc", kBcBounds).short_name('b').required()
             .help("Ballistic coefficient"));
-  c.arg(enumerated<DragModelArg>("drag_model").default_value("g1")
+  c.arg(enumerated<base::DragModelArg>("drag_model").default_value("g1")
             .help("Drag model (G1, G7)"));
   c.arg(bounded("mass", kMassBounds).short_name('m').required()
             .help("Bullet weight (grains for imperial, grams for metric)"));
@@ -201,7 +201,7 @@ args::Command true_velocity_command(args::Command c) {
             .help("Altitude (feet for imperial, meters for metric)"));
   // The command's own unit option shares the id of the global --units and so
   // shadows it here: long form only, and the two levels exchange values.
-  c.arg(enumerated<UnitSystem>("units").value_name("UNITS").default_value("imperial")
+  c.arg(enumerated<base::UnitSystem>("units").value_name("UNITS").default_value("imperial")
             .help("Unit system"));
   c.arg(dir_path("bc_table_dir").value_name("DIR")
             .help("Use caliber-specific 5D BC correction tables"));
@@ -219,7 +219,7 @@ args::Command true_velocity_command(args::Command c) {
             .help("API request timeout in seconds"));
   c.arg(number("bullet_length")
             .help("Bullet length in inches (for BC table lookup; estimated from diameter if not provided)"));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table")
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table")
             .help("Output format"));
   return with_group(std::move(c), "TrueVelocity").about("Calculate effective muzzle velocity from observed drop");
 }

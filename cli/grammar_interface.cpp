@@ -26,7 +26,9 @@ args::Command profile_command(args::Command profile) {
 }
 
 args::Command completions_command(args::Command c) {
-  c.arg(args::Arg::positional("shell").value_name("SHELL").parser(enum_parser(enum_values<CompletionShell>()))
+  c.arg(args::Arg::positional("shell")
+            .value_name("SHELL")
+            .parser(enum_parser(base::enum_values<base::CompletionShell>()))
             .required()
             .help("Shell to generate completions for"));
   return with_group(std::move(c), "Completions").about("Generate shell completions");
@@ -46,7 +48,7 @@ args::Command profile_save_command() {
             .help("Mass (grains for imperial, grams for metric)"));
   c.arg(bounded("diameter", kDiameterBounds).short_name('d').required()
             .help("Diameter (inches for imperial, mm for metric)"));
-  c.arg(enumerated<DragModelArg>("drag_model").default_value("g1")
+  c.arg(enumerated<base::DragModelArg>("drag_model").default_value("g1")
             .help("Drag model (G1, G7)"));
   c.arg(number("twist_rate")
             .help("Barrel twist rate (inches per turn for imperial, mm per turn for metric)"));
@@ -108,13 +110,12 @@ args::Command profile_name_command(std::string name, std::string group_id, std::
 }  // namespace grammar
 
 args::Command augment_profile_subcommands(args::Command profile) {
-  using namespace grammar;
   return std::move(profile)
-      .subcommand(profile_save_command())
-      .subcommand(profile_import_command())
-      .subcommand(profile_list_command())
-      .subcommand(profile_name_command("show", "Show", "Show details of a saved profile"))
-      .subcommand(profile_name_command("delete", "Delete", "Delete a saved profile"));
+      .subcommand(grammar::profile_save_command())
+      .subcommand(grammar::profile_import_command())
+      .subcommand(grammar::profile_list_command())
+      .subcommand(grammar::profile_name_command("show", "Show", "Show details of a saved profile"))
+      .subcommand(grammar::profile_name_command("delete", "Delete", "Delete a saved profile"));
 }
 
 }  // namespace orvane::cli

@@ -14,7 +14,7 @@ const RuntimeDefaultTexts& runtime_default_texts() {
   // A function-local static is initialised once, safely against concurrent
   // first use; every later grammar build reuses the texts.
   static const RuntimeDefaultTexts texts = [] {
-    const std::string zero = format_number(0.0);
+    const std::string zero = base::format_number(0.0);
     return RuntimeDefaultTexts{zero, zero, "true", zero, zero};
   }();
   return texts;
@@ -23,7 +23,7 @@ const RuntimeDefaultTexts& runtime_default_texts() {
 args::Command build_root_command() {
   args::Command root("orvane");
   root.group(args::ArgGroup("Cli").member("units").multiple());
-  root.arg(grammar::enumerated<UnitSystem>("units")
+  root.arg(grammar::enumerated<base::UnitSystem>("units")
                .short_name('u')
                .value_name("UNITS")
                .help("Unit system for input/output (metric or imperial)")
@@ -33,31 +33,30 @@ args::Command build_root_command() {
   return std::move(root)
       .subcommand_required()
       .arg_required_else_help()
-      .version(kVersion)
+      .version(base::kVersion)
       .about("High-performance orvane trajectory calculator");
 }
 
 args::Command augment_top_level_commands(args::Command root) {
-  using namespace grammar;
   // Listing order. Each command is built when a run reaches it; a command line
   // that names one command builds that one alone.
   static constexpr std::pair<const char*, args::Command::Builder> kTopLevelCommands[] = {
-      {"solve-json", solve_json_command},
-      {"mcp", mcp_command},
-      {"trajectory", trajectory_command},
-      {"monte-carlo", monte_carlo_command},
-      {"zero", zero_command},
-      {"estimate-bc", estimate_bc_command},
-      {"generate-bc-segments", generate_bc_segments_command},
-      {"true-velocity", true_velocity_command},
-      {"mpbr", mpbr_command},
-      {"come-ups", come_ups_command},
-      {"lead", lead_command},
-      {"wind-card", wind_card_command},
-      {"stability", stability_command},
-      {"range-table", range_table_command},
-      {"profile", profile_command},
-      {"completions", completions_command},
+      {"solve-json", grammar::solve_json_command},
+      {"mcp", grammar::mcp_command},
+      {"trajectory", grammar::trajectory_command},
+      {"monte-carlo", grammar::monte_carlo_command},
+      {"zero", grammar::zero_command},
+      {"estimate-bc", grammar::estimate_bc_command},
+      {"generate-bc-segments", grammar::generate_bc_segments_command},
+      {"true-velocity", grammar::true_velocity_command},
+      {"mpbr", grammar::mpbr_command},
+      {"come-ups", grammar::come_ups_command},
+      {"lead", grammar::lead_command},
+      {"wind-card", grammar::wind_card_command},
+      {"stability", grammar::stability_command},
+      {"range-table", grammar::range_table_command},
+      {"profile", grammar::profile_command},
+      {"completions", grammar::completions_command},
   };
   for (const auto& [name, build] : kTopLevelCommands) root.subcommand_on_demand(name, build);
   return root;
@@ -114,10 +113,10 @@ args::Arg positional_path(std::string_view id) {
   return args::Arg::positional(std::string(id)).parser(args::ValueParser::path(args::ValueHint::FilePath));
 }
 
-args::ValueParser enum_parser(std::span<const EnumValueDecl> values) {
+args::ValueParser enum_parser(std::span<const base::EnumValueDecl> values) {
   std::vector<args::PossibleValue> possible;
   possible.reserve(values.size());
-  for (const EnumValueDecl& value : values) {
+  for (const base::EnumValueDecl& value : values) {
     args::PossibleValue entry{std::string(value.name)};
     if (!value.help.empty()) entry.help(std::string(value.help));
     for (std::string_view alias : value.hidden_aliases) entry.alias(std::string(alias));

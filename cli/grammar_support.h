@@ -73,19 +73,16 @@ args::Arg positional_text(std::string_view id);
 args::Arg positional_path(std::string_view id);
 
 // The value parser of an enumeration of value_enums.h.
-args::ValueParser enum_parser(std::span<const EnumValueDecl> values);
+args::ValueParser enum_parser(std::span<const base::EnumValueDecl> values);
 template <class E>
 args::Arg enumerated(std::string_view id) {
-  return named_option(id).parser(enum_parser(enum_values<E>()));
+  return named_option(id).parser(enum_parser(base::enum_values<E>()));
 }
 
 // Adds the argument group `group_id` holding every argument id of `command`
 // (any number together, none required, no check of its own).
 args::Command with_group(args::Command command, std::string group_id);
 
-}  // namespace orvane::cli::grammar
-
-namespace orvane::cli::grammar {
 
 // One builder per top-level command, in declaration order: each receives the
 // command with its name set and returns it complete.

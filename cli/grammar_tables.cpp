@@ -44,7 +44,7 @@ args::Command mpbr_command(args::Command c) {
   c.arg(bounded("bc", kBcBounds).short_name('b').help(s(kBcHelp)));
   c.arg(bounded("mass", kMassBounds).short_name('m').help(s(kMassHelp)));
   c.arg(bounded("diameter", kDiameterBounds).short_name('d').help(s(kDiameterHelp)));
-  c.arg(enumerated<DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
+  c.arg(enumerated<base::DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
   c.arg(number("vital_zone").default_value("8.0")
             .help("Vital zone diameter (inches for imperial, cm for metric)"));
   c.arg(number("sight_height").help(s(kSightHeightHelp)));
@@ -52,7 +52,7 @@ args::Command mpbr_command(args::Command c) {
   c.arg(number("pressure").help(s(kPressureHelp)));
   c.arg(bounded("humidity", kHumidityBounds).default_value("50.0").help(s(kHumidityHelp)));
   c.arg(number("altitude").default_value("0.0").help(s(kAltitudeHelp)));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
   return with_group(std::move(c), "Mpbr").about("Calculate Maximum Point-Blank Range (MPBR)");
 }
 
@@ -62,12 +62,12 @@ args::Command come_ups_command(args::Command c) {
   c.arg(bounded("bc", kBcBounds).short_name('b').help(s(kBcHelp)));
   c.arg(bounded("mass", kMassBounds).short_name('m').help(s(kMassHelp)));
   c.arg(bounded("diameter", kDiameterBounds).short_name('d').help(s(kDiameterHelp)));
-  c.arg(enumerated<DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
+  c.arg(enumerated<base::DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
   c.arg(number("zero_distance").required().help(s(kZeroDistanceHelp)));
   c.arg(number("start").default_value("100.0").help(s(kStartHelp)));
   c.arg(number("end").default_value("1200.0").help(s(kEndHelp)));
   c.arg(bounded("step", kTableStepBounds).default_value("50.0").help(s(kStepHelp)));
-  c.arg(enumerated<AdjustmentUnit>("adjustment_unit").default_value("mil").help(s(kAdjustmentUnitHelp)));
+  c.arg(enumerated<base::AdjustmentUnit>("adjustment_unit").default_value("mil").help(s(kAdjustmentUnitHelp)));
   c.arg(number("sight_height").help(s(kSightHeightHelp)));
   c.arg(number("temperature").help(s(kTemperatureHelp)));
   c.arg(number("pressure").help(s(kPressureHelp)));
@@ -75,7 +75,7 @@ args::Command come_ups_command(args::Command c) {
   c.arg(number("altitude").default_value("0.0").help(s(kAltitudeHelp)));
   c.arg(number("wind_speed").default_value("0.0").help(s(kWindSpeedHelp)));
   c.arg(number("wind_direction").default_value("0.0").help(s(kWindDirectionHelp)));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
   return with_group(std::move(c), "ComeUps").about("Generate come-up (elevation adjustment) table");
 }
 
@@ -85,7 +85,7 @@ args::Command lead_command(args::Command c) {
   c.arg(bounded("bc", kBcBounds).short_name('b').help(s(kBcHelp)));
   c.arg(bounded("mass", kMassBounds).short_name('m').help(s(kMassHelp)));
   c.arg(bounded("diameter", kDiameterBounds).short_name('d').help(s(kDiameterHelp)));
-  c.arg(enumerated<DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
+  c.arg(enumerated<base::DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
   c.arg(number("sight_height").help(s(kSightHeightHelp)));
   c.arg(number("temperature").help(s(kTemperatureHelp)));
   c.arg(number("pressure").help(s(kPressureHelp)));
@@ -111,8 +111,8 @@ args::Command lead_command(args::Command c) {
   c.arg(number("start").default_value("100.0").help(s(kStartHelp)));
   c.arg(number("end").default_value("600.0").help(s(kEndHelp)));
   c.arg(bounded("step", kTableStepBounds).default_value("100.0").help(s(kStepHelp)));
-  c.arg(enumerated<AdjustmentUnit>("adjustment_unit").default_value("mil").help(s(kAdjustmentUnitHelp)));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
+  c.arg(enumerated<base::AdjustmentUnit>("adjustment_unit").default_value("mil").help(s(kAdjustmentUnitHelp)));
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
   return with_group(std::move(c), "Lead").about("Moving-target lead table (hold in the direction of target travel)");
 }
 
@@ -122,7 +122,7 @@ args::Command wind_card_command(args::Command c) {
   c.arg(bounded("bc", kBcBounds).short_name('b').help(s(kBcHelp)));
   c.arg(bounded("mass", kMassBounds).short_name('m').help(s(kMassHelp)));
   c.arg(bounded("diameter", kDiameterBounds).short_name('d').help(s(kDiameterHelp)));
-  c.arg(enumerated<DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
+  c.arg(enumerated<base::DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
   c.arg(number("zero_distance").required().help(s(kZeroDistanceHelp)));
   c.arg(text("wind_speeds").default_value("5,10,15,20")
             .help("Comma-separated wind speeds to calculate (mph or m/s)"));
@@ -136,14 +136,14 @@ args::Command wind_card_command(args::Command c) {
   c.arg(number("start").default_value("100.0").help(s(kStartHelp)));
   c.arg(number("end").default_value("1000.0").help(s(kEndHelp)));
   c.arg(bounded("step", kTableStepBounds).default_value("100.0").help(s(kStepHelp)));
-  c.arg(enumerated<AdjustmentUnit>("adjustment_unit").default_value("mil").help(s(kAdjustmentUnitHelp)));
+  c.arg(enumerated<base::AdjustmentUnit>("adjustment_unit").default_value("mil").help(s(kAdjustmentUnitHelp)));
   c.arg(number("sight_height").help(s(kSightHeightHelp)));
   c.arg(number("temperature").help(s(kTemperatureHelp)));
   c.arg(number("pressure").help(s(kPressureHelp)));
   // Unlike every other command, the wind card reads humidity without bounds.
   c.arg(number("humidity").default_value("50.0").help(s(kHumidityHelp)));
   c.arg(number("altitude").default_value("0.0").help(s(kAltitudeHelp)));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
   return with_group(std::move(c), "WindCard").about("Generate wind drift card (wind deflection at multiple speeds)");
 }
 
@@ -162,7 +162,7 @@ args::Command stability_command(args::Command c) {
   c.arg(number("temperature").help(s(kTemperatureHelp)));
   c.arg(number("pressure").help(s(kPressureHelp)));
   c.arg(number("altitude").default_value("0.0").help(s(kAltitudeHelp)));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
   return with_group(std::move(c), "Stability").about("Analyze gyroscopic stability (Miller stability factor)");
 }
 
@@ -173,20 +173,20 @@ args::Command range_table_command(args::Command c) {
   c.arg(number("bc").short_name('b').help(s(kBcHelp)));
   c.arg(number("mass").short_name('m').help(s(kMassHelp)));
   c.arg(number("diameter").short_name('d').help(s(kDiameterHelp)));
-  c.arg(enumerated<DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
+  c.arg(enumerated<base::DragModelArg>("drag_model").default_value("g1").help(s(kDragModelHelp)));
   c.arg(number("zero_distance").required().help(s(kZeroDistanceHelp)));
   c.arg(number("start").default_value("100.0").help(s(kStartHelp)));
   c.arg(number("end").default_value("1200.0").help(s(kEndHelp)));
   c.arg(bounded("step", kTableStepBounds).default_value("50.0").help(s(kStepHelp)));
   c.arg(number("wind_speed").default_value("10.0").help(s(kWindSpeedHelp)));
   c.arg(number("wind_direction").default_value("90.0").help(s(kWindDirectionHelp)));
-  c.arg(enumerated<AdjustmentUnit>("adjustment_unit").default_value("mil").help(s(kAdjustmentUnitHelp)));
+  c.arg(enumerated<base::AdjustmentUnit>("adjustment_unit").default_value("mil").help(s(kAdjustmentUnitHelp)));
   c.arg(number("sight_height").help(s(kSightHeightHelp)));
   c.arg(number("temperature").help(s(kTemperatureHelp)));
   c.arg(number("pressure").help(s(kPressureHelp)));
   c.arg(bounded("humidity", kHumidityBounds).default_value("50.0").help(s(kHumidityHelp)));
   c.arg(number("altitude").default_value("0.0").help(s(kAltitudeHelp)));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table").help(s(kOutputHelp)));
   return with_group(std::move(c), "RangeTable")
       .about("Generate comprehensive range table (drop, wind, velocity, energy, ToF)");
 }

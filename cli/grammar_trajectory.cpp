@@ -38,7 +38,7 @@ args::Command add_inputs_and_output(args::Command c) {
             .help("Mass (grains for imperial, grams for metric)"));
   c.arg(bounded("diameter", kDiameterBounds).short_name('d')
             .help("Diameter (inches for imperial, mm for metric)"));
-  c.arg(enumerated<DragModelArg>("drag_model").default_value("g1")
+  c.arg(enumerated<base::DragModelArg>("drag_model").default_value("g1")
             .help("Drag model (G1, G7, Custom)"));
   c.arg(number("max_range").default_value("1000.0")
             .help("Maximum range (yards or meters based on --units)"));
@@ -73,11 +73,11 @@ args::Command add_inputs_and_output(args::Command c) {
             .help("Humidity (0-100%)"));
   c.arg(number("altitude").default_value("0.0")
             .help("Altitude (feet or meters based on --units)"));
-  c.arg(enumerated<OutputFormat>("output").short_name('o').default_value("table")
+  c.arg(enumerated<base::OutputFormat>("output").short_name('o').default_value("table")
             .help("Output format"));
   c.arg(flag("full")
             .help("Show all trajectory points"));
-  c.arg(enumerated<PlotStyle>("plot").optional_value("braille")
+  c.arg(enumerated<base::PlotStyle>("plot").optional_value("braille")
             .help("Render an inline terminal chart (drop vs. range, then lateral drift vs. range) after the normal "
                   "output. Only applies to `-o table` (the default); other `--output` formats stay machine-readable "
                   "and unchanged. Bare `--plot` uses the Unicode braille-dot canvas; `--plot ascii` uses a "
@@ -207,7 +207,7 @@ args::Command add_powder_online_and_dope_card(args::Command c) {
             .help("Enable automatic weather zone generation"));
   c.arg(flag("enable_3d_weather")
             .help("Enable 3D weather with altitude corrections"));
-  c.arg(enumerated<WindShearModelArg>("wind_shear_model").default_value("power_law")
+  c.arg(enumerated<base::WindShearModelArg>("wind_shear_model").default_value("power_law")
             .help("Wind shear model: none, logarithmic, power_law, ekman_spiral, custom_layers"));
   c.arg(text("weather_zone_interpolation").default_value("linear")
             .help("Weather zone interpolation: linear, cubic, step"));
@@ -232,7 +232,7 @@ args::Command add_powder_online_and_dope_card(args::Command c) {
             .help("Font size preset (small, medium, large) — overridden by --font-scale if both given"));
   c.arg(flag("bold_data")
             .help("Use bold font for data cells in PDF output"));
-  c.arg(enumerated<AdjustmentUnit>("adjustment_unit").default_value("mil")
+  c.arg(enumerated<base::AdjustmentUnit>("adjustment_unit").default_value("mil")
             .help("Angular unit for the PDF dope card's Drop/Wind/Lead columns AND the --target-speed mover Ring "
                   "table column (mil or moa). CSV/JSON ring fields stay mil/meters — their names carry the unit "
                   "contract"));

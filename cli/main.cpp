@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
   try {
     return orvane::cli::run_program(argc, argv);
   } catch (const std::bad_alloc&) {
-    return orvane::cli::report_top_level_error(orvane::cli::ProgramError("out of memory"));
+    return orvane::cli::report_top_level_error(orvane::commands::ProgramError("out of memory"));
   } catch (const std::exception& error) {
-    return orvane::cli::report_top_level_error(orvane::cli::ProgramError(error.what()));
+    return orvane::cli::report_top_level_error(orvane::commands::ProgramError(error.what()));
   }
 }

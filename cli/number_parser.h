@@ -26,7 +26,7 @@ class F64RangeParser {
   constexpr double min() const { return min_; }
   constexpr double max() const { return max_; }
 
-  Result<double, args::ValueError> parse(std::string_view raw) const;
+  base::Result<double, args::ValueError> parse(std::string_view raw) const;
   // The same parser as the command-line library's value parser.
   args::ValueParser value_parser() const;
 

@@ -36,32 +36,32 @@ namespace {
 // The dispatch table: the handler of each command record, one row per
 // command in declaration order.
 const std::tuple kRoutes{
-    CommandHandler<SolveJson>{run_solve_json},
-    CommandHandler<Mcp>{run_mcp},
-    CommandHandler<Trajectory>{run_trajectory_command},
-    CommandHandler<MonteCarlo>{run_monte_carlo},
-    CommandHandler<Zero>{run_zero},
-    CommandHandler<EstimateBC>{run_estimate_bc},
-    CommandHandler<GenerateBCSegments>{run_generate_bc_segments},
-    CommandHandler<TrueVelocity>{run_true_velocity},
-    CommandHandler<Mpbr>{run_mpbr},
-    CommandHandler<ComeUps>{run_come_ups},
-    CommandHandler<Lead>{run_lead},
-    CommandHandler<WindCard>{run_wind_card},
-    CommandHandler<Stability>{run_stability},
-    CommandHandler<RangeTable>{run_range_table},
-    CommandHandler<Profile>{run_profile},
-    CommandHandler<Completions>{run_completions},
+    commands::CommandHandler<commands::SolveJson>{commands::run_solve_json},
+    commands::CommandHandler<commands::Mcp>{commands::run_mcp},
+    commands::CommandHandler<commands::Trajectory>{commands::run_trajectory_command},
+    commands::CommandHandler<commands::MonteCarlo>{commands::run_monte_carlo},
+    commands::CommandHandler<commands::Zero>{commands::run_zero},
+    commands::CommandHandler<commands::EstimateBC>{commands::run_estimate_bc},
+    commands::CommandHandler<commands::GenerateBCSegments>{commands::run_generate_bc_segments},
+    commands::CommandHandler<commands::TrueVelocity>{commands::run_true_velocity},
+    commands::CommandHandler<commands::Mpbr>{commands::run_mpbr},
+    commands::CommandHandler<commands::ComeUps>{commands::run_come_ups},
+    commands::CommandHandler<commands::Lead>{commands::run_lead},
+    commands::CommandHandler<commands::WindCard>{commands::run_wind_card},
+    commands::CommandHandler<commands::Stability>{commands::run_stability},
+    commands::CommandHandler<commands::RangeTable>{commands::run_range_table},
+    commands::CommandHandler<commands::Profile>{commands::run_profile},
+    commands::CommandHandler<commands::Completions>{run_completions},
 };
 
-static_assert(std::tuple_size_v<decltype(kRoutes)> == std::variant_size_v<Commands>,
+static_assert(std::tuple_size_v<decltype(kRoutes)> == std::variant_size_v<commands::Commands>,
               "every command needs a row in the dispatch table");
 
 
 // Parses and binds the command line. On a usage error, help or version the
 // parser's text is printed and the status to end with is returned instead.
 // The grammar tree lives only for the parse (and again to word an error).
-std::variant<Cli, int> parse_and_bind(int argc, const char* const* argv) {
+std::variant<commands::Cli, int> parse_and_bind(int argc, const char* const* argv) {
   std::optional<args::Matches> matches;
   {
     const args::Command root = build_root_command();
@@ -74,7 +74,7 @@ std::variant<Cli, int> parse_and_bind(int argc, const char* const* argv) {
     const BindError& error = cli.error();
     if (error.kind == BindError::Kind::TypeMismatch) {
       // The grammar and the records disagree: a defect, not a usage error.
-      standard_error() << error.message << '\n';
+      base::standard_error() << error.message << '\n';
       return 1;
     }
     return args::error_exit(build_root_command(), error.message).emit();
@@ -85,17 +85,17 @@ std::variant<Cli, int> parse_and_bind(int argc, const char* const* argv) {
 }  // namespace
 
 int run_program(int argc, const char* const* argv) {
-  std::variant<Cli, int> bound = parse_and_bind(argc, argv);
+  std::variant<commands::Cli, int> bound = parse_and_bind(argc, argv);
   const bool parser_answered = std::holds_alternative<int>(bound);
   int status = 0;
   if (parser_answered) {
     status = std::get<int>(bound);
   } else {
-    CommandOutcome outcome = dispatch(std::get<Cli>(std::move(bound)));
+    commands::CommandOutcome outcome = dispatch(std::get<commands::Cli>(std::move(bound)));
     if (!outcome) return report_top_level_error(outcome.error());
     status = outcome->status;
     // A declined output is refused after everything the command printed.
-    if (!outcome->refusal.empty()) standard_error() << outcome->refusal;
+    if (!outcome->refusal.empty()) base::standard_error() << outcome->refusal;
   }
   // Standard output is flushed before the program ends, so that a failed
   // write (a full disk, a closed pipe) of the help, the version or a
@@ -103,31 +103,31 @@ int run_program(int argc, const char* const* argv) {
   // version read by a reader that has stopped (`orvane --help | head -1`)
   // are not a failure of the program: nothing was lost that was asked for.
   if (status == 0) {
-    if (std::optional<StandardOutputFailure> failure = finish_standard_output()) {
+    if (std::optional<base::StandardOutputFailure> failure = base::finish_standard_output()) {
       if (parser_answered && failure->reader_gone) return status;
-      return report_top_level_error(ProgramError(failure->message));
+      return report_top_level_error(commands::ProgramError(failure->message));
     }
   }
   return status;
 }
 
-CommandOutcome dispatch(Cli&& cli) {
-  const UnitSystem units = cli.units;
+commands::CommandOutcome dispatch(commands::Cli&& cli) {
+  const base::UnitSystem units = cli.units;
   return std::visit(
-      [units](auto&& record) -> CommandOutcome {
+      [units](auto&& record) -> commands::CommandOutcome {
         using Record = std::decay_t<decltype(record)>;
-        const CommandHandler<Record> handler = std::get<CommandHandler<Record>>(kRoutes);
+        const commands::CommandHandler<Record> handler = std::get<commands::CommandHandler<Record>>(kRoutes);
         return handler(std::move(record), units);
       },
       std::move(cli.subcommand));
 }
 
-int report_top_level_error(const ProgramError& error) {
+int report_top_level_error(const commands::ProgramError& error) {
   // Like every line the command writes: after standard output is flushed,
   // so that the stop comes after everything the command printed. Written in
   // pieces, building nothing, so that it still gets out when memory or
   // standard output has failed.
-  standard_error() << error.prefix() << error.text() << '\n';
+  base::standard_error() << error.prefix() << error.text() << '\n';
   return 1;
 }
 

@@ -26,10 +26,10 @@ int run_program(int argc, const char* const* argv);
 
 // Hands a bound command line to its handler (the dispatch table of
 // program.cpp) and returns the handler's outcome.
-CommandOutcome dispatch(Cli&& cli);
+commands::CommandOutcome dispatch(commands::Cli&& cli);
 
 // Writes the stop on standard error ("Error: " and the error's debug form,
 // or the command's own message as it stands); returns 1.
-int report_top_level_error(const ProgramError& error);
+int report_top_level_error(const commands::ProgramError& error);
 
 }  // namespace orvane::cli

@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   out << "// Generated at build time by cmake/generate_upper_case_table.cpp from\n"
          "// UnicodeData.txt and SpecialCasing.txt. Do not edit.\n"
          "#include \"base/upper_case_table.h\"\n\n"
-         "namespace orvane::cli {\nnamespace {\n\n"
+         "namespace orvane::base {\nnamespace {\n\n"
          "constexpr UpperCaseMapping kMappings[] = {\n";
   char entry[80];
   for (const auto& [code, mapping] : upper) {
@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   }
   out << "};\n\n}  // namespace\n\n"
          "std::span<const UpperCaseMapping> upper_case_mappings() { return kMappings; }\n\n"
-         "}  // namespace orvane::cli\n";
+         "}  // namespace orvane::base\n";
 
   std::ofstream file(argv[3], std::ios::binary | std::ios::trunc);
   file << out.str();

@@ -28,7 +28,7 @@
 #include "engine/bc_table_5d.h"
 #include "engine/cli_api.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 inline constexpr double kLadderFloorFps = 500.0;
 
@@ -50,15 +50,15 @@ std::vector<double> velocity_ladder(std::span<const double> ladder_fps,
 using BandMultiplier = std::function<std::optional<double>(double middle_fps)>;
 
 // One segment per pair of ladder neighbours, fastest first.
-std::vector<BcSegment> ladder_segments(const std::vector<double>& ladder_fps, double bc,
+std::vector<engine::BcSegment> ladder_segments(const std::vector<double>& ladder_fps, double bc,
                                        const BandMultiplier& multiplier);
 
 // "{lowest:.5} - {highest:.5}" over the segments' BCs, ignoring NaN; "NaN -
 // NaN" when every BC is NaN.
-std::string segment_bc_range_text(std::span<const BcSegment> segments);
+std::string segment_bc_range_text(std::span<const engine::BcSegment> segments);
 
 // A bullet length for the tables' reports when none is known: the solid
-// cylinder estimate of stability::estimate_bullet_length_m, else 3.5
+// cylinder estimate of engine::stability::estimate_bullet_length_m, else 3.5
 // calibers.
 inline constexpr double kFallbackLengthCalibers = 3.5;
 double estimated_bullet_length_in(double caliber_in, double weight_gr);
@@ -72,15 +72,15 @@ struct Bc5dSegmentRequest {
   std::optional<double> muzzle_velocity_fps;  // absent: the whole ladder, 4000 as muzzle coordinate
   std::optional<double> bullet_length_in;     // absent: estimated for the report
   bool length_from_user = false;              // reported as "user", else "est"
-  std::optional<UnitSystem> ladder_units;     // print the ladder as --bc-segment arguments
+  std::optional<base::UnitSystem> ladder_units;     // print the ladder as --bc-segment arguments
 };
 
 struct Bc5dSegments {
-  std::optional<std::vector<BcSegment>> segments;  // absent when no band could be made
+  std::optional<std::vector<engine::BcSegment>> segments;  // absent when no band could be made
   std::string report;  // the lines for standard error, each ending in a line feed
 };
 
-Bc5dSegments generate_bc5d_segments(bc_table_5d::Bc5dTableManager& manager,
+Bc5dSegments generate_bc5d_segments(engine::bc_table_5d::Bc5dTableManager& manager,
                                     const Bc5dSegmentRequest& request);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -16,7 +16,7 @@
 #include "commands/report_text.h"
 #include "commands/table_inputs.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr std::size_t kColumns = 6;
@@ -34,18 +34,18 @@ struct ComeUpRow {
 
 struct ComeUpReport {
   const ComeUps& args;
-  CommandUnits units;
+  base::CommandUnits units;
   std::vector<ComeUpRow> rows;
 };
 
 std::string come_ups_text(const ComeUpReport& r) {
-  const CommandUnits& u = r.units;
-  const std::string adjustment(adjustment_label(r.args.adjustment_unit));
-  std::string text = "\nCome-Up Table (zero: " + format_fixed(r.args.zero_distance, 0) + " " +
+  const base::CommandUnits& u = r.units;
+  const std::string adjustment(base::adjustment_label(r.args.adjustment_unit));
+  std::string text = "\nCome-Up Table (zero: " + base::format_fixed(r.args.zero_distance, 0) + " " +
                      std::string(u.distance_label()) + ", " + adjustment + ")\n";
   text += box_rule(kTopRule, kColumns, kColumnWidth);
-  text += "│Range (" + pad_left(u.distance_label(), 2) + ")|Drop (" + pad_left(adjustment, 3) +
-          ")|Come-Up   │ Vel (" + pad_left(u.velocity_label(), 3) + ")│Energy    │ Time (s) │\n";
+  text += "│Range (" + base::pad_left(u.distance_label(), 2) + ")|Drop (" + base::pad_left(adjustment, 3) +
+          ")|Come-Up   │ Vel (" + base::pad_left(u.velocity_label(), 3) + ")│Energy    │ Time (s) │\n";
   text += box_rule(kMiddleRule, kColumns, kColumnWidth);
   for (std::size_t i = 0; i < r.rows.size(); ++i) {
     const ComeUpRow& row = r.rows[i];
@@ -59,8 +59,8 @@ std::string come_ups_text(const ComeUpReport& r) {
 }
 
 std::string come_ups_csv(const ComeUpReport& r) {
-  const CommandUnits& u = r.units;
-  const std::string adjustment(adjustment_label_lower(r.args.adjustment_unit));
+  const base::CommandUnits& u = r.units;
+  const std::string adjustment(base::adjustment_label_lower(r.args.adjustment_unit));
   std::string text = "range_" + std::string(u.distance_label()) + ",drop_" + adjustment +
                      ",come_up_" + adjustment + ",velocity_" + std::string(u.velocity_label()) +
                      ",energy_" + std::string(u.energy_label()) + ",time_s\n";
@@ -73,7 +73,7 @@ std::string come_ups_csv(const ComeUpReport& r) {
 }
 
 std::string come_ups_json(const ComeUpReport& r) {
-  const CommandUnits& u = r.units;
+  const base::CommandUnits& u = r.units;
   nlohmann::json data = nlohmann::json::array();
   for (const ComeUpRow& row : r.rows) {
     nlohmann::json object;
@@ -86,52 +86,52 @@ std::string come_ups_json(const ComeUpReport& r) {
     data.push_back(std::move(object));
   }
   nlohmann::json json;
-  json["adjustment_unit"] = std::string(adjustment_label(r.args.adjustment_unit));
+  json["adjustment_unit"] = std::string(base::adjustment_label(r.args.adjustment_unit));
   json["data"] = std::move(data);
   json["distance_unit"] = std::string(u.distance_label());
   json["energy_unit"] = std::string(u.energy_label());
   json["velocity_unit"] = std::string(u.velocity_label());
   json["zero_distance"] = r.args.zero_distance;
-  return json_io::write_pretty(json) + "\n";
+  return base::json_io::write_pretty(json) + "\n";
 }
 
 }  // namespace
 
-CommandOutcome run_come_ups(ComeUps&& args, UnitSystem system) {
+CommandOutcome run_come_ups(ComeUps&& args, base::UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::ComeUps, table_input_options(args), system);
-  if (!resolved) return Err(std::move(resolved).error());
+  if (!resolved) return base::Err(std::move(resolved).error());
   TableInputs& in = *resolved;
-  if (auto added = add_profile_drag_curve_and_bands(in); !added) return Err(std::move(added).error());
+  if (auto added = add_profile_drag_curve_and_bands(in); !added) return base::Err(std::move(added).error());
   auto ranges = table_ranges(args.start, args.end, args.step);
-  if (!ranges) return Err(std::move(ranges).error());
-  const CommandUnits units(system);
+  if (!ranges) return base::Err(std::move(ranges).error());
+  const base::CommandUnits units(system);
 
-  SampledShot shot = sampled_shot_in_si(in.shot(args.humidity, args.altitude), system);
-  auto zero = line_of_sight_zero_angle(in.drag_model, in.bc_segments, in.drag_table, shot,
+  analysis::SampledShot shot = analysis::sampled_shot_in_si(in.shot(args.humidity, args.altitude), system);
+  auto zero = analysis::line_of_sight_zero_angle(in.drag_model, in.bc_segments, in.drag_table, shot,
                                        units.distance_m(args.zero_distance));
-  if (!zero) return Err(engine_failure(zero.error()));
+  if (!zero) return base::Err(engine_failure(zero.error()));
   shot.wind_speed_mps = units.speed_mps(args.wind_speed);
   shot.wind_direction_deg = args.wind_direction;
-  shot.distance_m = kTableSolveSpanFactor * units.distance_m(args.end);
+  shot.distance_m = analysis::kTableSolveSpanFactor * units.distance_m(args.end);
   shot.sample_interval_m = units.distance_m(args.step);
-  const std::vector<double> ranges_m = ranges_in_m(*ranges, units);
-  auto path = run_trajectory_at_ranges(in.drag_model, in.bc_segments, in.drag_table, shot, *zero,
+  const std::vector<double> ranges_m = analysis::ranges_in_m(*ranges, units);
+  auto path = analysis::run_trajectory_at_ranges(in.drag_model, in.bc_segments, in.drag_table, shot, *zero,
                                        ranges_m);
-  if (!path) return Err(engine_failure(path.error()));
+  if (!path) return base::Err(engine_failure(path.error()));
 
-  const double per_radian_factor = per_radian(args.adjustment_unit);
+  const double per_radian_factor = base::per_radian(args.adjustment_unit);
   ComeUpReport report{args, units, {}};
   bool rows_past_end = false;
   double previous_drop = 0.0;
   for (std::size_t i = 0; i < ranges->size(); ++i) {
-    const std::optional<TrajectorySample>& sample = path->at_range[i];
+    const std::optional<engine::TrajectorySample>& sample = path->at_range[i];
     if (!sample) {
       rows_past_end = rows_past_end || ranges_m[i] >= 0.0;  // not before the muzzle
       continue;
     }
     ComeUpRow row;
     row.range = (*ranges)[i];
-    row.drop = row.range < kSmallestAngledRange
+    row.drop = row.range < analysis::kSmallestAngledRange
                    ? 0.0
                    : units.distance_from_m(sample->drop_m) / row.range * per_radian_factor;
     row.come_up = row.drop - previous_drop;
@@ -146,10 +146,10 @@ CommandOutcome run_come_ups(ComeUps&& args, UnitSystem system) {
       args.output, [&] { return come_ups_json(report); }, [&] { return come_ups_csv(report); },
       [&] { return come_ups_text(report); });
   if (rows_past_end) {
-    standard_error() << path_end_note("the trajectory", path->end, units,
+    base::standard_error() << path_end_note("the trajectory", path->end, units,
                                       "rows beyond it are left out");
   }
   return 0;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

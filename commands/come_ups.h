@@ -19,8 +19,8 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
-CommandOutcome run_come_ups(ComeUps&& args, UnitSystem units);
+CommandOutcome run_come_ups(ComeUps&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

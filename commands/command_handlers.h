@@ -41,7 +41,7 @@
 #include "base/text_format.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // Why a command stops, in one of two forms, each ending the run with
 // status 1:
@@ -54,7 +54,7 @@ namespace orvane::cli {
 class ProgramError {
  public:
   // An error made from a message text: its debug form is the quoted text.
-  ProgramError(std::string message) : text_(debug_quote(message)) {}
+  ProgramError(std::string message) : text_(base::debug_quote(message)) {}
   ProgramError(const char* message) : ProgramError(std::string(message)) {}
   ProgramError(std::string_view message) : ProgramError(std::string(message)) {}
 
@@ -73,7 +73,7 @@ class ProgramError {
   const std::string& text() const { return text_; }
 
   // What standard error receives: prefix(), text() and a line feed.
-  std::string printed() const { return concat({prefix(), text_, "\n"}); }
+  std::string printed() const { return base::concat({prefix(), text_, "\n"}); }
   std::string_view prefix() const { return own_message_ ? "" : "Error: "; }
 
  private:
@@ -92,14 +92,14 @@ struct CommandEnd {
 
 // What a handler returns: how the command ended, or why it stopped.
 // `return 0;` ends it with status 0.
-class [[nodiscard]] CommandOutcome : public Result<CommandEnd, ProgramError> {
+class [[nodiscard]] CommandOutcome : public base::Result<CommandEnd, ProgramError> {
  public:
-  using Result<CommandEnd, ProgramError>::Result;
+  using base::Result<CommandEnd, ProgramError>::Result;
   CommandOutcome(int status) : Result(CommandEnd{status, {}}) {}
 };
 
 // The handler of one command record.
 template <class Record>
-using CommandHandler = CommandOutcome (*)(Record&& record, UnitSystem units);
+using CommandHandler = CommandOutcome (*)(Record&& record, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -38,7 +38,7 @@
 
 #include "base/value_enums.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // The argument ids of one command level that were typed on the command line.
 // Ids of defaulted arguments that were not typed, and of absent optional
@@ -87,7 +87,7 @@ struct Trajectory {
   double bc_adjustment{};
   std::optional<double> mass;
   std::optional<double> diameter;
-  DragModelArg drag_model{};
+  base::DragModelArg drag_model{};
   double max_range{};
   double time_step{};  // seconds
   double wind_speed{};
@@ -99,9 +99,9 @@ struct Trajectory {
   std::optional<double> pressure;
   double humidity{};
   double altitude{};
-  OutputFormat output{};
+  base::OutputFormat output{};
   bool full = false;
-  std::optional<PlotStyle> plot;  // absent: no chart
+  std::optional<base::PlotStyle> plot;  // absent: no chart
   std::optional<double> auto_zero;
   std::optional<double> sight_height;
   std::optional<double> bore_height;
@@ -151,7 +151,7 @@ struct Trajectory {
   std::uint64_t api_timeout{};  // seconds
   bool enable_weather_zones = false;
   bool enable_3d_weather = false;
-  WindShearModelArg wind_shear_model{};
+  base::WindShearModelArg wind_shear_model{};
   std::string weather_zone_interpolation;
   double target_speed{};
   std::optional<std::string> powder;
@@ -161,7 +161,7 @@ struct Trajectory {
   float font_scale{};
   std::optional<std::string> font_preset;
   bool bold_data = false;
-  AdjustmentUnit adjustment_unit{};
+  base::AdjustmentUnit adjustment_unit{};
 
   TypedArguments typed;
   // True when the user typed `--<id>` on the command line, whatever its value.
@@ -194,7 +194,7 @@ struct MonteCarlo {
   double wez_start{};
   double wez_end{};
   double wez_step{};
-  MonteCarloOutput output{};
+  base::MonteCarloOutput output{};
 
   TypedArguments typed;
 };
@@ -213,7 +213,7 @@ struct Zero {
   double humidity{};
   double altitude{};
   std::optional<std::filesystem::path> drag_table;
-  OutputFormat output{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -236,7 +236,7 @@ struct EstimateBC {
   std::optional<double> drop1;
   std::optional<double> distance2;
   std::optional<double> drop2;
-  OutputFormat output{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -248,7 +248,7 @@ struct GenerateBCSegments {
   double diameter{};
   std::string model;       // empty when not given
   std::string drag_model;  // free text, default "G1"
-  OutputFormat output{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -259,9 +259,9 @@ struct TrueVelocity {
   double measured_drop{};
   double range{};
   std::vector<std::string> observed;  // "RANGE:DROP"
-  DropUnit drop_unit{};
+  base::DropUnit drop_unit{};
   double bc{};
-  DragModelArg drag_model{};
+  base::DragModelArg drag_model{};
   double mass{};
   double diameter{};
   std::optional<double> chrono_velocity;
@@ -271,7 +271,7 @@ struct TrueVelocity {
   std::optional<double> pressure;
   double humidity{};
   double altitude{};
-  UnitSystem units{};
+  base::UnitSystem units{};
   std::optional<std::filesystem::path> bc_table_dir;
   bool bc_table_auto = false;
   std::string bc_table_url;
@@ -280,7 +280,7 @@ struct TrueVelocity {
   std::string api_url;
   std::uint64_t api_timeout{};  // seconds
   std::optional<double> bullet_length;
-  OutputFormat output{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -292,14 +292,14 @@ struct Mpbr {
   std::optional<double> bc;
   std::optional<double> mass;
   std::optional<double> diameter;
-  DragModelArg drag_model{};
+  base::DragModelArg drag_model{};
   double vital_zone{};
   std::optional<double> sight_height;
   std::optional<double> temperature;
   std::optional<double> pressure;
   double humidity{};
   double altitude{};
-  OutputFormat output{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -311,12 +311,12 @@ struct ComeUps {
   std::optional<double> bc;
   std::optional<double> mass;
   std::optional<double> diameter;
-  DragModelArg drag_model{};
+  base::DragModelArg drag_model{};
   double zero_distance{};
   double start{};
   double end{};
   double step{};
-  AdjustmentUnit adjustment_unit{};
+  base::AdjustmentUnit adjustment_unit{};
   std::optional<double> sight_height;
   std::optional<double> temperature;
   std::optional<double> pressure;
@@ -324,7 +324,7 @@ struct ComeUps {
   double altitude{};
   double wind_speed{};
   double wind_direction{};
-  OutputFormat output{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -336,7 +336,7 @@ struct Lead {
   std::optional<double> bc;
   std::optional<double> mass;
   std::optional<double> diameter;
-  DragModelArg drag_model{};
+  base::DragModelArg drag_model{};
   std::optional<double> sight_height;
   std::optional<double> temperature;
   std::optional<double> pressure;
@@ -354,8 +354,8 @@ struct Lead {
   double start{};
   double end{};
   double step{};
-  AdjustmentUnit adjustment_unit{};
-  OutputFormat output{};
+  base::AdjustmentUnit adjustment_unit{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -367,7 +367,7 @@ struct WindCard {
   std::optional<double> bc;
   std::optional<double> mass;
   std::optional<double> diameter;
-  DragModelArg drag_model{};
+  base::DragModelArg drag_model{};
   double zero_distance{};
   std::string wind_speeds;  // comma-separated, default "5,10,15,20"
   std::optional<double> wind_angle;
@@ -375,13 +375,13 @@ struct WindCard {
   double start{};
   double end{};
   double step{};
-  AdjustmentUnit adjustment_unit{};
+  base::AdjustmentUnit adjustment_unit{};
   std::optional<double> sight_height;
   std::optional<double> temperature;
   std::optional<double> pressure;
   double humidity{};
   double altitude{};
-  OutputFormat output{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -397,7 +397,7 @@ struct Stability {
   std::optional<double> temperature;
   std::optional<double> pressure;
   double altitude{};
-  OutputFormat output{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -409,20 +409,20 @@ struct RangeTable {
   std::optional<double> bc;
   std::optional<double> mass;
   std::optional<double> diameter;
-  DragModelArg drag_model{};
+  base::DragModelArg drag_model{};
   double zero_distance{};
   double start{};
   double end{};
   double step{};
   double wind_speed{};
   double wind_direction{};
-  AdjustmentUnit adjustment_unit{};
+  base::AdjustmentUnit adjustment_unit{};
   std::optional<double> sight_height;
   std::optional<double> temperature;
   std::optional<double> pressure;
   double humidity{};
   double altitude{};
-  OutputFormat output{};
+  base::OutputFormat output{};
 
   TypedArguments typed;
 };
@@ -436,7 +436,7 @@ struct ProfileSave {
   double bc{};
   double mass{};
   double diameter{};
-  DragModelArg drag_model{};
+  base::DragModelArg drag_model{};
   std::optional<double> twist_rate;
   std::optional<double> sight_height;
   std::optional<double> zero_distance;
@@ -495,7 +495,7 @@ struct Profile {
 
 // `completions`: the shell to write a completion script for.
 struct Completions {
-  CompletionShell shell{};
+  base::CompletionShell shell{};
 
   TypedArguments typed;
 };
@@ -507,9 +507,9 @@ using Commands = std::variant<SolveJson, Mcp, Trajectory, MonteCarlo, Zero, Esti
 
 // The root record of one parsed command line.
 struct Cli {
-  UnitSystem units{};  // global `--units` / `-u`
+  base::UnitSystem units{};  // global `--units` / `-u`
   Commands subcommand;
   bool units_typed = false;  // `--units` was typed somewhere on the command line
 };
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

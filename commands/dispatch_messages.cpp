@@ -3,9 +3,9 @@
 #include "profiles/a7p_import.h"
 #include "profiles/profile_store.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
-ProgramError engine_failure(const OrvaneError& error) {
+ProgramError engine_failure(const engine::OrvaneError& error) {
   return ProgramError::with_debug_form(error.debug());
 }
 
@@ -19,22 +19,22 @@ std::string read_error_text(const std::filesystem::path& path, std::string_view 
   return "cannot read " + path.string() + ": " + std::string(error);
 }
 
-std::string a7p_error_text(const profile_import::a7p::A7pError& error) {
+std::string a7p_error_text(const profiles::profile_import::a7p::A7pError& error) {
   return "not a usable .a7p file: " + error.text();
 }
 
-Result<StoreProfileName> store_profile_name(std::string_view name) {
-  StoreProfileName stored{sanitize_profile_name(name), {}};
-  if (auto ok = check_profile_name(stored.name); !ok) return Err(ok.error());
+base::Result<StoreProfileName> store_profile_name(std::string_view name) {
+  StoreProfileName stored{profiles::sanitize_profile_name(name), {}};
+  if (auto ok = profiles::check_profile_name(stored.name); !ok) return base::Err(ok.error());
   if (stored.name != name) {
     stored.note = "note: profile name sanitized to '" + stored.name + "' for the profile store\n";
   }
   return stored;
 }
 
-Result<ProfileData, ProgramError> load_saved_profile(UnitSystem units, std::string_view name) {
-  Result<ProfileData> profile = load_profile_for_units(name, units);
-  if (!profile) return Err(ProgramError::own_message("Error: " + profile.error()));
+base::Result<profiles::ProfileData, ProgramError> load_saved_profile(base::UnitSystem units, std::string_view name) {
+  base::Result<profiles::ProfileData> profile = profiles::load_profile_for_units(name, units);
+  if (!profile) return base::Err(ProgramError::own_message("Error: " + profile.error()));
   return std::move(profile).value();
 }
 
@@ -47,4 +47,4 @@ CommandOutcome refuse_pdf_output(std::string_view what) {
                            "Hint: Use --output json, --output csv, or --output table instead.\n"};
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

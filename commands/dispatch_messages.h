@@ -19,11 +19,11 @@
 #include "profiles/a7p/a7p.h"
 #include "profiles/profile_data.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // The engine's error as the handler returns it: printed at the top in its
 // own debug form, OrvaneError { message: "..." }.
-ProgramError engine_failure(const OrvaneError& error);
+ProgramError engine_failure(const engine::OrvaneError& error);
 
 // "Failed to build API request: {error}".
 std::string api_request_error_text(std::string_view error);
@@ -35,7 +35,7 @@ std::string target_size_error_text(std::string_view error);
 std::string read_error_text(const std::filesystem::path& path, std::string_view error);
 
 // "not a usable .a7p file: {error}".
-std::string a7p_error_text(const profile_import::a7p::A7pError& error);
+std::string a7p_error_text(const profiles::profile_import::a7p::A7pError& error);
 
 // The --name of `profile import` as the store will file it: the name passed
 // through sanitize_profile_name and checked against the store's name rules
@@ -46,11 +46,11 @@ struct StoreProfileName {
   std::string name;
   std::string note;
 };
-Result<StoreProfileName> store_profile_name(std::string_view name);
+base::Result<StoreProfileName> store_profile_name(std::string_view name);
 
 // The saved profile `name` in `units` (see load_profile_for_units), or the
 // command's own stop "Error: {reason}" that ends it before any calculation.
-Result<ProfileData, ProgramError> load_saved_profile(UnitSystem units, std::string_view name);
+base::Result<profiles::ProfileData, ProgramError> load_saved_profile(base::UnitSystem units, std::string_view name);
 
 // The command's own stop "Error: saved profile's drag curve is invalid:
 // {error}".
@@ -66,4 +66,4 @@ ProgramError invalid_drag_curve_failure(std::string_view error);
 // on standard error. `what` carries its own full stop ("zero calculation.").
 CommandOutcome refuse_pdf_output(std::string_view what);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

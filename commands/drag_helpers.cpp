@@ -12,28 +12,28 @@
 #include "base/whole_file.h"
 #include "engine/bc_estimation.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 std::optional<double> parse_number_text(std::string_view text) {
-  return read_decimal(text);
+  return base::read_decimal(text);
 }
 
-DragModelArg parse_drag_model_arg(std::string_view text) {
+base::DragModelArg parse_drag_model_arg(std::string_view text) {
   // Only "g7"/"G7" upper-cases to "G7": no other character's upper case is
   // an ASCII 'G' or '7'.
   if (text.size() == 2 && (text[0] == 'g' || text[0] == 'G') && text[1] == '7') {
-    return DragModelArg::G7;
+    return base::DragModelArg::G7;
   }
-  return DragModelArg::G1;
+  return base::DragModelArg::G1;
 }
 
-Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
+base::Result<engine::DragTable> read_drag_deck(const std::filesystem::path& path) {
   const std::string shown_path = path.string();
-  auto read = io::read_regular_file(path, kMaxDragDeckBytes);
-  if (!read) return Err("could not read drag table " + shown_path + ": " + read.error());
+  auto read = base::io::read_regular_file(path, kMaxDragDeckBytes);
+  if (!read) return base::Err("could not read drag table " + shown_path + ": " + read.error());
   const std::string& text = *read;
-  if (json_io::find_invalid_utf8(text)) {
-    return Err("could not read drag table " + shown_path + ": stream did not contain valid UTF-8");
+  if (base::json_io::find_invalid_utf8(text)) {
+    return base::Err("could not read drag table " + shown_path + ": stream did not contain valid UTF-8");
   }
 
   std::vector<double> mach;
@@ -50,17 +50,17 @@ Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
     start = next;
     ++line_number;
 
-    const std::string_view trimmed = trim_white_space(line);
+    const std::string_view trimmed = base::trim_white_space(line);
     if (trimmed.empty() || trimmed.front() == '#') continue;
 
     const std::size_t comma = trimmed.find(',');
-    const std::string_view first = trim_white_space(trimmed.substr(0, comma));
+    const std::string_view first = base::trim_white_space(trimmed.substr(0, comma));
     std::optional<double> mach_value = parse_number_text(first);
     std::optional<double> cd_value;
     if (comma != std::string_view::npos) {
       std::string_view rest = trimmed.substr(comma + 1);
       rest = rest.substr(0, rest.find(','));
-      cd_value = parse_number_text(trim_white_space(rest));
+      cd_value = parse_number_text(base::trim_white_space(rest));
     }
     if (mach_value && cd_value) {
       mach.push_back(*mach_value);
@@ -71,20 +71,20 @@ Result<DragTable> read_drag_deck(const std::filesystem::path& path) {
       header_skipped = true;
       continue;
     }
-    return Err("drag table CSV: could not parse two numbers from line " +
-               std::to_string(line_number) + ": " + debug_quote(line));
+    return base::Err("drag table CSV: could not parse two numbers from line " +
+               std::to_string(line_number) + ": " + base::debug_quote(line));
   }
-  if (mach.empty()) return Err("drag table CSV contained no data rows");
-  return DragTable::try_new(std::move(mach), std::move(cd));
+  if (mach.empty()) return base::Err("drag table CSV contained no data rows");
+  return engine::DragTable::try_new(std::move(mach), std::move(cd));
 }
 
-Result<DragTable, ProgramError> read_drag_deck_for_command(const std::filesystem::path& path) {
-  Result<DragTable> table = read_drag_deck(path);
-  if (!table) return Err(ProgramError::own_message("Error: " + table.error()));
+base::Result<engine::DragTable, ProgramError> read_drag_deck_for_command(const std::filesystem::path& path) {
+  base::Result<engine::DragTable> table = read_drag_deck(path);
+  if (!table) return base::Err(ProgramError::own_message("Error: " + table.error()));
   return std::move(table).value();
 }
 
-Result<DragTable> drag_table_from_points(std::span<const MachCdPoint> points) {
+base::Result<engine::DragTable> drag_table_from_points(std::span<const MachCdPoint> points) {
   std::vector<double> mach;
   std::vector<double> cd;
   mach.reserve(points.size());
@@ -93,11 +93,11 @@ Result<DragTable> drag_table_from_points(std::span<const MachCdPoint> points) {
     mach.push_back(point.mach);
     cd.push_back(point.cd);
   }
-  return DragTable::try_new(std::move(mach), std::move(cd));
+  return engine::DragTable::try_new(std::move(mach), std::move(cd));
 }
 
-std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> bands) {
-  std::vector<BcSegment> segments;
+std::vector<engine::BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> bands) {
+  std::vector<engine::BcSegment> segments;
   if (bands.empty()) return segments;
   struct Band {
     double velocity_fps;
@@ -116,7 +116,7 @@ std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> ba
   const std::size_t n = sorted.size();
   segments.reserve(n);
   for (std::size_t k = 0; k < n; ++k) {
-    BcSegment segment;
+    engine::BcSegment segment;
     segment.bc = sorted[k].bc;
     if (k == 0) {
       const double fastest = sorted[0].velocity_fps;
@@ -134,27 +134,27 @@ std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> ba
   return segments;
 }
 
-std::optional<std::vector<BcSegment>> resolve_velocity_bc_segments(
-    const std::optional<std::vector<BcSegment>>& explicit_segments, bool use_bc_segments,
+std::optional<std::vector<engine::BcSegment>> resolve_velocity_bc_segments(
+    const std::optional<std::vector<engine::BcSegment>>& explicit_segments, bool use_bc_segments,
     bool is_g7, double bc, double diameter_m, double mass_kg) {
   if (explicit_segments) return *explicit_segments;
   if (!use_bc_segments) return std::nullopt;
-  return bc_estimation::BCSegmentEstimator::estimate_bc_segments(
-      "", bc, diameter_m / kMetresPerInch, mass_kg / kKgPerGrain, is_g7 ? "G7" : "G1");
+  return engine::bc_estimation::BCSegmentEstimator::estimate_bc_segments(
+      "", bc, diameter_m / base::kMetresPerInch, mass_kg / base::kKgPerGrain, is_g7 ? "G7" : "G1");
 }
 
-Result<DragTable> drag_table_from_profile(std::span<const ProfileDragPoint> curve) {
+base::Result<engine::DragTable> drag_table_from_profile(std::span<const profiles::ProfileDragPoint> curve) {
   std::vector<MachCdPoint> points;
   points.reserve(curve.size());
-  for (const ProfileDragPoint& point : curve) points.push_back({point.mach, point.cd});
+  for (const profiles::ProfileDragPoint& point : curve) points.push_back({point.mach, point.cd});
   return drag_table_from_points(points);
 }
 
-std::vector<BcSegment> bc_segments_from_profile(std::span<const ProfileBcSegment> bands) {
+std::vector<engine::BcSegment> bc_segments_from_profile(std::span<const profiles::ProfileBcSegment> bands) {
   std::vector<VelocityBcBand> converted;
   converted.reserve(bands.size());
-  for (const ProfileBcSegment& band : bands) converted.push_back({band.bc, band.velocity_mps});
+  for (const profiles::ProfileBcSegment& band : bands) converted.push_back({band.bc, band.velocity_mps});
   return bc_segments_from_bands(converted);
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

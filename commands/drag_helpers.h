@@ -29,7 +29,7 @@
 #include "engine/drag.h"
 #include "profiles/profile_data.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // ft/s per m/s of the velocity BC bands (--bc-segment under metric units, a
 // saved profile's bands): 1/0.3048 to nine decimals. It has a name of its own
@@ -46,21 +46,21 @@ inline constexpr std::size_t kMaxDragDeckBytes = 16 * 1024 * 1024;
 std::optional<double> parse_number_text(std::string_view text);
 
 // "G7" (after upper-casing) selects G7; every other text selects G1.
-DragModelArg parse_drag_model_arg(std::string_view text);
+base::DragModelArg parse_drag_model_arg(std::string_view text);
 
 // Reads and checks a custom drag deck; the error is the message to show.
-Result<DragTable> read_drag_deck(const std::filesystem::path& path);
+base::Result<engine::DragTable> read_drag_deck(const std::filesystem::path& path);
 
 // read_drag_deck for a handler: when the deck cannot be used, the command's
 // own stop "Error: {message}".
-Result<DragTable, ProgramError> read_drag_deck_for_command(const std::filesystem::path& path);
+base::Result<engine::DragTable, ProgramError> read_drag_deck_for_command(const std::filesystem::path& path);
 
 // A saved drag curve's points, in stored order, through DragTable::try_new.
 struct MachCdPoint {
   double mach = 0.0;
   double cd = 0.0;
 };
-Result<DragTable> drag_table_from_points(std::span<const MachCdPoint> points);
+base::Result<engine::DragTable> drag_table_from_points(std::span<const MachCdPoint> points);
 
 // A saved BC band: the BC that applies from `velocity_mps` up to the next
 // faster band.
@@ -70,17 +70,17 @@ struct VelocityBcBand {
 };
 // Bands sorted fastest first; the fastest reaches up to max(its own speed,
 // 5000 ft/s) + 1 and the slowest down to 0. Velocities become ft/s.
-std::vector<BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> bands);
+std::vector<engine::BcSegment> bc_segments_from_bands(std::span<const VelocityBcBand> bands);
 
 // A saved profile's drag curve and BC bands, through the two above.
-Result<DragTable> drag_table_from_profile(std::span<const ProfileDragPoint> curve);
-std::vector<BcSegment> bc_segments_from_profile(std::span<const ProfileBcSegment> bands);
+base::Result<engine::DragTable> drag_table_from_profile(std::span<const profiles::ProfileDragPoint> curve);
+std::vector<engine::BcSegment> bc_segments_from_profile(std::span<const profiles::ProfileBcSegment> bands);
 
 // The BC segments handed to the engine: a copy of an explicit list (even an
 // empty one); else, when segments are wanted, the engine's estimate for the
 // bullet; else none.
-std::optional<std::vector<BcSegment>> resolve_velocity_bc_segments(
-    const std::optional<std::vector<BcSegment>>& explicit_segments, bool use_bc_segments,
+std::optional<std::vector<engine::BcSegment>> resolve_velocity_bc_segments(
+    const std::optional<std::vector<engine::BcSegment>>& explicit_segments, bool use_bc_segments,
     bool is_g7, double bc, double diameter_m, double mass_kg);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

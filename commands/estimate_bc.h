@@ -33,7 +33,7 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 inline constexpr double kZeroedDropM = 0.05;
 inline constexpr double kClearlyDroppedM = 0.25;
@@ -44,22 +44,23 @@ inline constexpr std::string_view kNoDataMessage =
 
 // The drag models a --drag-model text asks for, in fitting order, or the
 // message that refuses it.
-Result<std::vector<DragModel>> parse_drag_model_list(std::string_view text);
+base::Result<std::vector<engine::DragModel>> parse_drag_model_list(std::string_view text);
 
 // The request of steps 1 to 4 above, or the first failure.
-Result<BcEstimationRequest, ProgramError> bc_estimation_request(const EstimateBC& args, UnitSystem units);
+base::Result<analysis::BcEstimationRequest, ProgramError> bc_estimation_request(const EstimateBC& args,
+                                                                                base::UnitSystem units);
 
 // The two lines of step 5's warning, or nothing.
-std::string zeroed_drops_warning(const BcEstimationRequest& request);
+std::string zeroed_drops_warning(const analysis::BcEstimationRequest& request);
 
 // The fitted variants in `output`'s form (nothing for pdf).
-void write_bc_estimation(std::ostream& out, const BcEstimationRequest& request,
-                         const std::vector<BcEstimateVariant>& variants, OutputFormat output);
+void write_bc_estimation(std::ostream& out, const analysis::BcEstimationRequest& request,
+                         const std::vector<analysis::BcEstimateVariant>& variants, base::OutputFormat output);
 
 // Fits every variant of `request` and prints them in `output`'s form; the
 // engine's error when a fit finds no usable candidate (nothing printed).
-CommandOutcome run_bc_estimation_multi(const BcEstimationRequest& request, OutputFormat output);
+CommandOutcome run_bc_estimation_multi(const analysis::BcEstimationRequest& request, base::OutputFormat output);
 
-CommandOutcome run_estimate_bc(EstimateBC&& args, UnitSystem units);
+CommandOutcome run_estimate_bc(EstimateBC&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

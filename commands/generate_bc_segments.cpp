@@ -14,7 +14,7 @@
 #include "commands/report_text.h"
 #include "engine/bc_estimation.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 struct SegmentReport {
@@ -23,40 +23,40 @@ struct SegmentReport {
   double weight_gr = 0.0;
   std::string_view model;
   std::string_view drag_model;
-  std::vector<BcSegment> segments;
+  std::vector<engine::BcSegment> segments;
 };
 
-std::string band_label(const BcSegment& segment, bool imperial) {
+std::string band_label(const engine::BcSegment& segment, bool imperial) {
   if (imperial) {
-    return format_fixed(segment.velocity_min_fps, 0) + "-" +
-           format_fixed(segment.velocity_max_fps, 0) + " fps";
+    return base::format_fixed(segment.velocity_min_fps, 0) + "-" +
+           base::format_fixed(segment.velocity_max_fps, 0) + " fps";
   }
-  return format_fixed(segment.velocity_min_fps / kFeetPerMetre, 0) + "-" +
-         format_fixed(segment.velocity_max_fps / kFeetPerMetre, 0) + " m/s";
+  return base::format_fixed(segment.velocity_min_fps / base::kFeetPerMetre, 0) + "-" +
+         base::format_fixed(segment.velocity_max_fps / base::kFeetPerMetre, 0) + " m/s";
 }
 
 void write_table(std::ostream& out, const SegmentReport& report, bool imperial) {
   out << kFrameTop << "║        BC SEGMENT GENERATION           ║\n" << kFrameSeparator;
-  out << "║ Base BC:         " << format_fixed(report.base_bc, 3) << "                 ║\n";
-  out << "║ Caliber:         " << format_fixed(report.caliber_in, 3) << " inches          ║\n";
-  out << "║ Weight:          " << format_fixed(report.weight_gr, 1) << " grains          ║\n";
+  out << "║ Base BC:         " << base::format_fixed(report.base_bc, 3) << "                 ║\n";
+  out << "║ Caliber:         " << base::format_fixed(report.caliber_in, 3) << " inches          ║\n";
+  out << "║ Weight:          " << base::format_fixed(report.weight_gr, 1) << " grains          ║\n";
   if (!report.model.empty()) {
-    out << "║ Model:           " << pad_right(report.model, 20) << "  ║\n";
+    out << "║ Model:           " << base::pad_right(report.model, 20) << "  ║\n";
   }
-  out << "║ Drag Model:      " << pad_right(report.drag_model, 20) << "  ║\n";
+  out << "║ Drag Model:      " << base::pad_right(report.drag_model, 20) << "  ║\n";
   out << kFrameSeparator << "║         VELOCITY SEGMENTS              ║\n" << kFrameSeparator;
-  for (const BcSegment& segment : report.segments) {
-    out << "║ " << pad_right(band_label(segment, imperial), 18) << " → BC: "
-        << format_fixed(segment.bc, 4) << "     ║\n";
+  for (const engine::BcSegment& segment : report.segments) {
+    out << "║ " << base::pad_right(band_label(segment, imperial), 18) << " → BC: "
+        << base::format_fixed(segment.bc, 4) << "     ║\n";
   }
   out << kFrameBottom;
 }
 
 void write_csv(std::ostream& out, const SegmentReport& report) {
   out << "velocity_min_fps,velocity_max_fps,bc\n";
-  for (const BcSegment& segment : report.segments) {
-    out << format_number(segment.velocity_min_fps) << ',' << format_number(segment.velocity_max_fps)
-        << ',' << format_fixed(segment.bc, 4) << '\n';
+  for (const engine::BcSegment& segment : report.segments) {
+    out << base::format_number(segment.velocity_min_fps) << ',' << base::format_number(segment.velocity_max_fps)
+        << ',' << base::format_fixed(segment.bc, 4) << '\n';
   }
 }
 
@@ -68,7 +68,7 @@ void write_json(std::ostream& out, const SegmentReport& report) {
   json["mass_grains"] = report.weight_gr;
   json["model"] = std::string(report.model);
   nlohmann::json segments = nlohmann::json::array();
-  for (const BcSegment& segment : report.segments) {
+  for (const engine::BcSegment& segment : report.segments) {
     nlohmann::json band;
     band["bc"] = segment.bc;
     band["velocity_max_fps"] = segment.velocity_max_fps;
@@ -76,30 +76,30 @@ void write_json(std::ostream& out, const SegmentReport& report) {
     segments.push_back(std::move(band));
   }
   json["segments"] = std::move(segments);
-  out << unfiltered(json_io::write_pretty(json)) << '\n';
+  out << base::unfiltered(base::json_io::write_pretty(json)) << '\n';
 }
 
 }  // namespace
 
-CommandOutcome run_generate_bc_segments(GenerateBCSegments&& args, UnitSystem units) {
-  const bool imperial = units == UnitSystem::Imperial;
-  const CommandUnits u(units);
+CommandOutcome run_generate_bc_segments(GenerateBCSegments&& args, base::UnitSystem units) {
+  const bool imperial = units == base::UnitSystem::Imperial;
+  const base::CommandUnits u(units);
   SegmentReport report;
   report.base_bc = args.bc;
-  report.weight_gr = u.mass_kg(args.mass) / kKgPerGrain;
-  report.caliber_in = u.length_m(args.diameter) / kMetresPerInch;
+  report.weight_gr = u.mass_kg(args.mass) / base::kKgPerGrain;
+  report.caliber_in = u.length_m(args.diameter) / base::kMetresPerInch;
   report.model = args.model;
   report.drag_model = args.drag_model;
-  report.segments = bc_estimation::BCSegmentEstimator::estimate_bc_segments(
+  report.segments = engine::bc_estimation::BCSegmentEstimator::estimate_bc_segments(
       args.model, args.bc, report.caliber_in, report.weight_gr, args.drag_model);
 
   switch (args.output) {
-    case OutputFormat::Table: write_table(standard_output(), report, imperial); break;
-    case OutputFormat::Csv: write_csv(standard_output(), report); break;
-    case OutputFormat::Json: write_json(standard_output(), report); break;
-    case OutputFormat::Pdf: return refuse_pdf_output("BC segment generation.");
+    case base::OutputFormat::Table: write_table(base::standard_output(), report, imperial); break;
+    case base::OutputFormat::Csv: write_csv(base::standard_output(), report); break;
+    case base::OutputFormat::Json: write_json(base::standard_output(), report); break;
+    case base::OutputFormat::Pdf: return refuse_pdf_output("BC segment generation.");
   }
   return 0;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

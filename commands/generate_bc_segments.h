@@ -15,9 +15,9 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 
-CommandOutcome run_generate_bc_segments(GenerateBCSegments&& args, UnitSystem units);
+CommandOutcome run_generate_bc_segments(GenerateBCSegments&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

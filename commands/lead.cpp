@@ -15,50 +15,50 @@
 #include "commands/table_inputs.h"
 #include "profiles/unit_converter.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
-using moving_target::LeadError;
+using engine::moving_target::LeadError;
 
 constexpr std::size_t kColumnWidth = 10;
 
 struct LeadReport {
   const Lead& args;
-  CommandUnits units;
-  std::span<const LeadRow> rows;
+  base::CommandUnits units;
+  std::span<const analysis::LeadRow> rows;
 
   bool with_bodies() const { return args.target_length.has_value(); }
-  double lead_angle(const LeadSolution& s) const {
-    return args.adjustment_unit == AdjustmentUnit::Moa ? s.lead_moa : s.lead_mil;
+  double lead_angle(const analysis::LeadSolution& s) const {
+    return args.adjustment_unit == base::AdjustmentUnit::Moa ? s.lead_moa : s.lead_mil;
   }
 };
 
-std::string data_cell(const std::string& text) { return "│" + pad_left(text, 9) + " "; }
+std::string data_cell(const std::string& text) { return "│" + base::pad_left(text, 9) + " "; }
 
 std::string lead_text(const LeadReport& report) {
   const Lead& args = report.args;
-  const CommandUnits& units = report.units;
+  const base::CommandUnits& units = report.units;
   const std::size_t columns = report.with_bodies() ? 6 : 5;
   std::string text = "\n";
-  text += "Moving-Target Lead Table (target speed: " + format_fixed(args.target_speed, 1) + " " +
-          std::string(units.speed_label()) + ", angle: " + format_fixed(args.target_angle, 0) +
-          "°, " + std::string(adjustment_label(args.adjustment_unit)) + ")\n";
+  text += "Moving-Target Lead Table (target speed: " + base::format_fixed(args.target_speed, 1) + " " +
+          std::string(units.speed_label()) + ", angle: " + base::format_fixed(args.target_angle, 0) +
+          "°, " + std::string(base::adjustment_label(args.adjustment_unit)) + ")\n";
   text += "Positive lead = hold in the direction of target travel.\n\n";
   text += box_rule(kTopRule, columns, kColumnWidth);
-  text += "│Range (" + pad_left(units.distance_label(), 2) + ")│TOF (s)   │Lead (" +
-          pad_left(units.distance_label(), 3) + ")│Lead (" +
-          std::string(adjustment_label(args.adjustment_unit)) + ")│Intercept ";
+  text += "│Range (" + base::pad_left(units.distance_label(), 2) + ")│TOF (s)   │Lead (" +
+          base::pad_left(units.distance_label(), 3) + ")│Lead (" +
+          std::string(base::adjustment_label(args.adjustment_unit)) + ")│Intercept ";
   if (report.with_bodies()) text += "│Bodies    ";
   text += "│\n";
   text += box_rule(kMiddleRule, columns, kColumnWidth);
-  for (const LeadRow& row : report.rows) {
-    text += data_cell(format_fixed(row.range, 0));
-    if (const auto* s = std::get_if<LeadSolution>(&row.outcome)) {
-      text += data_cell(format_fixed(s->tof_s, 3));
-      text += data_cell(format_fixed(units.distance_from_m(s->lead_m), 2));
-      text += data_cell(format_fixed(report.lead_angle(*s), 3));
-      text += data_cell(format_fixed(units.distance_from_m(s->intercept_range_m), 1));
-      if (report.with_bodies()) text += data_cell(format_fixed(s->bodies.value_or(0.0), 2));
+  for (const analysis::LeadRow& row : report.rows) {
+    text += data_cell(base::format_fixed(row.range, 0));
+    if (const auto* s = std::get_if<analysis::LeadSolution>(&row.outcome)) {
+      text += data_cell(base::format_fixed(s->tof_s, 3));
+      text += data_cell(base::format_fixed(units.distance_from_m(s->lead_m), 2));
+      text += data_cell(base::format_fixed(report.lead_angle(*s), 3));
+      text += data_cell(base::format_fixed(units.distance_from_m(s->intercept_range_m), 1));
+      if (report.with_bodies()) text += data_cell(base::format_fixed(s->bodies.value_or(0.0), 2));
       text += "│\n";
     } else {
       for (std::size_t column = 1; column < columns; ++column) text += data_cell("--");
@@ -70,26 +70,26 @@ std::string lead_text(const LeadReport& report) {
 }
 
 std::string lead_csv(const LeadReport& report) {
-  const CommandUnits& units = report.units;
+  const base::CommandUnits& units = report.units;
   const std::string distance(units.distance_label());
   std::string text = "range_" + distance + ",tof_s,lead_" + distance + ",lead_" +
-                     std::string(adjustment_label_lower(report.args.adjustment_unit)) +
+                     std::string(base::adjustment_label_lower(report.args.adjustment_unit)) +
                      ",intercept_" + distance + ",iterations";
   text += report.with_bodies() ? ",bodies,error\n" : ",error\n";
-  for (const LeadRow& row : report.rows) {
-    text += format_fixed(row.range, 0);
-    if (const auto* s = std::get_if<LeadSolution>(&row.outcome)) {
+  for (const analysis::LeadRow& row : report.rows) {
+    text += base::format_fixed(row.range, 0);
+    if (const auto* s = std::get_if<analysis::LeadSolution>(&row.outcome)) {
       for (const std::string& field :
-           {format_fixed(s->tof_s, 3), format_fixed(units.distance_from_m(s->lead_m), 2),
-            format_fixed(report.lead_angle(*s), 3),
-            format_fixed(units.distance_from_m(s->intercept_range_m), 1),
+           {base::format_fixed(s->tof_s, 3), base::format_fixed(units.distance_from_m(s->lead_m), 2),
+            base::format_fixed(report.lead_angle(*s), 3),
+            base::format_fixed(units.distance_from_m(s->intercept_range_m), 1),
             std::to_string(s->iterations)}) {
         text += ',';
         text += field;
       }
       if (report.with_bodies()) {
         text += ',';
-        if (s->bodies) text += format_fixed(*s->bodies, 2);
+        if (s->bodies) text += base::format_fixed(*s->bodies, 2);
       }
       text += ",\n";
     } else {
@@ -103,12 +103,12 @@ std::string lead_csv(const LeadReport& report) {
 
 std::string lead_json(const LeadReport& report) {
   const Lead& args = report.args;
-  const CommandUnits& units = report.units;
+  const base::CommandUnits& units = report.units;
   nlohmann::json rows = nlohmann::json::array();
-  for (const LeadRow& row : report.rows) {
+  for (const analysis::LeadRow& row : report.rows) {
     nlohmann::json object;
     object["range"] = row.range;
-    if (const auto* s = std::get_if<LeadSolution>(&row.outcome)) {
+    if (const auto* s = std::get_if<analysis::LeadSolution>(&row.outcome)) {
       if (s->bodies) object["bodies"] = *s->bodies;
       object["intercept_range"] = units.distance_from_m(s->intercept_range_m);
       object["iterations"] = s->iterations;
@@ -122,50 +122,50 @@ std::string lead_json(const LeadReport& report) {
     rows.push_back(std::move(object));
   }
   nlohmann::json document;
-  document["adjustment_unit"] = std::string(adjustment_label(args.adjustment_unit));
+  document["adjustment_unit"] = std::string(base::adjustment_label(args.adjustment_unit));
   document["distance_unit"] = std::string(units.distance_label());
   document["rows"] = std::move(rows);
   document["target_angle"] = args.target_angle;
   document["target_speed"] = args.target_speed;
   document["target_speed_unit"] = std::string(units.speed_label());
   document["units"] = std::string(units.system_name());
-  return json_io::write_pretty(document) + "\n";
+  return base::json_io::write_pretty(document) + "\n";
 }
 
 }  // namespace
 
-std::string lead_report(const Lead& args, UnitSystem units, std::span<const LeadRow> rows) {
-  const LeadReport report{args, CommandUnits(units), rows};
+std::string lead_report(const Lead& args, base::UnitSystem units, std::span<const analysis::LeadRow> rows) {
+  const LeadReport report{args, base::CommandUnits(units), rows};
   switch (args.output) {
-    case OutputFormat::Json:
+    case base::OutputFormat::Json:
       return lead_json(report);
-    case OutputFormat::Csv:
+    case base::OutputFormat::Csv:
       return lead_csv(report);
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:
+    case base::OutputFormat::Table:
+    case base::OutputFormat::Pdf:
       break;
   }
   return lead_text(report);
 }
 
-CommandOutcome run_lead(Lead&& args, UnitSystem system) {
+CommandOutcome run_lead(Lead&& args, base::UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::Lead, table_input_options(args), system);
-  if (!resolved) return Err(std::move(resolved).error());
+  if (!resolved) return base::Err(std::move(resolved).error());
   TableInputs& in = *resolved;
-  const CommandUnits units(system);
+  const base::CommandUnits units(system);
 
-  LeadTableRequest request;
+  analysis::LeadTableRequest request;
   if (args.powder_temp) request.powder_temp_c = units.temperature_c(*args.powder_temp);
   request.powder_reference_temp = args.powder_temp.value_or(units.default_powder_reference_temp());
   request.powder_temp_sensitivity =
       args.powder_temp_sensitivity.value_or(units.default_powder_sensitivity());
   if (args.powder_temp_curve) {
-    auto curve = parse_powder_temp_curve(*args.powder_temp_curve, system);
-    if (!curve) return Err(ProgramError(curve.error()));
+    auto curve = profiles::parse_powder_temp_curve(*args.powder_temp_curve, system);
+    if (!curve) return base::Err(ProgramError(curve.error()));
     request.powder_temp_curve = std::move(curve).value();
   }
   request.use_powder_sensitivity = args.use_powder_sensitivity;
-  if (auto added = add_profile_drag_curve_and_bands(in); !added) return Err(std::move(added).error());
+  if (auto added = add_profile_drag_curve_and_bands(in); !added) return base::Err(std::move(added).error());
 
   request.drag_model = in.drag_model;
   request.units = system;
@@ -181,10 +181,10 @@ CommandOutcome run_lead(Lead&& args, UnitSystem system) {
   request.drag_table = std::move(in.drag_table);
 
   auto ranges = table_ranges(args.start, args.end, args.step);
-  if (!ranges) return Err(std::move(ranges).error());
-  const std::vector<LeadRow> rows = solve_lead_rows(std::move(request), *ranges);
-  write_report(standard_output(), args.output, lead_report(args, system, rows));
+  if (!ranges) return base::Err(std::move(ranges).error());
+  const std::vector<analysis::LeadRow> rows = analysis::solve_lead_rows(std::move(request), *ranges);
+  write_report(base::standard_output(), args.output, lead_report(args, system, rows));
   return 0;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

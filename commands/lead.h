@@ -22,12 +22,12 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
-CommandOutcome run_lead(Lead&& args, UnitSystem units);
+CommandOutcome run_lead(Lead&& args, base::UnitSystem units);
 
 // The table of the solved rows in `args.output`'s form, as the command
 // prints it.
-std::string lead_report(const Lead& args, UnitSystem units, std::span<const LeadRow> rows);
+std::string lead_report(const Lead& args, base::UnitSystem units, std::span<const analysis::LeadRow> rows);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -6,9 +6,9 @@
 
 #include "commands/command_handlers.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
-CommandOutcome run_solve_json(SolveJson&& record, UnitSystem units);
-CommandOutcome run_mcp(Mcp&& record, UnitSystem units);
+CommandOutcome run_solve_json(SolveJson&& record, base::UnitSystem units);
+CommandOutcome run_mcp(Mcp&& record, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

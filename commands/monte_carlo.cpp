@@ -31,7 +31,7 @@
 #include "commands/drag_helpers.h"
 #include "commands/report_text.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr double kDefaultHitRadiusM = 0.3;
@@ -53,8 +53,8 @@ struct SiValues {
   double wez_step_m;
 };
 
-SiValues to_si(const MonteCarlo& a, UnitSystem units) {
-  const CommandUnits u(units);
+SiValues to_si(const MonteCarlo& a, base::UnitSystem units) {
+  const base::CommandUnits u(units);
   SiValues si{};
   si.velocity_mps = u.velocity_mps(a.velocity);
   si.velocity_std_mps = u.velocity_mps(a.velocity_std);
@@ -95,7 +95,7 @@ Spread spread_of(const std::vector<double>& values) {
 
 constexpr std::array<std::size_t, 6> kWezColumnWidths = {12, 10, 15, 11, 11, 11};
 
-std::string_view source_json_name(WezErrorSource source) {
+std::string_view source_json_name(analysis::WezErrorSource source) {
   static constexpr std::string_view kNames[] = {"wind_call", "mv_sd", "other"};
   return kNames[static_cast<std::size_t>(source)];
 }
@@ -105,12 +105,12 @@ std::string box_value(std::string_view label, double value, int decimals, std::s
          "║\n";
 }
 
-CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, UnitSystem units,
-                         std::optional<DragTable> deck) {
-  if (!a.target_size) return Err(ProgramError("--target-size is required with --wez (e.g. --target-size 18x30)"));
-  Result<WezTargetSize> target = parse_target_size(*a.target_size, units);
-  if (!target) return Err(ProgramError(target_size_error_text(target.error())));
-  WezSweepRequest request;
+CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, base::UnitSystem units,
+                         std::optional<engine::DragTable> deck) {
+  if (!a.target_size) return base::Err(ProgramError("--target-size is required with --wez (e.g. --target-size 18x30)"));
+  base::Result<analysis::WezTargetSize> target = parse_target_size(*a.target_size, units);
+  if (!target) return base::Err(ProgramError(target_size_error_text(target.error())));
+  analysis::WezSweepRequest request;
   request.sims_per_range = a.num_sims;
   request.target = *target;
   request.drag_table = std::move(deck);
@@ -132,22 +132,22 @@ CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, UnitS
   request.end_m = si.wez_end_m;
   request.step_m = si.wez_step_m;
   request.cant_deg = a.cant;
-  auto swept = sweep_hit_probability(request);
+  auto swept = analysis::sweep_hit_probability(request);
   if (!swept) {
-    if (const auto* engine_error = std::get_if<OrvaneError>(&swept.error())) {
-      return Err(engine_failure(*engine_error));
+    if (const auto* engine_error = std::get_if<engine::OrvaneError>(&swept.error())) {
+      return base::Err(engine_failure(*engine_error));
     }
-    return Err(ProgramError(std::get<std::string>(swept.error())));
+    return base::Err(ProgramError(std::get<std::string>(swept.error())));
   }
   switch (a.output) {
-    case MonteCarloOutput::Summary:
-      standard_output() << wez_table_text(*swept, imperial);
+    case base::MonteCarloOutput::Summary:
+      base::standard_output() << wez_table_text(*swept, imperial);
       break;
-    case MonteCarloOutput::Full:
-      standard_output() << unfiltered(wez_json_text(*swept));
+    case base::MonteCarloOutput::Full:
+      base::standard_output() << base::unfiltered(wez_json_text(*swept));
       break;
-    case MonteCarloOutput::Statistics:
-      standard_output() << wez_csv_text(*swept, imperial);
+    case base::MonteCarloOutput::Statistics:
+      base::standard_output() << wez_csv_text(*swept, imperial);
       break;
   }
   return 0;
@@ -155,40 +155,40 @@ CommandOutcome run_sweep(MonteCarlo& a, const SiValues& si, bool imperial, UnitS
 
 }  // namespace
 
-Result<WezTargetSize> parse_target_size(std::string_view text, UnitSystem units) {
-  const double to_metres = units == UnitSystem::Imperial ? kMetresPerInch : kMetresPerCentimetre;
-  const std::string_view trimmed = trim_white_space(text);
-  if (trimmed.empty()) return Err("expected a size like \"18x30\" or a single radius like \"12\"");
+base::Result<analysis::WezTargetSize> parse_target_size(std::string_view text, base::UnitSystem units) {
+  const double to_metres = units == base::UnitSystem::Imperial ? base::kMetresPerInch : base::kMetresPerCentimetre;
+  const std::string_view trimmed = base::trim_white_space(text);
+  if (trimmed.empty()) return base::Err("expected a size like \"18x30\" or a single radius like \"12\"");
   const std::size_t separators = static_cast<std::size_t>(
       std::count_if(trimmed.begin(), trimmed.end(), [](char c) { return c == 'x' || c == 'X'; }));
   auto positive_finite = [](double v) { return std::isfinite(v) && v > 0.0; };
   if (separators == 0) {
     const std::optional<double> radius = parse_number_text(trimmed);
-    if (!radius) return Err(concat({"\"", trimmed, "\" is not a number or a WIDTHxHEIGHT pair"}));
+    if (!radius) return base::Err(base::concat({"\"", trimmed, "\" is not a number or a WIDTHxHEIGHT pair"}));
     if (!positive_finite(*radius)) {
-      return Err("radius must be a positive, finite number, got " + format_number(*radius));
+      return base::Err("radius must be a positive, finite number, got " + base::format_number(*radius));
     }
-    return WezTargetSize(WezCircle{*radius * to_metres});
+    return analysis::WezTargetSize(analysis::WezCircle{*radius * to_metres});
   }
   if (separators > 1) {
-    return Err(concat(
+    return base::Err(base::concat(
         {"\"", trimmed, "\" has more than one 'x' separator; expected WIDTHxHEIGHT or a single radius"}));
   }
   const std::size_t at = trimmed.find_first_of("xX");
-  const std::string_view width_text = trim_white_space(trimmed.substr(0, at));
-  const std::string_view height_text = trim_white_space(trimmed.substr(at + 1));
+  const std::string_view width_text = base::trim_white_space(trimmed.substr(0, at));
+  const std::string_view height_text = base::trim_white_space(trimmed.substr(at + 1));
   const std::optional<double> width = parse_number_text(width_text);
-  if (!width) return Err(concat({"\"", width_text, "\" is not a valid width"}));
+  if (!width) return base::Err(base::concat({"\"", width_text, "\" is not a valid width"}));
   const std::optional<double> height = parse_number_text(height_text);
-  if (!height) return Err(concat({"\"", height_text, "\" is not a valid height"}));
+  if (!height) return base::Err(base::concat({"\"", height_text, "\" is not a valid height"}));
   if (!positive_finite(*width) || !positive_finite(*height)) {
-    return Err("width and height must be positive, finite numbers, got " + format_number(*width) + "x" +
-               format_number(*height));
+    return base::Err("width and height must be positive, finite numbers, got " + base::format_number(*width) + "x" +
+               base::format_number(*height));
   }
-  return WezTargetSize(WezRectangle{*width * to_metres, *height * to_metres});
+  return analysis::WezTargetSize(analysis::WezRectangle{*width * to_metres, *height * to_metres});
 }
 
-MonteCarloSummary summarize_monte_carlo(const cli_api::MonteCarloResults& results,
+MonteCarloSummary summarize_monte_carlo(const engine::MonteCarloResults& results,
                                         std::optional<double> hit_radius_m) {
   const Spread range = spread_of(results.ranges);
   const Spread velocity = spread_of(results.impact_velocities);
@@ -241,7 +241,7 @@ std::string monte_carlo_json_text(const MonteCarloSummary& s) {
   json["cep"] = optional_number(s.cep_m);
   json["target_shortfall_fraction"] = s.target_shortfall_fraction;
   json["hit_probability"] = optional_number(s.hit_probability);
-  return json_io::write_pretty(json) + "\n";
+  return base::json_io::write_pretty(json) + "\n";
 }
 
 std::string monte_carlo_statistics_csv(const MonteCarloSummary& s) {
@@ -256,36 +256,37 @@ std::string monte_carlo_statistics_csv(const MonteCarloSummary& s) {
   std::string text = "range_min,range_max,range_mean,range_std,vel_min,vel_max,vel_mean,vel_std\n";
   for (std::size_t i = 0; i < std::size(values); ++i) {
     if (i > 0) text += ',';
-    text += format_fixed(values[i], 2);
+    text += base::format_fixed(values[i], 2);
   }
   return text + "\n";
 }
 
-std::string_view wez_source_label(const WezRow& row) {
+std::string_view wez_source_label(const analysis::WezRow& row) {
   static constexpr std::string_view kLabels[] = {"wind call", "MV SD", "other/group"};
   if (row.attribution_unavailable) return "n/a";
   if (!row.dominant_error_source) return "none";
   return kLabels[static_cast<std::size_t>(*row.dominant_error_source)];
 }
 
-std::string wez_table_text(const WezReport& report, bool imperial) {
-  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
+std::string wez_table_text(const analysis::WezReport& report, bool imperial) {
+  const base::CommandUnits units(imperial ? base::UnitSystem::Imperial : base::UnitSystem::Metric);
   auto speed = [&](double mps) {
-    return format_fixed(imperial ? mps / kMetresPerSecondPerMph : mps, 2) + " " + std::string(units.speed_label());
+    return base::format_fixed(imperial ? mps / base::kMetresPerSecondPerMph : mps, 2) + " " +
+           std::string(units.speed_label());
   };
   std::string text = "WEZ sweep: " + std::to_string(report.num_sims_per_step) + " sims/step, wind call " +
                      speed(report.wind_call_error_mps) + " + wind std " + speed(report.wind_speed_std_mps) +
                      " (quadrature) = " + speed(report.combined_wind_speed_std_mps) + " effective\n";
   text += box_rule(kTopRule, kWezColumnWidths);
-  text += "│ Range (" + pad_left(units.distance_label(), 2) +
+  text += "│ Range (" + base::pad_left(units.distance_label(), 2) +
           ") │  P(hit)  │ Dominant      │ Wind call │  MV SD    │ Other/grp │\n";
   text += box_rule(kMiddleRule, kWezColumnWidths);
   auto percent = [](double fraction, std::size_t width) {
     return fixed_cell(fraction * 100.0, width, 1) + "%";
   };
-  for (const WezRow& row : report.rows) {
+  for (const analysis::WezRow& row : report.rows) {
     text += "│ " + fixed_cell(units.distance_from_m(row.range_m), 10, 1) + " │ " +
-            percent(row.p_hit, 7) + " │ " + pad_right(wez_source_label(row), 13) + " │ " +
+            percent(row.p_hit, 7) + " │ " + base::pad_right(wez_source_label(row), 13) + " │ " +
             percent(row.wind_call_share, 8) + " │ " + percent(row.mv_sd_share, 8) + " │ " +
             percent(row.other_share, 8) + " │\n";
   }
@@ -293,27 +294,27 @@ std::string wez_table_text(const WezReport& report, bool imperial) {
   return text;
 }
 
-std::string wez_csv_text(const WezReport& report, bool imperial) {
-  const CommandUnits units(imperial ? UnitSystem::Imperial : UnitSystem::Metric);
+std::string wez_csv_text(const analysis::WezReport& report, bool imperial) {
+  const base::CommandUnits units(imperial ? base::UnitSystem::Imperial : base::UnitSystem::Metric);
   std::string text = "range,p_hit,dominant_error_source,wind_call_share,mv_sd_share,other_share\n";
-  for (const WezRow& row : report.rows) {
-    text += format_fixed(units.distance_from_m(row.range_m), 2) + "," + format_fixed(row.p_hit, 4) + "," +
-            std::string(wez_source_label(row)) + "," + format_fixed(row.wind_call_share, 4) + "," +
-            format_fixed(row.mv_sd_share, 4) + "," + format_fixed(row.other_share, 4) + "\n";
+  for (const analysis::WezRow& row : report.rows) {
+    text += base::format_fixed(units.distance_from_m(row.range_m), 2) + "," + base::format_fixed(row.p_hit, 4) + "," +
+            std::string(wez_source_label(row)) + "," + base::format_fixed(row.wind_call_share, 4) + "," +
+            base::format_fixed(row.mv_sd_share, 4) + "," + base::format_fixed(row.other_share, 4) + "\n";
   }
   return text;
 }
 
-std::string wez_json_text(const WezReport& report) {
+std::string wez_json_text(const analysis::WezReport& report) {
   nlohmann::ordered_json target;
-  if (const auto* box = std::get_if<WezRectangle>(&report.target_size)) {
+  if (const auto* box = std::get_if<analysis::WezRectangle>(&report.target_size)) {
     target["width_m"] = box->width_m;
     target["height_m"] = box->height_m;
   } else {
-    target["radius_m"] = std::get<WezCircle>(report.target_size).radius_m;
+    target["radius_m"] = std::get<analysis::WezCircle>(report.target_size).radius_m;
   }
   nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-  for (const WezRow& row : report.rows) {
+  for (const analysis::WezRow& row : report.rows) {
     nlohmann::ordered_json item;
     item["range_m"] = row.range_m;
     item["p_hit"] = row.p_hit;
@@ -333,55 +334,56 @@ std::string wez_json_text(const WezReport& report) {
   json["combined_wind_speed_std_mps"] = report.combined_wind_speed_std_mps;
   json["num_sims_per_step"] = report.num_sims_per_step;
   json["rows"] = std::move(rows);
-  return json_io::write_pretty(json) + "\n";
+  return base::json_io::write_pretty(json) + "\n";
 }
 
-CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units) {
-  const bool imperial = units == UnitSystem::Imperial;
+CommandOutcome run_monte_carlo(MonteCarlo&& args, base::UnitSystem units) {
+  const bool imperial = units == base::UnitSystem::Imperial;
   const SiValues si = to_si(args, units);
-  std::optional<DragTable> deck;
+  std::optional<engine::DragTable> deck;
   if (args.drag_table) {
     auto loaded = read_drag_deck_for_command(*args.drag_table);
-    if (!loaded) return Err(std::move(loaded).error());
+    if (!loaded) return base::Err(std::move(loaded).error());
     deck = std::move(loaded).value();
   }
   if (args.wez) return run_sweep(args, si, imperial, units, std::move(deck));
 
-  const BallisticInputs inputs = monte_carlo_shot_inputs(
-      {si.velocity_mps, args.angle * kRadiansPerDegree, args.bc, si.mass_kg, si.diameter_m,
-       args.cant * kRadiansPerDegree},
+  const engine::BallisticInputs inputs = analysis::monte_carlo_shot_inputs(
+      {si.velocity_mps, args.angle * base::kRadiansPerDegree, args.bc, si.mass_kg, si.diameter_m,
+       args.cant * base::kRadiansPerDegree},
       std::move(deck));
-  const WindConditions wind{si.wind_speed_mps, args.wind_direction * kRadiansPerDegree, si.wind_vertical_mps};
-  cli_api::MonteCarloParams params;
+  const engine::WindConditions wind{si.wind_speed_mps, args.wind_direction * base::kRadiansPerDegree,
+                                    si.wind_vertical_mps};
+  engine::MonteCarloParams params;
   params.target_distance = si.target_distance_m;
   params.num_simulations = args.num_sims;
   params.velocity_std_dev = si.velocity_std_mps;
-  params.angle_std_dev = args.angle_std * kRadiansPerDegree;
+  params.angle_std_dev = args.angle_std * base::kRadiansPerDegree;
   params.bc_std_dev = args.bc_std;
   params.wind_speed_std_dev = si.wind_std_mps;
   params.base_wind_speed = wind.speed;
   params.base_wind_direction = wind.direction;
   // The aim wanders by half as much as the launch angle.
-  params.azimuth_std_dev = args.angle_std * kRadiansPerDegree * 0.5;
-  auto results = cli_api::run_monte_carlo_with_wind_and_direction_std_dev(
-      inputs, wind, params, args.wind_direction_std * kRadiansPerDegree);
-  if (!results) return Err(engine_failure(results.error()));
+  params.azimuth_std_dev = args.angle_std * base::kRadiansPerDegree * 0.5;
+  auto results = engine::run_monte_carlo_with_wind_and_direction_std_dev(
+      inputs, wind, params, args.wind_direction_std * base::kRadiansPerDegree);
+  if (!results) return base::Err(engine_failure(results.error()));
 
   const std::optional<double> hit_radius_m =
       si.target_distance_m ? std::optional<double>(si.target_radius_m) : std::nullopt;
   const MonteCarloSummary summary = summarize_monte_carlo(*results, hit_radius_m);
   switch (args.output) {
-    case MonteCarloOutput::Summary:
-      standard_output() << monte_carlo_summary_text(summary, args.num_sims);
+    case base::MonteCarloOutput::Summary:
+      base::standard_output() << monte_carlo_summary_text(summary, args.num_sims);
       break;
-    case MonteCarloOutput::Full:
-      standard_output() << unfiltered(monte_carlo_json_text(summary));
+    case base::MonteCarloOutput::Full:
+      base::standard_output() << base::unfiltered(monte_carlo_json_text(summary));
       break;
-    case MonteCarloOutput::Statistics:
-      standard_output() << monte_carlo_statistics_csv(summary);
+    case base::MonteCarloOutput::Statistics:
+      base::standard_output() << monte_carlo_statistics_csv(summary);
       break;
   }
   return 0;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

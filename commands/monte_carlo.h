@@ -30,13 +30,13 @@
 #include "commands/command_records.h"
 #include "engine/monte_carlo.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // --target-size: "WIDTHxHEIGHT" (one 'x' or 'X') for a rectangle, or one
 // number for a circle's radius, in inches (imperial) or centimetres (metric);
 // every dimension positive and finite. The result is in metres; the error is
 // the message that follows "--target-size: ".
-Result<WezTargetSize> parse_target_size(std::string_view text, UnitSystem units);
+base::Result<analysis::WezTargetSize> parse_target_size(std::string_view text, base::UnitSystem units);
 
 // What the summary mode prints, over the recorded runs.
 struct MonteCarloSummary {
@@ -53,7 +53,7 @@ struct MonteCarloSummary {
   std::optional<double> hit_probability;  // only with a hit radius
 };
 
-MonteCarloSummary summarize_monte_carlo(const cli_api::MonteCarloResults& results,
+MonteCarloSummary summarize_monte_carlo(const engine::MonteCarloResults& results,
                                         std::optional<double> hit_radius_m);
 
 std::string monte_carlo_summary_text(const MonteCarloSummary& summary, std::size_t num_sims);
@@ -62,11 +62,11 @@ std::string monte_carlo_statistics_csv(const MonteCarloSummary& summary);
 
 // The sweep's report. A row's dominant error source reads "n/a" without
 // attribution, "none" without a dominant group, else the group's label.
-std::string_view wez_source_label(const WezRow& row);
-std::string wez_table_text(const WezReport& report, bool imperial);
-std::string wez_csv_text(const WezReport& report, bool imperial);
-std::string wez_json_text(const WezReport& report);
+std::string_view wez_source_label(const analysis::WezRow& row);
+std::string wez_table_text(const analysis::WezReport& report, bool imperial);
+std::string wez_csv_text(const analysis::WezReport& report, bool imperial);
+std::string wez_json_text(const analysis::WezReport& report);
 
-CommandOutcome run_monte_carlo(MonteCarlo&& args, UnitSystem units);
+CommandOutcome run_monte_carlo(MonteCarlo&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -16,7 +16,7 @@
 #include "commands/report_text.h"
 #include "commands/table_inputs.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr double kImperialLowestZeroM = 45.72;   // 50 yd
@@ -34,13 +34,13 @@ struct Ordinate {
 
 // The highest point above the line of sight. A path that never rises 1 mm
 // above it is read with the samples' own sign instead.
-Ordinate maximum_ordinate(std::span<const TrajectorySample> samples) {
+Ordinate maximum_ordinate(std::span<const engine::TrajectorySample> samples) {
   Ordinate highest;
-  for (const TrajectorySample& s : samples) {
+  for (const engine::TrajectorySample& s : samples) {
     if (-s.drop_m > highest.height_m) highest = {-s.drop_m, s.distance_m};
   }
   if (highest.height_m < kSmallestOrdinateM) {
-    for (const TrajectorySample& s : samples) {
+    for (const engine::TrajectorySample& s : samples) {
       if (s.drop_m > highest.height_m) highest = {s.drop_m, s.distance_m};
     }
   }
@@ -55,7 +55,7 @@ struct Crossings {
   double impact_energy_j = 0.0;
 };
 
-Crossings find_crossings(std::span<const TrajectorySample> samples, double half_zone_m) {
+Crossings find_crossings(std::span<const engine::TrajectorySample> samples, double half_zone_m) {
   Crossings found;
   const std::size_t n = samples.size();
   if (n < 2) return found;
@@ -63,7 +63,7 @@ Crossings find_crossings(std::span<const TrajectorySample> samples, double half_
   // sight a third of the way out (a negative drop there) is read with its
   // heights negated; a shorter path keeps the drop's sign.
   const bool flip = n > kFewestSamplesForSignCheck && samples[n / 3].drop_m < 0.0;
-  auto height = [&](const TrajectorySample& s) { return flip ? -s.drop_m : s.drop_m; };
+  auto height = [&](const engine::TrajectorySample& s) { return flip ? -s.drop_m : s.drop_m; };
   bool near_found = false;
   bool far_found = false;
   for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -89,14 +89,14 @@ Crossings find_crossings(std::span<const TrajectorySample> samples, double half_
 }
 
 struct MpbrReport {
-  CommandUnits units;
+  base::CommandUnits units;
   double vital_zone = 0.0;  // as given
   double optimal_zero_m = 0.0;
   Ordinate ordinate;
   Crossings crossings;
 
   double ordinate_display() const {
-    return units.imperial ? ordinate.height_m / kMetresPerInch
+    return units.imperial ? ordinate.height_m / base::kMetresPerInch
                           : ordinate.height_m * kCentimetresPerMetre;
   }
   std::string ordinate_label() const { return units.imperial ? "in" : "cm"; }
@@ -104,12 +104,12 @@ struct MpbrReport {
 };
 
 std::string mpbr_text(const MpbrReport& r) {
-  const CommandUnits& u = r.units;
-  const std::string distance = pad_right(u.distance_label(), 14);
+  const base::CommandUnits& u = r.units;
+  const std::string distance = base::pad_right(u.distance_label(), 14);
   auto line = [](std::string_view label, double value, const std::string& unit) {
     return "║  " + std::string(label) + fixed_cell(value, 6, 0) + " " + unit + "║\n";
   };
-  std::string text = "\nMPBR Analysis (vital zone: " + format_fixed(r.vital_zone, 1) + " " +
+  std::string text = "\nMPBR Analysis (vital zone: " + base::format_fixed(r.vital_zone, 1) + " " +
                      r.ordinate_label() + ")\n";
   text += kFrameTop;
   text += line("MPBR:            ", u.distance_from_m(r.crossings.point_blank_m), distance);
@@ -117,22 +117,22 @@ std::string mpbr_text(const MpbrReport& r) {
   text += line("Near zero:       ", u.distance_from_m(r.crossings.near_zero_m), distance);
   text += line("Far zero:        ", u.distance_from_m(r.crossings.far_zero_m), distance);
   text += "║  Max ordinate:    " + fixed_cell(r.ordinate_display(), 6, 1) + " " +
-          r.ordinate_label() + " at " + format_fixed(u.distance_from_m(r.ordinate.distance_m), 0) +
+          r.ordinate_label() + " at " + base::format_fixed(u.distance_from_m(r.ordinate.distance_m), 0) +
           " " + r.distance_label() + "  ║\n";
   text += line("Impact velocity: ", u.velocity_from_mps(r.crossings.impact_velocity_mps),
-               pad_right(u.velocity_label(), 14));
+               base::pad_right(u.velocity_label(), 14));
   text += line("Impact energy:   ", u.energy_from_j(r.crossings.impact_energy_j),
-               pad_right(u.energy_label(), 14));
+               base::pad_right(u.energy_label(), 14));
   text += kFrameBottom;
   return text;
 }
 
 std::string mpbr_csv(const MpbrReport& r) {
-  const CommandUnits& u = r.units;
+  const base::CommandUnits& u = r.units;
   const std::string distance = r.distance_label();
   std::string text = "metric,value,unit\n";
   auto row = [&](std::string_view name, double value, int decimals, std::string_view unit) {
-    text += std::string(name) + "," + format_fixed(value, decimals) + "," + std::string(unit) + "\n";
+    text += std::string(name) + "," + base::format_fixed(value, decimals) + "," + std::string(unit) + "\n";
   };
   row("mpbr", u.distance_from_m(r.crossings.point_blank_m), 1, distance);
   row("optimal_zero", u.distance_from_m(r.optimal_zero_m), 1, distance);
@@ -146,7 +146,7 @@ std::string mpbr_csv(const MpbrReport& r) {
 }
 
 std::string mpbr_json(const MpbrReport& r) {
-  const CommandUnits& u = r.units;
+  const base::CommandUnits& u = r.units;
   nlohmann::json json;
   json["far_zero"] = u.distance_from_m(r.crossings.far_zero_m);
   json["impact_energy"] = u.energy_from_j(r.crossings.impact_energy_j);
@@ -162,31 +162,31 @@ std::string mpbr_json(const MpbrReport& r) {
   json["optimal_zero"] = u.distance_from_m(r.optimal_zero_m);
   json["vital_zone"] = r.vital_zone;
   json["vital_zone_unit"] = r.ordinate_label();
-  return json_io::write_pretty(json) + "\n";
+  return base::json_io::write_pretty(json) + "\n";
 }
 
 }  // namespace
 
-CommandOutcome run_mpbr(Mpbr&& args, UnitSystem system) {
+CommandOutcome run_mpbr(Mpbr&& args, base::UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::Mpbr, table_input_options(args), system);
-  if (!resolved) return Err(std::move(resolved).error());
+  if (!resolved) return base::Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
-  const CommandUnits units(system);
+  const base::CommandUnits units(system);
 
-  SampledShot shot = sampled_shot_in_si(
+  analysis::SampledShot shot = analysis::sampled_shot_in_si(
 in.shot(args.humidity, args.altitude), system);
   shot.sample_interval_m = kMpbrSampleIntervalM;
   const double half_zone_m =
-      (units.imperial ? args.vital_zone * kMetresPerInch : args.vital_zone * kMetresPerCentimetre) * 0.5;
+      (units.imperial ? args.vital_zone * base::kMetresPerInch : args.vital_zone * base::kMetresPerCentimetre) * 0.5;
 
   // The zero's angle and the samples of its path out to `span_factor` × it.
   auto solve_zeroed = [&](double zero_m, double span_factor)
-      -> Result<std::vector<TrajectorySample>, OrvaneError> {
-    auto angle = line_of_sight_zero_angle(in.drag_model, std::nullopt, std::nullopt, shot, zero_m);
-    if (!angle) return Err(std::move(angle).error());
-    SampledShot span = shot;
+      -> base::Result<std::vector<engine::TrajectorySample>, engine::OrvaneError> {
+    auto angle = analysis::line_of_sight_zero_angle(in.drag_model, std::nullopt, std::nullopt, shot, zero_m);
+    if (!angle) return base::Err(std::move(angle).error());
+    analysis::SampledShot span = shot;
     span.distance_m = span_factor * zero_m;
-    return run_sampled_trajectory(in.drag_model, std::nullopt, std::nullopt, span, *angle);
+    return analysis::run_sampled_trajectory(in.drag_model, std::nullopt, std::nullopt, span, *angle);
   };
 
   MpbrReport report{units, args.vital_zone, 0.0, {}, {}};
@@ -210,7 +210,7 @@ in.shot(args.humidity, args.altitude), system);
   }
 
   auto final_samples = solve_zeroed(report.optimal_zero_m, kMpbrFinalSpanFactor);
-  if (!final_samples) return Err(engine_failure(final_samples.error()));
+  if (!final_samples) return base::Err(engine_failure(final_samples.error()));
   report.crossings = find_crossings(*final_samples, half_zone_m);
 
   print_report(
@@ -219,4 +219,4 @@ in.shot(args.humidity, args.altitude), system);
   return 0;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

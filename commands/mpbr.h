@@ -21,7 +21,7 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 inline constexpr int kMaxMpbrTrials = 60;
 inline constexpr double kMpbrOrdinateToleranceM = 0.001;
@@ -30,6 +30,6 @@ inline constexpr double kMpbrTrialSpanFactor = 1.5;
 inline constexpr double kMpbrFinalSpanFactor = 2.0;
 inline constexpr double kNearZeroMinDistanceM = 5.0;
 
-CommandOutcome run_mpbr(Mpbr&& args, UnitSystem units);
+CommandOutcome run_mpbr(Mpbr&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -4,7 +4,7 @@
 #include "online/bc_table_download.h"
 #include "online/http_exchange.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr const char* kContinuingWithoutBc5d = "         Continuing without BC5D correction table.\n";
@@ -12,11 +12,11 @@ constexpr const char* kContinuingWithoutBc5d = "         Continuing without BC5D
 }  // namespace
 
 void warn_if_plain_http(std::string_view url) {
-  if (const auto warning = online::plain_http_warning(url)) standard_error() << *warning << '\n';
+  if (const auto warning = online::plain_http_warning(url)) base::standard_error() << *warning << '\n';
 }
 
 void warn_api_fallback(const online::ApiError& error) {
-  standard_error() << "Warning: API request failed: " << error.display() << '\n'
+  base::standard_error() << "Warning: API request failed: " << error.display() << '\n'
                    << "Falling back to local calculation...\n\n";
 }
 
@@ -25,13 +25,13 @@ std::optional<std::filesystem::path> download_bc5d_table(std::string_view base_u
   warn_if_plain_http(base_url);
   auto downloader = online::Bc5dDownloader::create(base_url, force_refresh);
   if (!downloader) {
-    standard_error() << "Warning: BC5D table download failed: " << downloader.error().display() << '\n'
+    base::standard_error() << "Warning: BC5D table download failed: " << downloader.error().display() << '\n'
                      << kContinuingWithoutBc5d;
     return std::nullopt;
   }
-  auto path = downloader->ensure_table(caliber_in, standard_error());
+  auto path = downloader->ensure_table(caliber_in, base::standard_error());
   if (!path) {
-    standard_error() << "Warning: " << path.error().display() << '\n' << kContinuingWithoutBc5d;
+    base::standard_error() << "Warning: " << path.error().display() << '\n' << kContinuingWithoutBc5d;
     return std::nullopt;
   }
   return std::move(path).value();
@@ -46,12 +46,12 @@ std::optional<Bc5dSource> bc5d_source(const std::optional<std::filesystem::path>
   return Bc5dSource{file->parent_path(), *file};
 }
 
-bc_table_5d::Bc5dTableManager bc5d_manager(const Bc5dSource& source, double caliber_in) {
-  if (!source.verified_file) return bc_table_5d::Bc5dTableManager(source.directory);
-  bc_table_5d::Bc5dTableManager manager(std::nullopt);
+engine::bc_table_5d::Bc5dTableManager bc5d_manager(const Bc5dSource& source, double caliber_in) {
+  if (!source.verified_file) return engine::bc_table_5d::Bc5dTableManager(source.directory);
+  engine::bc_table_5d::Bc5dTableManager manager(std::nullopt);
   // A failure shows later as "no table" in the segment report.
   (void)manager.load_table_file(caliber_in, *source.verified_file);
   return manager;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -10,7 +10,7 @@
 #include "engine/bc_table_5d.h"
 #include "online/api_client.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // Writes the warning of online::plain_http_warning, if any, to standard error.
 void warn_if_plain_http(std::string_view url);
@@ -43,6 +43,6 @@ std::optional<Bc5dSource> bc5d_source(const std::optional<std::filesystem::path>
 // matches the caliber's names (an older download under another spelling of
 // the key) is never taken in its place, even when the verified file fails
 // to load.
-bc_table_5d::Bc5dTableManager bc5d_manager(const Bc5dSource& source, double caliber_in);
+engine::bc_table_5d::Bc5dTableManager bc5d_manager(const Bc5dSource& source, double caliber_in);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

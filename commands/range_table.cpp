@@ -18,7 +18,7 @@
 #include "commands/report_text.h"
 #include "commands/table_inputs.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr std::array<std::size_t, 8> kColumnWidths = {7, 9, 9, 9, 9, 9, 9, 7};
@@ -36,27 +36,27 @@ struct RangeRow {
 
 struct RangeReport {
   const RangeTable& args;
-  CommandUnits units;
+  base::CommandUnits units;
   std::vector<RangeRow> rows;
 
   double length(double metres) const {
-    return units.imperial ? metres / kMetresPerInch : metres * kMillimetresPerMetre;
+    return units.imperial ? metres / base::kMetresPerInch : metres * base::kMillimetresPerMetre;
   }
   std::string length_label() const { return units.imperial ? "in" : "mm"; }
 };
 
 std::string range_table_text(const RangeReport& r) {
-  const CommandUnits& u = r.units;
-  const std::string adjustment(adjustment_label(r.args.adjustment_unit));
-  const std::string length = pad_left(r.length_label(), 2);
-  std::string text = "\nRange Table (zero: " + format_fixed(r.args.zero_distance, 0) + " " +
-                     std::string(u.distance_label()) + ", " + format_fixed(r.args.wind_speed, 0) +
+  const base::CommandUnits& u = r.units;
+  const std::string adjustment(base::adjustment_label(r.args.adjustment_unit));
+  const std::string length = base::pad_left(r.length_label(), 2);
+  std::string text = "\nRange Table (zero: " + base::format_fixed(r.args.zero_distance, 0) + " " +
+                     std::string(u.distance_label()) + ", " + base::format_fixed(r.args.wind_speed, 0) +
                      " " + std::string(u.speed_label()) + " crosswind)\n";
   text += box_rule(kTopRule, kColumnWidths);
   text += "│Range  │Drop     │Drop     │Wind     │Wind     │Vel      │Energy   │ToF    │\n";
-  text += "│(" + pad_left(u.distance_label(), 2) + ")   │(" + length + ")     │(" +
-          pad_left(adjustment, 3) + ")    │(" + length + ")     │(" + pad_left(adjustment, 3) +
-          ")    │(" + pad_left(u.velocity_label(), 3) + ")    │(" + pad_left(u.energy_label(), 4) +
+  text += "│(" + base::pad_left(u.distance_label(), 2) + ")   │(" + length + ")     │(" +
+          base::pad_left(adjustment, 3) + ")    │(" + length + ")     │(" + base::pad_left(adjustment, 3) +
+          ")    │(" + base::pad_left(u.velocity_label(), 3) + ")    │(" + base::pad_left(u.energy_label(), 4) +
           ")   │(s)    │\n";
   text += box_rule(kMiddleRule, kColumnWidths);
   for (const RangeRow& row : r.rows) {
@@ -70,8 +70,8 @@ std::string range_table_text(const RangeReport& r) {
 }
 
 std::string range_table_csv(const RangeReport& r) {
-  const CommandUnits& u = r.units;
-  const std::string adjustment(adjustment_label_lower(r.args.adjustment_unit));
+  const base::CommandUnits& u = r.units;
+  const std::string adjustment(base::adjustment_label_lower(r.args.adjustment_unit));
   const std::string length = r.length_label();
   std::string text = "range_" + std::string(u.distance_label()) + ",drop_" + length + ",drop_" +
                      adjustment + ",wind_" + length + ",wind_" + adjustment + ",velocity_" +
@@ -87,7 +87,7 @@ std::string range_table_csv(const RangeReport& r) {
 }
 
 std::string range_table_json(const RangeReport& r) {
-  const CommandUnits& u = r.units;
+  const base::CommandUnits& u = r.units;
   nlohmann::json data = nlohmann::json::array();
   for (const RangeRow& row : r.rows) {
     nlohmann::json object;
@@ -102,7 +102,7 @@ std::string range_table_json(const RangeReport& r) {
     data.push_back(std::move(object));
   }
   nlohmann::json json;
-  json["adjustment_unit"] = std::string(adjustment_label(r.args.adjustment_unit));
+  json["adjustment_unit"] = std::string(base::adjustment_label(r.args.adjustment_unit));
   json["data"] = std::move(data);
   json["distance_unit"] = std::string(u.distance_label());
   json["drop_unit"] = r.length_label();
@@ -111,37 +111,37 @@ std::string range_table_json(const RangeReport& r) {
   json["wind_direction"] = r.args.wind_direction;
   json["wind_speed"] = r.args.wind_speed;
   json["zero_distance"] = r.args.zero_distance;
-  return json_io::write_pretty(json) + "\n";
+  return base::json_io::write_pretty(json) + "\n";
 }
 
 }  // namespace
 
-CommandOutcome run_range_table(RangeTable&& args, UnitSystem system) {
+CommandOutcome run_range_table(RangeTable&& args, base::UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::RangeTable, table_input_options(args), system);
-  if (!resolved) return Err(std::move(resolved).error());
+  if (!resolved) return base::Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
   auto ranges = table_ranges(args.start, args.end, args.step);
-  if (!ranges) return Err(std::move(ranges).error());
-  const CommandUnits units(system);
+  if (!ranges) return base::Err(std::move(ranges).error());
+  const base::CommandUnits units(system);
 
-  SampledShot calm = sampled_shot_in_si(in.shot(args.humidity, args.altitude), system);
-  auto zero = line_of_sight_zero_angle(in.drag_model, std::nullopt, std::nullopt, calm,
+  analysis::SampledShot calm = analysis::sampled_shot_in_si(in.shot(args.humidity, args.altitude), system);
+  auto zero = analysis::line_of_sight_zero_angle(in.drag_model, std::nullopt, std::nullopt, calm,
                                        units.distance_m(args.zero_distance));
-  if (!zero) return Err(engine_failure(zero.error()));
-  calm.distance_m = kTableSolveSpanFactor * units.distance_m(args.end);
+  if (!zero) return base::Err(engine_failure(zero.error()));
+  calm.distance_m = analysis::kTableSolveSpanFactor * units.distance_m(args.end);
   calm.sample_interval_m = units.distance_m(args.step);
-  SampledShot windy = calm;
+  analysis::SampledShot windy = calm;
   windy.wind_speed_mps = units.speed_mps(args.wind_speed);
   windy.wind_direction_deg = args.wind_direction;
-  const std::vector<double> ranges_m = ranges_in_m(*ranges, units);
+  const std::vector<double> ranges_m = analysis::ranges_in_m(*ranges, units);
   auto wind_path =
-      run_trajectory_at_ranges(in.drag_model, std::nullopt, std::nullopt, windy, *zero, ranges_m);
-  if (!wind_path) return Err(engine_failure(wind_path.error()));
+      analysis::run_trajectory_at_ranges(in.drag_model, std::nullopt, std::nullopt, windy, *zero, ranges_m);
+  if (!wind_path) return base::Err(engine_failure(wind_path.error()));
   auto calm_path =
-      run_trajectory_at_ranges(in.drag_model, std::nullopt, std::nullopt, calm, *zero, ranges_m);
-  if (!calm_path) return Err(engine_failure(calm_path.error()));
+      analysis::run_trajectory_at_ranges(in.drag_model, std::nullopt, std::nullopt, calm, *zero, ranges_m);
+  if (!calm_path) return base::Err(engine_failure(calm_path.error()));
 
-  const double per_radian_factor = per_radian(args.adjustment_unit);
+  const double per_radian_factor = base::per_radian(args.adjustment_unit);
   RangeReport report{args, units, {}};
   bool rows_past_end = false;
   bool drift_past_wind_end = false;
@@ -149,15 +149,15 @@ CommandOutcome run_range_table(RangeTable&& args, UnitSystem system) {
     // Drop, velocity, energy and time are those of calm air and the drift
     // that of the wind, each at R itself: the wind path ending first (at
     // the ground, say) empties only the two wind columns.
-    const std::optional<TrajectorySample>& sample = calm_path->at_range[i];
+    const std::optional<engine::TrajectorySample>& sample = calm_path->at_range[i];
     if (!sample) {
       rows_past_end = rows_past_end || ranges_m[i] >= 0.0;  // not before the muzzle
       continue;
     }
-    const std::optional<TrajectorySample>& wind_sample = wind_path->at_range[i];
+    const std::optional<engine::TrajectorySample>& wind_sample = wind_path->at_range[i];
     RangeRow row;
     row.range = (*ranges)[i];
-    const bool angled = row.range >= kSmallestAngledRange;
+    const bool angled = row.range >= analysis::kSmallestAngledRange;
     auto angle_of = [&](double metres) {
       return angled ? units.distance_from_m(metres) / row.range * per_radian_factor : 0.0;
     };
@@ -179,14 +179,14 @@ CommandOutcome run_range_table(RangeTable&& args, UnitSystem system) {
       args.output, [&] { return range_table_json(report); }, [&] { return range_table_csv(report); },
       [&] { return range_table_text(report); });
   if (rows_past_end) {
-    standard_error() << path_end_note("the trajectory", calm_path->end, units,
+    base::standard_error() << path_end_note("the trajectory", calm_path->end, units,
                                       "rows beyond it are left out");
   }
   if (drift_past_wind_end) {
-    standard_error() << path_end_note("the trajectory in the wind", wind_path->end, units,
+    base::standard_error() << path_end_note("the trajectory in the wind", wind_path->end, units,
                                       "its wind drift beyond it is left out");
   }
   return 0;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -21,8 +21,8 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
-CommandOutcome run_range_table(RangeTable&& args, UnitSystem units);
+CommandOutcome run_range_table(RangeTable&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

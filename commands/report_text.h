@@ -31,14 +31,14 @@
 #include "base/text_format.h"
 #include "base/value_enums.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // Writes a report made in the given form: a JSON document escapes its own
 // text and goes out as it stands; a table or CSV passes the terminal filter
 // of the program's streams.
-inline void write_report(std::ostream& out, OutputFormat output, std::string_view report) {
-  if (output == OutputFormat::Json) {
-    out << unfiltered(report);
+inline void write_report(std::ostream& out, base::OutputFormat output, std::string_view report) {
+  if (output == base::OutputFormat::Json) {
+    out << base::unfiltered(report);
   } else {
     out << report;
   }
@@ -46,43 +46,43 @@ inline void write_report(std::ostream& out, OutputFormat output, std::string_vie
 
 // Prints one report on standard output in the chosen form; the field
 // tables print their text table for pdf as for table and write no file.
-inline void print_report(OutputFormat output, const std::function<std::string()>& json,
+inline void print_report(base::OutputFormat output, const std::function<std::string()>& json,
                          const std::function<std::string()>& csv,
                          const std::function<std::string()>& text) {
   switch (output) {
-    case OutputFormat::Json:
-      write_report(standard_output(), output, json());
+    case base::OutputFormat::Json:
+      write_report(base::standard_output(), output, json());
       return;
-    case OutputFormat::Csv:
-      standard_output() << csv();
+    case base::OutputFormat::Csv:
+      base::standard_output() << csv();
       return;
-    case OutputFormat::Table:
-    case OutputFormat::Pdf:
-      standard_output() << text();
+    case base::OutputFormat::Table:
+    case base::OutputFormat::Pdf:
+      base::standard_output() << text();
       return;
   }
 }
 
 // "{:>W.N}" of a number ("NaN", "inf", "-inf" when not finite).
 inline std::string fixed_cell(double value, std::size_t width, int decimals) {
-  return pad_left(format_fixed(value, decimals), width);
+  return base::pad_left(base::format_fixed(value, decimals), width);
 }
 
 // "{:>+W.N}": the same with its sign always shown.
 inline std::string signed_cell(double value, std::size_t width, int decimals) {
-  return pad_left(format_fixed_signed(value, decimals), width);
+  return base::pad_left(base::format_fixed_signed(value, decimals), width);
 }
 
 // "{:.N}" of a field-table value, unsigned when it rounds to zero.
 inline std::string table_number(double value, int decimals) {
-  std::string text = format_fixed(value, decimals);
+  std::string text = base::format_fixed(value, decimals);
   if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
   return text;
 }
 
 // "{:>W.N}" of a field-table value; "-" when there is none.
 inline std::string table_cell(std::optional<double> value, std::size_t width, int decimals) {
-  return pad_left(value ? table_number(*value, decimals) : "-", width);
+  return base::pad_left(value ? table_number(*value, decimals) : "-", width);
 }
 
 // A field-table value as a CSV field; empty when there is none.
@@ -143,7 +143,7 @@ inline constexpr std::string_view kFrameBottom = "╚═════════
 // it ended in the command's distance unit + "; " + `left_out`, for example
 // "note: the trajectory reaches the ground at 504 yd; rows beyond it are
 // left out".
-std::string path_end_note(std::string_view trajectory, const PathEnd& end,
-                          const CommandUnits& units, std::string_view left_out);
+std::string path_end_note(std::string_view trajectory, const analysis::PathEnd& end,
+                          const base::CommandUnits& units, std::string_view left_out);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

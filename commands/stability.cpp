@@ -13,7 +13,7 @@
 #include "base/unit_factors.h"
 #include "commands/table_inputs.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 
@@ -39,7 +39,7 @@ double rounded_to_hundredths(double value) { return std::round(value * 100.0) / 
 
 struct StabilityReport {
   const Stability& args;
-  CommandUnits units;
+  base::CommandUnits units;
   double mass = 0.0;      // command-line units
   double diameter = 0.0;  // command-line units
   double velocity = 0.0;  // command-line units
@@ -49,11 +49,11 @@ struct StabilityReport {
   double twist_for_marginal = 0.0;
 
   std::string twist_text() const {
-    return units.imperial ? "1:" + format_fixed(args.twist_rate, 0) + "\" RH"
-                          : "1:" + format_fixed(args.twist_rate, 0) + "mm RH";
+    return units.imperial ? "1:" + base::format_fixed(args.twist_rate, 0) + "\" RH"
+                          : "1:" + base::format_fixed(args.twist_rate, 0) + "mm RH";
   }
   std::string searched_twist_text(double twist) const {
-    return "1:" + format_fixed(twist, 1) + (units.imperial ? "\"" : "mm");
+    return "1:" + base::format_fixed(twist, 1) + (units.imperial ? "\"" : "mm");
   }
 };
 
@@ -63,26 +63,26 @@ std::string stability_text(const StabilityReport& r) {
   text += "║         Stability Analysis            ║\n";
   text += kFrameSeparator;
   text += "║ Stability Factor (Sg):  " + fixed_cell(r.factor, 12, 2) + "  ║\n";
-  text += "║ Status:              " + pad_left(r.status, 14) + "  ║\n";
-  text += "║ Twist Rate:          " + pad_left(r.twist_text(), 14) + "  ║\n";
-  text += "║ Min Twist (Sg=1.5):  " + pad_left(r.searched_twist_text(r.twist_for_fully_stable), 14) +
+  text += "║ Status:              " + base::pad_left(r.status, 14) + "  ║\n";
+  text += "║ Twist Rate:          " + base::pad_left(r.twist_text(), 14) + "  ║\n";
+  text += "║ Min Twist (Sg=1.5):  " + base::pad_left(r.searched_twist_text(r.twist_for_fully_stable), 14) +
           "  ║\n";
-  text += "║ Min Twist (Sg=1.0):  " + pad_left(r.searched_twist_text(r.twist_for_marginal), 14) +
+  text += "║ Min Twist (Sg=1.0):  " + base::pad_left(r.searched_twist_text(r.twist_for_marginal), 14) +
           "  ║\n";
   text += "║ Bullet Length:     " + fixed_cell(r.args.length, 12, 3) +
-          pad_left(r.units.imperial ? "\"" : "mm", 4) + "  ║\n";
+          base::pad_left(r.units.imperial ? "\"" : "mm", 4) + "  ║\n";
   text += "║ Muzzle Velocity:     " + fixed_cell(r.velocity, 10, 0) + " " +
-          pad_right(r.units.velocity_label(), 3) + "  ║\n";
+          base::pad_right(r.units.velocity_label(), 3) + "  ║\n";
   text += kFrameBottom;
   return text;
 }
 
 std::string stability_csv(const StabilityReport& r) {
   return "sg,status,twist_rate,min_twist_sg1.5,min_twist_sg1.0,length,velocity\n" +
-         format_fixed(r.factor, 2) + "," + std::string(r.status) + "," +
-         format_fixed(r.args.twist_rate, 1) + "," + format_fixed(r.twist_for_fully_stable, 1) +
-         "," + format_fixed(r.twist_for_marginal, 1) + "," + format_fixed(r.args.length, 3) + "," +
-         format_fixed(r.velocity, 0) + "\n";
+         base::format_fixed(r.factor, 2) + "," + std::string(r.status) + "," +
+         base::format_fixed(r.args.twist_rate, 1) + "," + base::format_fixed(r.twist_for_fully_stable, 1) +
+         "," + base::format_fixed(r.twist_for_marginal, 1) + "," + base::format_fixed(r.args.length, 3) + "," +
+         base::format_fixed(r.velocity, 0) + "\n";
 }
 
 std::string stability_json(const StabilityReport& r) {
@@ -98,18 +98,18 @@ std::string stability_json(const StabilityReport& r) {
   json["twist_rate"] = r.args.twist_rate;
   json["twist_rate_unit"] = r.units.imperial ? "in/turn" : "mm/turn";
   json["units"] = std::string(r.units.system_name());
-  return json_io::write_pretty(json) + "\n";
+  return base::json_io::write_pretty(json) + "\n";
 }
 
 }  // namespace
 
-CommandOutcome run_stability(Stability&& args, UnitSystem system) {
+CommandOutcome run_stability(Stability&& args, base::UnitSystem system) {
   auto resolved = resolve_table_inputs(TableCommand::Stability, table_input_options(args), system);
-  if (!resolved) return Err(std::move(resolved).error());
+  if (!resolved) return base::Err(std::move(resolved).error());
   const TableInputs& in = *resolved;
-  const CommandUnits units(system);
+  const base::CommandUnits units(system);
 
-  StabilityConditions conditions;
+  analysis::StabilityConditions conditions;
   conditions.mass_kg = units.mass_kg(in.mass);
   conditions.diameter_m = units.length_m(in.diameter);
   conditions.length_m = units.length_m(args.length);
@@ -117,15 +117,15 @@ CommandOutcome run_stability(Stability&& args, UnitSystem system) {
   conditions.temperature_c = units.temperature_c(in.temperature);
   conditions.pressure_hpa = units.pressure_hpa(in.pressure);
   const double twist_in = units.length_in(args.twist_rate);
-  const double shown_per_inch = units.imperial ? 1.0 : kMillimetresPerInch;
+  const double shown_per_inch = units.imperial ? 1.0 : base::kMillimetresPerInch;
 
   StabilityReport report{args, units, in.mass, in.diameter, in.velocity};
-  report.factor = miller_stability_factor(conditions, twist_in);
+  report.factor = analysis::miller_stability_factor(conditions, twist_in);
   report.status = stability_status(report.factor);
   report.twist_for_fully_stable =
-      twist_for_target_stability(conditions, kFullyStableFactor) * shown_per_inch;
+      analysis::twist_for_target_stability(conditions, kFullyStableFactor) * shown_per_inch;
   report.twist_for_marginal =
-      twist_for_target_stability(conditions, kMarginallyStableFactor) * shown_per_inch;
+      analysis::twist_for_target_stability(conditions, kMarginallyStableFactor) * shown_per_inch;
 
   print_report(
       args.output, [&] { return stability_json(report); }, [&] { return stability_csv(report); },
@@ -133,4 +133,4 @@ CommandOutcome run_stability(Stability&& args, UnitSystem system) {
   return 0;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -15,11 +15,11 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 inline constexpr double kFullyStableFactor = 1.5;
 inline constexpr double kMarginallyStableFactor = 1.0;
 
-CommandOutcome run_stability(Stability&& args, UnitSystem units);
+CommandOutcome run_stability(Stability&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -10,7 +10,7 @@
 #include "commands/drag_helpers.h"
 #include "profiles/unit_converter.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 // What each command takes of the rule.
@@ -36,47 +36,47 @@ const TableCommandRule& rule_of(TableCommand command) {
 struct Demanded {
   std::string_view option;
   const std::optional<double>& typed;
-  double ProfileData::*saved;
+  double profiles::ProfileData::*saved;
   double* resolved;
 };
 
 }  // namespace
 
-Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
+base::Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
                                                        const TableInputOptions& options,
-                                                       UnitSystem units) {
+                                                       base::UnitSystem units) {
   const TableCommandRule& rule = rule_of(command);
-  const bool imperial = units == UnitSystem::Imperial;
+  const bool imperial = units == base::UnitSystem::Imperial;
   TableInputs in;
 
-  auto temperature = UnitConverter::resolve_temperature(options.temperature, units);
-  if (!temperature) return Err(ProgramError(temperature.error()));
+  auto temperature = profiles::UnitConverter::resolve_temperature(options.temperature, units);
+  if (!temperature) return base::Err(ProgramError(temperature.error()));
   in.temperature = *temperature;
-  auto pressure = UnitConverter::resolve_pressure(options.pressure, units);
-  if (!pressure) return Err(ProgramError(pressure.error()));
+  auto pressure = profiles::UnitConverter::resolve_pressure(options.pressure, units);
+  if (!pressure) return base::Err(ProgramError(pressure.error()));
   in.pressure = *pressure;
 
   if (options.profile) {
     auto loaded = load_saved_profile(units, *options.profile);
-    if (!loaded) return Err(std::move(loaded).error());
+    if (!loaded) return base::Err(std::move(loaded).error());
     in.profile = std::move(loaded).value();
   }
-  const std::optional<ProfileData>& profile = in.profile;
+  const std::optional<profiles::ProfileData>& profile = in.profile;
 
   std::vector<Demanded> demanded;
   if (rule.demands_velocity_and_bc) {
-    demanded.push_back({"--velocity", options.velocity, &ProfileData::velocity, &in.velocity});
-    demanded.push_back({"--bc", options.bc, &ProfileData::bc, &in.bc});
+    demanded.push_back({"--velocity", options.velocity, &profiles::ProfileData::velocity, &in.velocity});
+    demanded.push_back({"--bc", options.bc, &profiles::ProfileData::bc, &in.bc});
   }
-  demanded.push_back({"--mass", options.mass, &ProfileData::mass, &in.mass});
-  demanded.push_back({"--diameter", options.diameter, &ProfileData::diameter, &in.diameter});
+  demanded.push_back({"--mass", options.mass, &profiles::ProfileData::mass, &in.mass});
+  demanded.push_back({"--diameter", options.diameter, &profiles::ProfileData::diameter, &in.diameter});
   for (const Demanded& value : demanded) {
     if (value.typed) {
       *value.resolved = *value.typed;
     } else if (profile) {
       *value.resolved = (*profile).*value.saved;
     } else {
-      return Err(ProgramError::own_message("Error: " + std::string(value.option) +
+      return base::Err(ProgramError::own_message("Error: " + std::string(value.option) +
                                            " is required (or use --profile)"));
     }
   }
@@ -91,7 +91,7 @@ Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
     } else if (profile && profile->sight_height) {
       in.sight_height = *profile->sight_height;
     } else {
-      in.sight_height = CommandUnits(units).default_sight_height();
+      in.sight_height = base::CommandUnits(units).default_sight_height();
     }
     in.drag_model = profile && !options.velocity ? parse_drag_model_arg(profile->drag_model)
                                                  : options.drag_model;
@@ -99,23 +99,23 @@ Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
   return in;
 }
 
-Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& in) {
+base::Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& in) {
   if (!in.profile) return {};
-  const ProfileData& profile = *in.profile;
+  const profiles::ProfileData& profile = *in.profile;
   if (profile.bc_segments) in.bc_segments = bc_segments_from_profile(*profile.bc_segments);
   if (profile.drag_curve) {
     auto curve = drag_table_from_profile(*profile.drag_curve);
-    if (!curve) return Err(invalid_drag_curve_failure(curve.error()));
+    if (!curve) return base::Err(invalid_drag_curve_failure(curve.error()));
     in.drag_table = std::move(curve).value();
   }
   return {};
 }
 
-Result<std::vector<double>, ProgramError> table_ranges(double start, double end, double step) {
-  auto swept = sweep_ranges(start, end, step);
-  if (!swept) return Err(ProgramError(swept.error()));
-  if (!swept->warning.empty()) standard_error() << swept->warning;
+base::Result<std::vector<double>, ProgramError> table_ranges(double start, double end, double step) {
+  auto swept = analysis::sweep_ranges(start, end, step);
+  if (!swept) return base::Err(ProgramError(swept.error()));
+  if (!swept->warning.empty()) base::standard_error() << swept->warning;
   return std::move(swept->ranges);
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -39,7 +39,7 @@
 #include "engine/drag.h"
 #include "profiles/profile_data.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 inline constexpr double kStabilityDefaultVelocityFps = 2700.0;
 inline constexpr double kStabilityDefaultVelocityMps = 823.0;
@@ -58,44 +58,44 @@ struct TableInputOptions {
   std::optional<double> sight_height;
   std::optional<double> temperature;
   std::optional<double> pressure;
-  DragModelArg drag_model = DragModelArg::G1;
+  base::DragModelArg drag_model = base::DragModelArg::G1;
 };
 
 // The resolved inputs, in the command line's units.
 struct TableInputs {
   double temperature = 0.0;
   double pressure = 0.0;
-  std::optional<ProfileData> profile;
+  std::optional<profiles::ProfileData> profile;
   double velocity = 0.0;
   double bc = 0.0;  // 0 for stability, which has none
   double mass = 0.0;
   double diameter = 0.0;
   double sight_height = 0.0;  // 0 for stability
-  DragModelArg drag_model = DragModelArg::G1;
-  std::optional<std::vector<BcSegment>> bc_segments;  // come-ups and lead, see below
-  std::optional<DragTable> drag_table;                // come-ups and lead, see below
+  base::DragModelArg drag_model = base::DragModelArg::G1;
+  std::optional<std::vector<engine::BcSegment>> bc_segments;  // come-ups and lead, see below
+  std::optional<engine::DragTable> drag_table;                // come-ups and lead, see below
 
   // The projectile, sight and station of the shot, with the command's own
   // humidity and altitude.
-  TableShotInputs shot(double humidity, double altitude) const {
+  analysis::TableShotInputs shot(double humidity, double altitude) const {
     return {velocity, bc, mass, diameter, sight_height, temperature, pressure, humidity, altitude};
   }
 };
 
 // The rule's values, or why the command stops (its own message, or an
 // error for the program's entry).
-Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
+base::Result<TableInputs, ProgramError> resolve_table_inputs(TableCommand command,
                                                        const TableInputOptions& options,
-                                                       UnitSystem units);
+                                                       base::UnitSystem units);
 
 // Adds the loaded profile's BC bands and drag curve, when it has them, or
 // gives the stop for a curve the engine refuses.
-Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& inputs);
+base::Result<void, ProgramError> add_profile_drag_curve_and_bands(TableInputs& inputs);
 
 // The ranges of --start, --end and --step (sweep_ranges of
 // analysis/range_sweep.h); the warning of a sweep cut short goes to
 // standard error at once, an infinite bound stops the command.
-Result<std::vector<double>, ProgramError> table_ranges(double start, double end, double step);
+base::Result<std::vector<double>, ProgramError> table_ranges(double start, double end, double step);
 
 // The options of a command record that has them all.
 template <class Record>
@@ -113,4 +113,4 @@ TableInputOptions table_input_options(const Record& record) {
   return options;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

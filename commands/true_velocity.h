@@ -28,8 +28,8 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
-CommandOutcome run_true_velocity(TrueVelocity&& args, UnitSystem units);
+CommandOutcome run_true_velocity(TrueVelocity&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -13,13 +13,13 @@
 #include "commands/report_text.h"
 #include "commands/true_velocity_report.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr std::string_view kRule = "  --------------------------------------------------------\n";
 
 // The labels and shown values of one report.
-struct ReportUnits : CommandUnits {
+struct ReportUnits : base::CommandUnits {
   std::string_view drop;
 };
 
@@ -28,7 +28,7 @@ struct ChronoAdjustment {
   double percent = 0.0;
 };
 
-std::optional<ChronoAdjustment> chrono_adjustment(const MultiTruingReport& report,
+std::optional<ChronoAdjustment> chrono_adjustment(const analysis::MultiTruingReport& report,
                                                   const ReportUnits& units,
                                                   std::optional<double> chrono_fps) {
   if (!chrono_fps) return std::nullopt;
@@ -38,21 +38,21 @@ std::optional<ChronoAdjustment> chrono_adjustment(const MultiTruingReport& repor
 }
 
 std::string condition_text(double condition, int decimals) {
-  return std::isfinite(condition) ? format_fixed(condition, decimals) : "inf";
+  return std::isfinite(condition) ? base::format_fixed(condition, decimals) : "inf";
 }
 
 std::string head(std::string_view name, std::string_view unit, std::size_t width) {
-  return pad_left(std::string(name) + " (" + std::string(unit) + ")", width);
+  return base::pad_left(std::string(name) + " (" + std::string(unit) + ")", width);
 }
 
-void write_text(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u,
+void write_text(std::ostream& out, const analysis::MultiTruingReport& r, const ReportUnits& u,
                 const std::optional<ChronoAdjustment>& chrono) {
   out << "\n=== VELOCITY + BC TRUING (multi-observation) ===\n\n";
   out << "  Fitted muzzle velocity: " << fixed_cell(u.velocity_from_fps(r.fitted_muzzle_velocity), 9, 1)
       << ' ' << u.velocity_label() << '\n';
-  if (r.mode == TruingMode::JointMvBc) {
+  if (r.mode == analysis::TruingMode::JointMvBc) {
     out << "  Fitted BC:              " << fixed_cell(r.fitted_bc, 9, 4) << "  (input "
-        << format_fixed(r.input_bc, 4) << ")\n";
+        << base::format_fixed(r.input_bc, 4) << ")\n";
   } else {
     out << "  BC:                     " << fixed_cell(r.fitted_bc, 9, 4) << "  (held; not fitted)\n";
   }
@@ -71,38 +71,38 @@ void write_text(std::ostream& out, const MultiTruingReport& r, const ReportUnits
         << "  " << signed_cell(r.residuals[i], 12, 3) << '\n';
   }
   out << kRule;
-  out << "  RMS residual: " << format_fixed(r.rms_residual, 3) << ' ' << u.drop
+  out << "  RMS residual: " << base::format_fixed(r.rms_residual, 3) << ' ' << u.drop
       << "   |   iterations: " << r.iterations << (r.converged ? "" : " (not fully converged)")
       << '\n';
   out << '\n';
   out << "  " << r.quality_line << '\n';
   if (!r.bc_hold_reason.empty()) out << "  Note: " << r.bc_hold_reason << '\n';
-  out << "  Diagnostics: BC sensitivity ratio " << format_fixed(r.bc_sensitivity_ratio, 4)
+  out << "  Diagnostics: BC sensitivity ratio " << base::format_fixed(r.bc_sensitivity_ratio, 4)
       << ", conditioning " << condition_text(r.condition_number, 0) << '\n';
   out << '\n';
 }
 
-void write_csv(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u) {
+void write_csv(std::ostream& out, const analysis::MultiTruingReport& r, const ReportUnits& u) {
   out << "range_" << u.distance_label() << ",observed_drop_" << u.drop << ",predicted_drop_" << u.drop
       << ",residual_" << u.drop << '\n';
   for (std::size_t i = 0; i < r.observations.size(); ++i) {
-    out << format_fixed(u.distance_from_yd(r.observations[i].range_yd), 1) << ','
-        << format_fixed(r.observations[i].drop, 4) << ',' << format_fixed(r.predicted_drops[i], 4)
-        << ',' << format_fixed_signed(r.residuals[i], 4) << '\n';
+    out << base::format_fixed(u.distance_from_yd(r.observations[i].range_yd), 1) << ','
+        << base::format_fixed(r.observations[i].drop, 4) << ',' << base::format_fixed(r.predicted_drops[i], 4)
+        << ',' << base::format_fixed_signed(r.residuals[i], 4) << '\n';
   }
   out << '\n';
   out << "fitted_muzzle_velocity_" << u.velocity_label()
       << ",bc_fitted,fitted_bc,input_bc,rms_residual_" << u.drop
       << ",iterations,converged,bc_sensitivity_ratio,condition_number\n";
-  out << format_fixed(u.velocity_from_fps(r.fitted_muzzle_velocity), 1) << ','
-      << (r.mode == TruingMode::JointMvBc ? "true" : "false") << ','
-      << format_fixed(r.fitted_bc, 4) << ',' << format_fixed(r.input_bc, 4) << ','
-      << format_fixed(r.rms_residual, 4) << ',' << r.iterations << ','
-      << (r.converged ? "true" : "false") << ',' << format_fixed(r.bc_sensitivity_ratio, 4) << ','
+  out << base::format_fixed(u.velocity_from_fps(r.fitted_muzzle_velocity), 1) << ','
+      << (r.mode == analysis::TruingMode::JointMvBc ? "true" : "false") << ','
+      << base::format_fixed(r.fitted_bc, 4) << ',' << base::format_fixed(r.input_bc, 4) << ','
+      << base::format_fixed(r.rms_residual, 4) << ',' << r.iterations << ','
+      << (r.converged ? "true" : "false") << ',' << base::format_fixed(r.bc_sensitivity_ratio, 4) << ','
       << condition_text(r.condition_number, 1) << '\n';
 }
 
-void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits& u,
+void write_json(std::ostream& out, const analysis::MultiTruingReport& r, const ReportUnits& u,
                 const std::optional<ChronoAdjustment>& chrono) {
   const std::string drop(u.drop);
   const std::string range(u.distance_label());
@@ -111,7 +111,7 @@ void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits
     doc["adjustment_percent"] = chrono->percent;
     doc["velocity_adjustment"] = chrono->adjustment;
   }
-  doc["bc_fitted"] = r.mode == TruingMode::JointMvBc;
+  doc["bc_fitted"] = r.mode == analysis::TruingMode::JointMvBc;
   if (!r.bc_hold_reason.empty()) doc["bc_hold_reason"] = r.bc_hold_reason;
   doc["bc_sensitivity_ratio"] = r.bc_sensitivity_ratio;
   doc["condition_number"] = r.condition_number;  // null when infinite
@@ -121,7 +121,7 @@ void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits
   doc["input_bc"] = r.input_bc;
   doc["iterations"] = r.iterations;
   doc["legend"] = {{"units", {{"drop", drop}, {"range", range}, {"velocity", std::string(u.velocity_label())}}}};
-  doc["mode"] = r.mode == TruingMode::JointMvBc ? "joint_mv_bc" : "mv_only";
+  doc["mode"] = r.mode == analysis::TruingMode::JointMvBc ? "joint_mv_bc" : "mv_only";
   nlohmann::json observations = nlohmann::json::array();
   for (std::size_t i = 0; i < r.observations.size(); ++i) {
     observations.push_back({{"observed_drop_" + drop, r.observations[i].drop},
@@ -133,37 +133,37 @@ void write_json(std::ostream& out, const MultiTruingReport& r, const ReportUnits
   doc["quality"] = r.quality_line;
   doc["rms_residual_" + drop] = r.rms_residual;
   doc["velocity_unit"] = std::string(u.velocity_label());
-  out << unfiltered(json_io::write_pretty(doc)) << '\n';
+  out << base::unfiltered(base::json_io::write_pretty(doc)) << '\n';
 }
 
 }  // namespace
 
-CommandOutcome write_multi_truing_result(std::ostream& out, const MultiTruingReport& report,
-                                         DropUnit drop_unit, bool imperial,
-                                         std::optional<double> chrono_velocity_fps, OutputFormat format) {
-  const ReportUnits units{CommandUnits(imperial ? UnitSystem::Imperial : UnitSystem::Metric),
-                          drop_unit_label(drop_unit)};
+CommandOutcome write_multi_truing_result(std::ostream& out, const analysis::MultiTruingReport& report,
+                                         base::DropUnit drop_unit, bool imperial,
+                                         std::optional<double> chrono_velocity_fps, base::OutputFormat format) {
+  const ReportUnits units{base::CommandUnits(imperial ? base::UnitSystem::Imperial : base::UnitSystem::Metric),
+                          analysis::drop_unit_label(drop_unit)};
   switch (format) {
-    case OutputFormat::Table:
+    case base::OutputFormat::Table:
       write_text(out, report, units, chrono_adjustment(report, units, chrono_velocity_fps));
       break;
-    case OutputFormat::Csv:
+    case base::OutputFormat::Csv:
       write_csv(out, report, units);
       break;
-    case OutputFormat::Json:
+    case base::OutputFormat::Json:
       write_json(out, report, units, chrono_adjustment(report, units, chrono_velocity_fps));
       break;
-    case OutputFormat::Pdf:
+    case base::OutputFormat::Pdf:
       return refuse_velocity_truing_pdf();
   }
   return 0;
 }
 
-CommandOutcome display_multi_truing_result(const MultiTruingReport& report, DropUnit drop_unit,
+CommandOutcome display_multi_truing_result(const analysis::MultiTruingReport& report, base::DropUnit drop_unit,
                                            bool imperial, std::optional<double> chrono_velocity_fps,
-                                           OutputFormat format) {
-  return write_multi_truing_result(standard_output(), report, drop_unit, imperial, chrono_velocity_fps,
+                                           base::OutputFormat format) {
+  return write_multi_truing_result(base::standard_output(), report, drop_unit, imperial, chrono_velocity_fps,
                                    format);
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

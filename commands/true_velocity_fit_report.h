@@ -17,16 +17,16 @@
 #include "base/value_enums.h"
 #include "commands/command_handlers.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // Writes the report on standard output, or gives the PDF refusal.
-CommandOutcome display_multi_truing_result(const MultiTruingReport& report, DropUnit drop_unit,
+CommandOutcome display_multi_truing_result(const analysis::MultiTruingReport& report, base::DropUnit drop_unit,
                                            bool imperial, std::optional<double> chrono_velocity_fps,
-                                           OutputFormat format);
+                                           base::OutputFormat format);
 
 // The same on the given stream.
-CommandOutcome write_multi_truing_result(std::ostream& out, const MultiTruingReport& report,
-                                         DropUnit drop_unit, bool imperial,
-                                         std::optional<double> chrono_velocity_fps, OutputFormat format);
+CommandOutcome write_multi_truing_result(std::ostream& out, const analysis::MultiTruingReport& report,
+                                         base::DropUnit drop_unit, bool imperial,
+                                         std::optional<double> chrono_velocity_fps, base::OutputFormat format);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -10,14 +10,14 @@
 #include "commands/dispatch_messages.h"
 #include "commands/report_text.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr std::size_t kFrameWidth = 60;
 
 // The adjustment in the report's velocity unit.
 double shown_adjustment(const VelocityTruingDisplay& r) {
-  return CommandUnits(r.imperial ? UnitSystem::Imperial : UnitSystem::Metric)
+  return base::CommandUnits(r.imperial ? base::UnitSystem::Imperial : base::UnitSystem::Metric)
       .velocity_from_fps(*r.velocity_adjustment_fps);
 }
 
@@ -33,22 +33,22 @@ void write_json(std::ostream& out, const VelocityTruingDisplay& r) {
   doc["used_bc_table"] = r.used_bc_table;
   if (r.velocity_adjustment_fps) doc["velocity_adjustment"] = shown_adjustment(r);
   doc["velocity_unit"] = r.velocity_unit;
-  out << unfiltered(json_io::write_pretty(doc)) << '\n';
+  out << base::unfiltered(base::json_io::write_pretty(doc)) << '\n';
 }
 
 void write_csv(std::ostream& out, const VelocityTruingDisplay& r) {
   out << "effective_velocity,unit,adjustment,adjustment_pct,confidence,iterations,"
          "final_error_mil,calculated_drop_mil,used_bc_table\n";
-  out << format_fixed(r.effective_velocity, 1) << ',' << r.velocity_unit << ','
-      << (r.velocity_adjustment_fps ? format_fixed(shown_adjustment(r), 1) : "") << ','
-      << (r.adjustment_percent ? format_fixed(*r.adjustment_percent, 2) : "") << ','
-      << csv_field(printable_text(r.confidence)) << ',' << r.iterations << ',' << format_fixed(r.final_error_mil, 4) << ','
-      << format_fixed(r.calculated_drop_mil, 2) << ',' << (r.used_bc_table ? "true" : "false")
+  out << base::format_fixed(r.effective_velocity, 1) << ',' << r.velocity_unit << ','
+      << (r.velocity_adjustment_fps ? base::format_fixed(shown_adjustment(r), 1) : "") << ','
+      << (r.adjustment_percent ? base::format_fixed(*r.adjustment_percent, 2) : "") << ','
+      << base::csv_field(base::printable_text(r.confidence)) << ',' << r.iterations << ',' << base::format_fixed(r.final_error_mil, 4) << ','
+      << base::format_fixed(r.calculated_drop_mil, 2) << ',' << (r.used_bc_table ? "true" : "false")
       << '\n';
 }
 
 void write_table(std::ostream& out, const VelocityTruingDisplay& r) {
-  const std::string unit = pad_left(r.velocity_unit, 4);
+  const std::string unit = base::pad_left(r.velocity_unit, 4);
   out << '\n' << frame_rule(kFrameTopRule, kFrameWidth);
   out << "║           VELOCITY TRUING RESULTS                          ║\n";
   out << frame_rule(kFrameSeparatorRule, kFrameWidth);
@@ -63,9 +63,9 @@ void write_table(std::ostream& out, const VelocityTruingDisplay& r) {
     }
   }
   out << frame_rule(kFrameSeparatorRule, kFrameWidth);
-  out << "║  Confidence:                " << pad_left(printable_text(r.confidence), 8)
+  out << "║  Confidence:                " << base::pad_left(base::printable_text(r.confidence), 8)
       << "                        ║\n";
-  out << "║  Iterations:                " << pad_left(std::to_string(r.iterations), 8)
+  out << "║  Iterations:                " << base::pad_left(std::to_string(r.iterations), 8)
       << "                        ║\n";
   out << "║  Final Error:               " << fixed_cell(r.final_error_mil, 8, 4)
       << " MIL                  ║\n";
@@ -85,25 +85,25 @@ void write_table(std::ostream& out, const VelocityTruingDisplay& r) {
 CommandOutcome refuse_velocity_truing_pdf() { return refuse_pdf_output("velocity truing results."); }
 
 CommandOutcome write_true_velocity_result(std::ostream& out, const VelocityTruingDisplay& result,
-                                          OutputFormat format) {
+                                          base::OutputFormat format) {
   switch (format) {
-    case OutputFormat::Json:
+    case base::OutputFormat::Json:
       write_json(out, result);
       break;
-    case OutputFormat::Csv:
+    case base::OutputFormat::Csv:
       write_csv(out, result);
       break;
-    case OutputFormat::Table:
+    case base::OutputFormat::Table:
       write_table(out, result);
       break;
-    case OutputFormat::Pdf:
+    case base::OutputFormat::Pdf:
       return refuse_velocity_truing_pdf();
   }
   return 0;
 }
 
-CommandOutcome display_true_velocity_result(const VelocityTruingDisplay& result, OutputFormat format) {
-  return write_true_velocity_result(standard_output(), result, format);
+CommandOutcome display_true_velocity_result(const VelocityTruingDisplay& result, base::OutputFormat format) {
+  return write_true_velocity_result(base::standard_output(), result, format);
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -23,7 +23,7 @@
 #include "base/value_enums.h"
 #include "commands/command_handlers.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 struct VelocityTruingDisplay {
   std::string velocity_unit = "fps";  // "fps" (imperial) or "m/s" (metric)
@@ -40,14 +40,14 @@ struct VelocityTruingDisplay {
 };
 
 // Writes the report on standard output, or gives the PDF refusal.
-CommandOutcome display_true_velocity_result(const VelocityTruingDisplay& result, OutputFormat format);
+CommandOutcome display_true_velocity_result(const VelocityTruingDisplay& result, base::OutputFormat format);
 
 // The same on the given stream.
 CommandOutcome write_true_velocity_result(std::ostream& out, const VelocityTruingDisplay& result,
-                                          OutputFormat format);
+                                          base::OutputFormat format);
 
 // How both truing reports refuse PDF: "Error: PDF output is not supported
 // for velocity truing results." and the hint.
 CommandOutcome refuse_velocity_truing_pdf();
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -28,14 +28,14 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
-CommandOutcome run_wind_card(WindCard&& args, UnitSystem units);
+CommandOutcome run_wind_card(WindCard&& args, base::UnitSystem units);
 
 // The solved cards in `output`'s form, as the command prints them on
 // standard output; `default_angle` (no angle option given) makes the single
 // card a full-value crosswind card.
-std::string wind_card_report(const WindCardRequest& request, const WindCards& cards, bool default_angle,
-                             OutputFormat output);
+std::string wind_card_report(const analysis::WindCardRequest& request, const analysis::WindCards& cards,
+                             bool default_angle, base::OutputFormat output);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

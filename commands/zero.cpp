@@ -18,7 +18,7 @@
 #include "engine/cli_api.h"
 #include "profiles/unit_converter.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr double kMoaPerDegree = 60.0;
@@ -34,20 +34,20 @@ struct ZeroSolution {
   double max_ordinate_m = 0.0;
   double point_blank_range_m = 0.0;
 
-  double degrees() const { return zero_angle_rad * kDegreesPerRadian; }
+  double degrees() const { return zero_angle_rad * base::kDegreesPerRadian; }
   double moa() const { return degrees() * kMoaPerDegree; }
-  double mrad() const { return zero_angle_rad * kMilPerRadian; }
+  double mrad() const { return zero_angle_rad * base::kMilPerRadian; }
   double sight_adjustment_moa() const {
     return moa() + (target_height_m / target_distance_m) * -kSightAdjustmentMoaPerRadian;
   }
 };
 
 // "{:>8.N} {:3}" of a length in the report's unit.
-std::string length_cell(double metres, int decimals, const CommandUnits& units) {
-  return fixed_cell(units.distance_from_m(metres), 8, decimals) + ' ' + pad_right(units.distance_label(), 3);
+std::string length_cell(double metres, int decimals, const base::CommandUnits& units) {
+  return fixed_cell(units.distance_from_m(metres), 8, decimals) + ' ' + base::pad_right(units.distance_label(), 3);
 }
 
-void write_table(std::ostream& out, const ZeroSolution& zero, const CommandUnits& units) {
+void write_table(std::ostream& out, const ZeroSolution& zero, const base::CommandUnits& units) {
   // Metric shows the typed target distance and height: they are metres already.
   out << kFrameTop << "║          ZERO CALCULATION              ║\n" << kFrameSeparator;
   out << "║ Target Distance:   " << length_cell(zero.target_distance_m, 1, units) << "       ║\n";
@@ -63,13 +63,13 @@ void write_table(std::ostream& out, const ZeroSolution& zero, const CommandUnits
 
 void write_csv(std::ostream& out, const ZeroSolution& zero) {
   out << "metric,value,unit\n"
-      << "zero_angle," << format_fixed(zero.degrees(), 4) << ",degrees\n"
-      << "zero_angle_moa," << format_fixed(zero.moa(), 2) << ",MOA\n"
-      << "zero_angle_mrad," << format_fixed(zero.mrad(), 2) << ",mrad\n"
-      << "max_ordinate," << format_fixed(zero.max_ordinate_m, 3) << ",meters\n";
+      << "zero_angle," << base::format_fixed(zero.degrees(), 4) << ",degrees\n"
+      << "zero_angle_moa," << base::format_fixed(zero.moa(), 2) << ",MOA\n"
+      << "zero_angle_mrad," << base::format_fixed(zero.mrad(), 2) << ",mrad\n"
+      << "max_ordinate," << base::format_fixed(zero.max_ordinate_m, 3) << ",meters\n";
 }
 
-void write_json(std::ostream& out, const ZeroSolution& zero, const CommandUnits& units) {
+void write_json(std::ostream& out, const ZeroSolution& zero, const base::CommandUnits& units) {
   nlohmann::json json;  // members in byte order
   json["max_ordinate"] = units.distance_from_m(zero.max_ordinate_m);
   json["point_blank_range"] = units.distance_from_m(zero.point_blank_range_m);
@@ -78,17 +78,17 @@ void write_json(std::ostream& out, const ZeroSolution& zero, const CommandUnits&
   json["zero_angle_degrees"] = zero.degrees();
   json["zero_angle_moa"] = zero.moa();
   json["zero_angle_mrad"] = zero.mrad();
-  out << unfiltered(json_io::write_pretty(json)) << '\n';
+  out << base::unfiltered(base::json_io::write_pretty(json)) << '\n';
 }
 
 }  // namespace
 
-double point_blank_range_m(const cli_api::TrajectoryResult& path, double sight_height_m,
+double point_blank_range_m(const engine::TrajectoryResult& path, double sight_height_m,
                            double target_height_m, double target_distance_m) {
   const double sight_line_slope = target_height_m / target_distance_m;
   // The last point within the band: its x and its height above the line.
   std::optional<std::pair<double, double>> within_before;
-  for (const TrajectoryPoint& point : path.points) {
+  for (const engine::TrajectoryPoint& point : path.points) {
     const double line_of_sight_m = sight_height_m + point.position.x * sight_line_slope;
     const double above_line_m = point.position.y - line_of_sight_m;
     if (above_line_m >= -kPointBlankToleranceM) {
@@ -110,19 +110,19 @@ double point_blank_range_m(const cli_api::TrajectoryResult& path, double sight_h
   return path.max_range;
 }
 
-CommandOutcome run_zero(Zero&& args, UnitSystem units) {
-  auto temperature = UnitConverter::resolve_temperature(args.temperature, units);
-  if (!temperature) return Err(ProgramError(temperature.error()));
-  auto pressure = UnitConverter::resolve_pressure(args.pressure, units);
-  if (!pressure) return Err(ProgramError(pressure.error()));
+CommandOutcome run_zero(Zero&& args, base::UnitSystem units) {
+  auto temperature = profiles::UnitConverter::resolve_temperature(args.temperature, units);
+  if (!temperature) return base::Err(ProgramError(temperature.error()));
+  auto pressure = profiles::UnitConverter::resolve_pressure(args.pressure, units);
+  if (!pressure) return base::Err(ProgramError(pressure.error()));
 
-  const CommandUnits u(units);
+  const base::CommandUnits u(units);
   ZeroSolution zero;
   zero.target_distance_m = u.distance_m(args.target_distance);
   zero.target_height_m = u.distance_m(args.target_height);
   zero.sight_height_m = u.length_m(args.sight_height.value_or(u.default_sight_height()));
 
-  BallisticInputs inputs;
+  engine::BallisticInputs inputs;
   inputs.bc_value = args.bc;
   inputs.bullet_mass = u.mass_kg(args.mass);
   inputs.muzzle_velocity = u.velocity_mps(args.velocity);
@@ -135,34 +135,34 @@ CommandOutcome run_zero(Zero&& args, UnitSystem units) {
   inputs.humidity = args.humidity;
   if (args.drag_table) {
     auto deck = read_drag_deck_for_command(*args.drag_table);
-    if (!deck) return Err(std::move(deck).error());
+    if (!deck) return base::Err(std::move(deck).error());
     inputs.custom_drag_table = std::move(deck).value();
   }
-  const WindConditions calm{};
-  const AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, args.humidity,
+  const engine::WindConditions calm{};
+  const engine::AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, args.humidity,
                                          inputs.altitude};
 
-  auto angle = cli_api::calculate_zero_angle_with_conditions(
+  auto angle = engine::calculate_zero_angle_with_conditions(
       inputs, calm, atmosphere, zero.target_distance_m, zero.target_height_m + zero.sight_height_m);
-  if (!angle) return Err(engine_failure(angle.error()));
+  if (!angle) return base::Err(engine_failure(angle.error()));
   zero.zero_angle_rad = *angle;
   inputs.muzzle_angle = *angle;
-  TrajectorySolver solver =
-      TrajectorySolver::new_with_station_atmosphere_resolution(std::move(inputs), calm, atmosphere, false);
+  engine::TrajectorySolver solver =
+      engine::TrajectorySolver::new_with_station_atmosphere_resolution(std::move(inputs), calm, atmosphere, false);
   solver.max_range = kZeroSolveRangeFactor * zero.target_distance_m;
   auto path = solver.solve();
-  if (!path) return Err(engine_failure(path.error()));
+  if (!path) return base::Err(engine_failure(path.error()));
   zero.max_ordinate_m = path->max_height;
   zero.point_blank_range_m = point_blank_range_m(*path, zero.sight_height_m, zero.target_height_m,
                                                  zero.target_distance_m);
 
   switch (args.output) {
-    case OutputFormat::Table: write_table(standard_output(), zero, u); break;
-    case OutputFormat::Csv: write_csv(standard_output(), zero); break;
-    case OutputFormat::Json: write_json(standard_output(), zero, u); break;
-    case OutputFormat::Pdf: return refuse_pdf_output("zero calculation.");
+    case base::OutputFormat::Table: write_table(base::standard_output(), zero, u); break;
+    case base::OutputFormat::Csv: write_csv(base::standard_output(), zero); break;
+    case base::OutputFormat::Json: write_json(base::standard_output(), zero, u); break;
+    case base::OutputFormat::Pdf: return refuse_pdf_output("zero calculation.");
   }
   return 0;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -24,7 +24,7 @@
 #include "commands/command_records.h"
 #include "engine/trajectory_result.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 inline constexpr double kZeroSolveRangeFactor = 3.0;
 inline constexpr double kPointBlankToleranceM = 0.05;
@@ -39,9 +39,9 @@ inline constexpr double kPointBlankToleranceM = 0.05;
 // band before the first one within it are skipped. A comparison with a
 // number that is not finite counts as not within; a crossing that cannot be
 // computed (a height that is not a number) is that point's x.
-double point_blank_range_m(const cli_api::TrajectoryResult& path, double sight_height_m,
+double point_blank_range_m(const engine::TrajectoryResult& path, double sight_height_m,
                            double target_height_m, double target_distance_m);
 
-CommandOutcome run_zero(Zero&& args, UnitSystem units);
+CommandOutcome run_zero(Zero&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

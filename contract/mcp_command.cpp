@@ -13,7 +13,7 @@
 #include "base/version.h"
 #include "contract/mcp_messages.h"
 
-namespace orvane::mcp_command {
+namespace orvane::contract::mcp_command {
 
 namespace {
 
@@ -40,7 +40,7 @@ json initialize_result(const std::optional<json>& params) {
   json result = json::object();
   result["capabilities"] = json{{"tools", json::object()}};
   result["protocolVersion"] = std::move(version);
-  result["serverInfo"] = json{{"name", "orvane-engine"}, {"version", kVersion}};
+  result["serverInfo"] = json{{"name", "orvane-engine"}, {"version", base::kVersion}};
   return result;
 }
 
@@ -76,7 +76,7 @@ class LineReader {
     bool over_long = false;
     for (;;) {
       if (begin_ == end_) {
-        Result<std::size_t> n = io::read_some(fd_, buffer_.data(), buffer_.size());
+        base::Result<std::size_t> n = base::io::read_some(fd_, buffer_.data(), buffer_.size());
         if (!n) {
           read_error = n.error();
           return LineOutcome::ReadError;
@@ -113,7 +113,7 @@ class LineReader {
 
  private:
   static LineOutcome finish(const std::string& line) {
-    return !json_io::find_invalid_utf8(line) ? LineOutcome::Text : LineOutcome::InvalidUtf8;
+    return !base::json_io::find_invalid_utf8(line) ? LineOutcome::Text : LineOutcome::InvalidUtf8;
   }
 
   int fd_;
@@ -139,16 +139,16 @@ json error_response(json id, std::int64_t code, std::string message, std::option
 bool write_message(int output_fd, const json& message) {
   std::string line;
   try {
-    line = json_io::write_compact(message);
+    line = base::json_io::write_compact(message);
   } catch (...) {
     line = kFallbackLine;
   }
   line.push_back('\n');
-  return io::write_all(output_fd, line);
+  return base::io::write_all(output_fd, line);
 }
 
 std::optional<json> handle_line(std::string_view line) {
-  Result<json, json_io::ParseError> parsed = json_io::parse_json(line);
+  base::Result<json, base::json_io::ParseError> parsed = base::json_io::parse_json(line);
   if (!parsed) return error_response(nullptr, -32700, "parse error: " + parsed.error().message());
   const json& message = *parsed;
   if (!message.is_object()) return error_response(nullptr, -32600, "invalid request: expected a JSON object");
@@ -208,4 +208,4 @@ int run_session(int input_fd, int output_fd) {
 
 int run_stdio() { return run_session(STDIN_FILENO, STDOUT_FILENO); }
 
-}  // namespace orvane::mcp_command
+}  // namespace orvane::contract::mcp_command

@@ -15,7 +15,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-namespace orvane::mcp_command {
+namespace orvane::contract::mcp_command {
 
 inline constexpr std::size_t kLineLimitBytes = 1048576;
 
@@ -32,4 +32,4 @@ std::optional<nlohmann::json> handle_line(std::string_view line);
 // Writes the reply as one compact line and reports whether it got out.
 bool write_message(int output_fd, const nlohmann::json& message);
 
-}  // namespace orvane::mcp_command
+}  // namespace orvane::contract::mcp_command

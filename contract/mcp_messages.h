@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace orvane::mcp_command {
+namespace orvane::contract::mcp_command {
 
 struct RpcError {
   std::int64_t code = 0;
@@ -37,4 +37,4 @@ nlohmann::json tool_list();
 // The JSON Schema of the solve tool's arguments.
 nlohmann::json solve_input_schema();
 
-}  // namespace orvane::mcp_command
+}  // namespace orvane::contract::mcp_command

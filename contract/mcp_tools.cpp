@@ -14,7 +14,7 @@
 #include "contract/solve_request_v1.h"
 #include "contract/solve_v1.h"
 
-namespace orvane::mcp_command {
+namespace orvane::contract::mcp_command {
 
 namespace {
 
@@ -93,7 +93,7 @@ json tool_result(std::string text, bool is_error) {
 
 std::string encode_or_null(const json& value) {
   try {
-    return json_io::write_compact(value);
+    return base::json_io::write_compact(value);
   } catch (...) {
     return "null";
   }
@@ -104,13 +104,13 @@ ToolCallOutcome fail(std::int64_t code, std::string message, std::optional<json>
 }
 
 ToolCallOutcome solve_tool(const json& arguments) {
-  std::string text = json_io::write_compact(arguments);
+  std::string text = base::json_io::write_compact(arguments);
   auto request = solve_json::decode_solve_request_v1(text);
   if (!request)
     return fail(-32602, "solve arguments failed solve-json v1 validation", solve_json::error_value(request.error()));
   auto solved = solve_json::solve_v1(std::move(request).value());
   if (!solved) return {tool_result(encode_or_null(solve_json::error_envelope_value(solved.error())), true), {}};
-  Result<json> envelope = solve_json::success_value(*solved);
+  base::Result<json> envelope = solve_json::success_value(*solved);
   if (!envelope) return fail(-32603, "failed to encode solve result: " + envelope.error());
   return {tool_result(encode_or_null(*envelope), false), {}};
 }
@@ -120,7 +120,7 @@ ToolCallOutcome engine_info_tool() {
   json models = json::array();
   for (std::string_view name : solve_json::kDragModelNames) models.push_back(std::string(name));
   info["drag_models"] = std::move(models);
-  info["engine_version"] = kVersion;
+  info["engine_version"] = base::kVersion;
   info["features"] = json::array({"online", "pdf", "profile-import"});
   return {tool_result(encode_or_null(info), false), {}};
 }
@@ -156,4 +156,4 @@ ToolCallOutcome handle_tools_call(const std::optional<json>& params) {
   return fail(-32602, "unknown tool: " + name);
 }
 
-}  // namespace orvane::mcp_command
+}  // namespace orvane::contract::mcp_command

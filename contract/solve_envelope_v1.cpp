@@ -6,7 +6,7 @@
 
 #include "base/json_io.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 
 namespace {
 
@@ -191,16 +191,16 @@ void append_samples_compact(std::string& out, const std::vector<TrajectoryObserv
     for (const auto& [name, member] : kSampleNumbers) {
       out.push_back(separator);
       separator = ',';
-      json_io::append_json_string(out, name);
+      base::json_io::append_json_string(out, name);
       out.push_back(':');
-      json_io::append_json_number(out, o.*member);
+      base::json_io::append_json_number(out, o.*member);
     }
     out.push_back(',');
-    json_io::append_json_string(out, kSampleFlags);
+    base::json_io::append_json_string(out, kSampleFlags);
     out += ":[";
     for (std::size_t f = 0; f < o.flags.size(); ++f) {
       if (f > 0) out.push_back(',');
-      json_io::append_json_string(out, observation_flag_name(o.flags[f]));
+      base::json_io::append_json_string(out, observation_flag_name(o.flags[f]));
     }
     out += "]}";
   }
@@ -210,9 +210,9 @@ void append_samples_compact(std::string& out, const std::vector<TrajectoryObserv
 enum class Samples : bool { Omitted, Included };
 
 template <class Json>
-Result<Json> success_envelope(const SolveSuccessV1& s, Samples samples = Samples::Included) {
+base::Result<Json> success_envelope(const SolveSuccessV1& s, Samples samples = Samples::Included) {
   // The limit is checked before any sample is written.
-  if (s.samples.size() > kResponseSampleLimit) return Err(sample_limit_message(s.samples.size()));
+  if (s.samples.size() > kResponseSampleLimit) return base::Err(sample_limit_message(s.samples.size()));
   Json envelope = Json::object();
   envelope["schema_version"] = 1u;
   envelope["engine_version"] = s.engine_version;
@@ -237,26 +237,26 @@ std::string sample_limit_message(std::size_t samples) {
          " exceeded: response has " + std::to_string(samples) + " samples";
 }
 
-Result<void, SolveErrorV1> SolveSuccessV1::validate_for_serialization() const {
+base::Result<void, SolveErrorV1> SolveSuccessV1::validate_for_serialization() const {
   if (samples.size() > kResponseSampleLimit)
-    return Err(SolveErrorV1{SolveErrorCodeV1::ResourceLimit, sample_limit_message(samples.size()),
+    return base::Err(SolveErrorV1{SolveErrorCodeV1::ResourceLimit, sample_limit_message(samples.size()),
                             std::string("$.sampling.interval_m")});
   return {};
 }
 
 std::string write_error_envelope_compact(const SolveErrorV1& error) {
-  return json_io::write_compact(error_envelope<nlohmann::ordered_json>(error));
+  return base::json_io::write_compact(error_envelope<nlohmann::ordered_json>(error));
 }
 
-Result<std::string> write_success_compact(const SolveSuccessV1& success) {
+base::Result<std::string> write_success_compact(const SolveSuccessV1& success) {
   // The samples are the envelope's last member: the rest is written as a
   // document and the samples directly in place of its closing brace.
-  Result<nlohmann::ordered_json> envelope = success_envelope<nlohmann::ordered_json>(success, Samples::Omitted);
-  if (!envelope) return Err(std::move(envelope).error());
-  std::string out = json_io::write_compact(*envelope);
+  base::Result<nlohmann::ordered_json> envelope = success_envelope<nlohmann::ordered_json>(success, Samples::Omitted);
+  if (!envelope) return base::Err(std::move(envelope).error());
+  std::string out = base::json_io::write_compact(*envelope);
   out.pop_back();
   out.push_back(',');
-  json_io::append_json_string(out, kSamplesKey);
+  base::json_io::append_json_string(out, kSamplesKey);
   out.push_back(':');
   append_samples_compact(out, success.samples);
   out.push_back('}');
@@ -265,8 +265,8 @@ Result<std::string> write_success_compact(const SolveSuccessV1& success) {
 
 nlohmann::json error_value(const SolveErrorV1& error) { return error_object<nlohmann::json>(error); }
 nlohmann::json error_envelope_value(const SolveErrorV1& error) { return error_envelope<nlohmann::json>(error); }
-Result<nlohmann::json> success_value(const SolveSuccessV1& success) {
+base::Result<nlohmann::json> success_value(const SolveSuccessV1& success) {
   return success_envelope<nlohmann::json>(success);
 }
 
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

@@ -20,7 +20,7 @@
 #include "contract/solve_request_v1.h"
 #include "contract/trajectory_observation.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 
 enum class SolveErrorCodeV1 : std::uint8_t {
   InvalidJson,
@@ -149,21 +149,21 @@ struct SolveSuccessV1 {
   std::vector<TrajectoryObservation> samples;
 
   // The sample limit: "resource_limit" at "$.sampling.interval_m" above 10000.
-  Result<void, SolveErrorV1> validate_for_serialization() const;
+  base::Result<void, SolveErrorV1> validate_for_serialization() const;
 };
 
 // ---- Writers ---------------------------------------------------------------
 
 // Compact text, members in declared order.
 std::string write_error_envelope_compact(const SolveErrorV1& error);
-Result<std::string> write_success_compact(const SolveSuccessV1& success);
+base::Result<std::string> write_success_compact(const SolveSuccessV1& success);
 
 // Dynamic values, keys in byte order.
 nlohmann::json error_value(const SolveErrorV1& error);           // the five-member error object
 nlohmann::json error_envelope_value(const SolveErrorV1& error);  // {error, schema_version, status}
-Result<nlohmann::json> success_value(const SolveSuccessV1& success);
+base::Result<nlohmann::json> success_value(const SolveSuccessV1& success);
 
 // The sample-limit text.
 std::string sample_limit_message(std::size_t samples);
 
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

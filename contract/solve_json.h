@@ -17,32 +17,32 @@
 #include "contract/solve_envelope_v1.h"
 #include "contract/solve_request_v1.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 
-Result<SolveRequestV1, SolveErrorV1> decode_solve_request_v1(std::string_view text);
+base::Result<SolveRequestV1, SolveErrorV1> decode_solve_request_v1(std::string_view text);
 
 // The request of an already parsed document (the MCP tool reads its
 // arguments as a value; the checks and errors are those of the text form
 // after reading).
-Result<SolveRequestV1, SolveErrorV1> decode_solve_request_v1_document(nlohmann::json document);
+base::Result<SolveRequestV1, SolveErrorV1> decode_solve_request_v1_document(nlohmann::json document);
 
 SolveErrorV1 protocol_error(SolveErrorCodeV1 code, std::string message, std::string path);
 
 using ObjectRef = const nlohmann::json&;
-Result<const nlohmann::json*, SolveErrorV1> required_value(ObjectRef object, std::string_view key,
+base::Result<const nlohmann::json*, SolveErrorV1> required_value(ObjectRef object, std::string_view key,
                                                            std::string_view parent_path);
-Result<void, SolveErrorV1> validate_members(ObjectRef object, std::string_view path,
+base::Result<void, SolveErrorV1> validate_members(ObjectRef object, std::string_view path,
                                             std::span<const FieldDecl> fields);
-Result<void, SolveErrorV1> validate_string_enum(ObjectRef value, std::string path,
+base::Result<void, SolveErrorV1> validate_string_enum(ObjectRef value, std::string path,
                                                 std::span<const std::string_view> allowed);
 
-Result<void, SolveErrorV1> validate_projectile(ObjectRef value);
-Result<void, SolveErrorV1> validate_rifle(ObjectRef value);
-Result<void, SolveErrorV1> validate_shot(ObjectRef value);
-Result<void, SolveErrorV1> validate_atmosphere(ObjectRef value);
-Result<void, SolveErrorV1> validate_wind(ObjectRef value);
-Result<void, SolveErrorV1> validate_solver(ObjectRef value);
-Result<void, SolveErrorV1> validate_effects(ObjectRef value);
-Result<void, SolveErrorV1> validate_sampling(ObjectRef value);
+base::Result<void, SolveErrorV1> validate_projectile(ObjectRef value);
+base::Result<void, SolveErrorV1> validate_rifle(ObjectRef value);
+base::Result<void, SolveErrorV1> validate_shot(ObjectRef value);
+base::Result<void, SolveErrorV1> validate_atmosphere(ObjectRef value);
+base::Result<void, SolveErrorV1> validate_wind(ObjectRef value);
+base::Result<void, SolveErrorV1> validate_solver(ObjectRef value);
+base::Result<void, SolveErrorV1> validate_effects(ObjectRef value);
+base::Result<void, SolveErrorV1> validate_sampling(ObjectRef value);
 
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

@@ -12,7 +12,7 @@
 #include "contract/solve_json.h"
 #include "contract/solve_v1.h"
 
-namespace orvane::solve_json_command {
+namespace orvane::contract::solve_json_command {
 
 namespace {
 
@@ -46,7 +46,7 @@ TransportResult error_result(const SolveErrorV1& error) {
 TransportResult answer(int input_fd) {
   // One byte more than the limit tells an over-long input without reading it all.
   std::string buffer;
-  Result<void> read = io::read_up_to(input_fd, buffer, kRequestLimitBytes + 1);
+  base::Result<void> read = base::io::read_up_to(input_fd, buffer, kRequestLimitBytes + 1);
   if (!read)
     return error_result(SolveErrorV1{SolveErrorCodeV1::IoError,
                                      "failed to read solve-json request from stdin: " + read.error(), {}});
@@ -55,7 +55,7 @@ TransportResult answer(int input_fd) {
                                      "solve-json input exceeds the " + std::to_string(kRequestLimitBytes) +
                                          "-byte limit",
                                      {}});
-  if (std::optional<json_io::Utf8Fault> fault = json_io::find_invalid_utf8(buffer)) {
+  if (std::optional<base::json_io::Utf8Fault> fault = base::json_io::find_invalid_utf8(buffer)) {
     return error_result(SolveErrorV1{SolveErrorCodeV1::InvalidJson, "solve-json input is not valid UTF-8 JSON",
                                      solve_json::LineColumn{fault->line, fault->column}});
   }
@@ -63,7 +63,7 @@ TransportResult answer(int input_fd) {
   if (!request) return error_result(request.error());
   auto solved = solve_json::solve_v1(std::move(request).value());
   if (!solved) return error_result(solved.error());
-  Result<std::string> text = solve_json::write_success_compact(*solved);
+  base::Result<std::string> text = solve_json::write_success_compact(*solved);
   if (!text) return TransportResult{internal_error_payload(), 1};
   return TransportResult{std::move(text).value(), 0};
 }
@@ -90,8 +90,8 @@ TransportResult run_transport(int input_fd) {
 int run_stdio() {
   TransportResult result = run_transport(STDIN_FILENO);
   result.envelope.push_back('\n');
-  if (!io::write_all(STDOUT_FILENO, result.envelope)) return 1;
+  if (!base::io::write_all(STDOUT_FILENO, result.envelope)) return 1;
   return result.status;
 }
 
-}  // namespace orvane::solve_json_command
+}  // namespace orvane::contract::solve_json_command

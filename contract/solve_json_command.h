@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 
-namespace orvane::solve_json_command {
+namespace orvane::contract::solve_json_command {
 
 inline constexpr std::size_t kRequestLimitBytes = 1048576;
 
@@ -29,4 +29,4 @@ std::string internal_error_payload();
 // The whole command on the process's standard input and output.
 int run_stdio();
 
-}  // namespace orvane::solve_json_command
+}  // namespace orvane::contract::solve_json_command

@@ -8,7 +8,7 @@
 #include "base/json_type_error.h"
 #include "base/text_format.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 
 using nlohmann::json;
 
@@ -102,7 +102,7 @@ std::string_view value_name(SolverMethodV1 value) {
 }
 
 std::string expected_names_text(std::span<const std::string_view> names) {
-  auto quoted = [](std::string_view name) { return concat({"`", name, "`"}); };
+  auto quoted = [](std::string_view name) { return base::concat({"`", name, "`"}); };
   if (names.empty()) return "nothing";
   if (names.size() == 1) return quoted(names[0]);
   if (names.size() == 2) return quoted(names[0]) + " or " + quoted(names[1]);
@@ -118,31 +118,31 @@ std::string expected_names_text(std::span<const std::string_view> names) {
 
 namespace {
 
-Result<double> number(const json& value) {
+base::Result<double> number(const json& value) {
   if (value.is_number_unsigned()) return static_cast<double>(value.get<std::uint64_t>());
   if (value.is_number_integer()) return static_cast<double>(value.get<std::int64_t>());
   if (value.is_number_float()) return value.get<double>();
-  return Err(json_io::invalid_type_message(value, "f64"));
+  return base::Err(base::json_io::invalid_type_message(value, "f64"));
 }
 
-Result<bool> boolean(const json& value) {
+base::Result<bool> boolean(const json& value) {
   if (value.is_boolean()) return value.get<bool>();
-  return Err(json_io::invalid_type_message(value, "a boolean"));
+  return base::Err(base::json_io::invalid_type_message(value, "a boolean"));
 }
 
-Result<std::size_t> enumeration(const json& value, std::span<const std::string_view> names) {
-  if (!value.is_string()) return Err(json_io::invalid_type_message(value, "variant identifier"));
+base::Result<std::size_t> enumeration(const json& value, std::span<const std::string_view> names) {
+  if (!value.is_string()) return base::Err(base::json_io::invalid_type_message(value, "variant identifier"));
   const std::string& text = value.get_ref<const std::string&>();
   for (std::size_t i = 0; i < names.size(); ++i)
     if (names[i] == text) return i;
-  return Err("unknown variant `" + text + "`, expected " + expected_names_text(names));
+  return base::Err("unknown variant `" + text + "`, expected " + expected_names_text(names));
 }
 
 // Visits the members of an object in byte order; `assign(record, index,
 // value)` decodes the member at `index` of the record's field table.
 template <class Record, class Assign>
-Result<Record> decode_object(const json& value, const RecordFields& table, Assign assign) {
-  if (!value.is_object()) return Err(json_io::invalid_type_message(value, table.expectation));
+base::Result<Record> decode_object(const json& value, const RecordFields& table, Assign assign) {
+  if (!value.is_object()) return base::Err(base::json_io::invalid_type_message(value, table.expectation));
   Record record{};
   std::vector<bool> seen(table.fields.size(), false);
   for (auto it = value.begin(); it != value.end(); ++it) {
@@ -152,45 +152,45 @@ Result<Record> decode_object(const json& value, const RecordFields& table, Assig
     if (index == table.fields.size()) {
       std::vector<std::string_view> names;
       for (const FieldDecl& field : table.fields) names.push_back(field.name);
-      return Err("unknown field `" + it.key() + "`, expected " + expected_names_text(names));
+      return base::Err("unknown field `" + it.key() + "`, expected " + expected_names_text(names));
     }
     seen[index] = true;
-    Result<void> decoded = assign(record, index, it.value());
-    if (!decoded) return Err(std::move(decoded).error());
+    base::Result<void> decoded = assign(record, index, it.value());
+    if (!decoded) return base::Err(std::move(decoded).error());
   }
   for (std::size_t i = 0; i < table.fields.size(); ++i)
     if (table.fields[i].required && !seen[i])
-      return Err("missing field `" + std::string(table.fields[i].name) + "`");
+      return base::Err("missing field `" + std::string(table.fields[i].name) + "`");
   return record;
 }
 
 // Stores a decoded member into its place, or passes the error on.
 template <class T, class Target>
-Result<void> store(Result<T> decoded, Target& target) {
-  if (!decoded) return Err(std::move(decoded).error());
+base::Result<void> store(base::Result<T> decoded, Target& target) {
+  if (!decoded) return base::Err(std::move(decoded).error());
   target = std::move(*decoded);
   return {};
 }
 
 template <class Enum>
-Result<Enum> enum_value(const json& value, std::span<const std::string_view> names) {
-  Result<std::size_t> index = enumeration(value, names);
-  if (!index) return Err(std::move(index).error());
+base::Result<Enum> enum_value(const json& value, std::span<const std::string_view> names) {
+  base::Result<std::size_t> index = enumeration(value, names);
+  if (!index) return base::Err(std::move(index).error());
   return static_cast<Enum>(*index);
 }
 
 }  // namespace
 
-Result<DragModelV1> decode_drag_model(const json& value) { return enum_value<DragModelV1>(value, kDragModelNames); }
-Result<TwistDirectionV1> decode_twist_direction(const json& value) {
+base::Result<DragModelV1> decode_drag_model(const json& value) { return enum_value<DragModelV1>(value, kDragModelNames); }
+base::Result<TwistDirectionV1> decode_twist_direction(const json& value) {
   return enum_value<TwistDirectionV1>(value, kTwistDirectionNames);
 }
-Result<SolverMethodV1> decode_solver_method(const json& value) {
+base::Result<SolverMethodV1> decode_solver_method(const json& value) {
   return enum_value<SolverMethodV1>(value, kSolverMethodNames);
 }
 
-Result<ProjectileV1> decode_projectile(const json& value) {
-  return decode_object<ProjectileV1>(value, kProjectileSpec, [](ProjectileV1& r, std::size_t i, const json& v) -> Result<void> {
+base::Result<ProjectileV1> decode_projectile(const json& value) {
+  return decode_object<ProjectileV1>(value, kProjectileSpec, [](ProjectileV1& r, std::size_t i, const json& v) -> base::Result<void> {
     switch (i) {
       case 0: return store(number(v), r.mass_kg);
       case 1: return store(number(v), r.diameter_m);
@@ -201,8 +201,8 @@ Result<ProjectileV1> decode_projectile(const json& value) {
   });
 }
 
-Result<RifleV1> decode_rifle(const json& value) {
-  return decode_object<RifleV1>(value, kRifleSpec, [](RifleV1& r, std::size_t i, const json& v) -> Result<void> {
+base::Result<RifleV1> decode_rifle(const json& value) {
+  return decode_object<RifleV1>(value, kRifleSpec, [](RifleV1& r, std::size_t i, const json& v) -> base::Result<void> {
     switch (i) {
       case 0: return store(number(v), r.muzzle_velocity_mps);
       case 1: return store(number(v), r.sight_height_m);
@@ -213,8 +213,8 @@ Result<RifleV1> decode_rifle(const json& value) {
   });
 }
 
-Result<ShotV1> decode_shot(const json& value) {
-  return decode_object<ShotV1>(value, kShotSpec, [](ShotV1& r, std::size_t i, const json& v) -> Result<void> {
+base::Result<ShotV1> decode_shot(const json& value) {
+  return decode_object<ShotV1>(value, kShotSpec, [](ShotV1& r, std::size_t i, const json& v) -> base::Result<void> {
     switch (i) {
       case 0: return store(number(v), r.max_range_m);
       case 1: return store(number(v), r.zero_distance_m);
@@ -229,8 +229,8 @@ Result<ShotV1> decode_shot(const json& value) {
   });
 }
 
-Result<AtmosphereV1> decode_atmosphere(const json& value) {
-  return decode_object<AtmosphereV1>(value, kAtmosphereSpec, [](AtmosphereV1& r, std::size_t i, const json& v) -> Result<void> {
+base::Result<AtmosphereV1> decode_atmosphere(const json& value) {
+  return decode_object<AtmosphereV1>(value, kAtmosphereSpec, [](AtmosphereV1& r, std::size_t i, const json& v) -> base::Result<void> {
     switch (i) {
       case 0: return store(number(v), r.altitude_m);
       case 1: return store(number(v), r.temperature_k);
@@ -241,8 +241,8 @@ Result<AtmosphereV1> decode_atmosphere(const json& value) {
   });
 }
 
-Result<WindSegmentV1> decode_wind_segment(const json& value) {
-  return decode_object<WindSegmentV1>(value, kWindSegmentSpec, [](WindSegmentV1& r, std::size_t i, const json& v) -> Result<void> {
+base::Result<WindSegmentV1> decode_wind_segment(const json& value) {
+  return decode_object<WindSegmentV1>(value, kWindSegmentSpec, [](WindSegmentV1& r, std::size_t i, const json& v) -> base::Result<void> {
     switch (i) {
       case 0: return store(number(v), r.until_distance_m);
       case 1: return store(number(v), r.speed_mps);
@@ -252,19 +252,19 @@ Result<WindSegmentV1> decode_wind_segment(const json& value) {
   });
 }
 
-Result<WindV1> decode_wind(const json& value) {
-  return decode_object<WindV1>(value, kWindSpec, [](WindV1& r, std::size_t i, const json& v) -> Result<void> {
+base::Result<WindV1> decode_wind(const json& value) {
+  return decode_object<WindV1>(value, kWindSpec, [](WindV1& r, std::size_t i, const json& v) -> base::Result<void> {
     switch (i) {
       case 0: return store(number(v), r.speed_mps);
       case 1: return store(number(v), r.direction_from_rad);
       case 2: return store(number(v), r.vertical_speed_mps);
       default: {
-        if (!v.is_array()) return Err(json_io::invalid_type_message(v, "a sequence"));
+        if (!v.is_array()) return base::Err(base::json_io::invalid_type_message(v, "a sequence"));
         std::vector<WindSegmentV1> segments;
         segments.reserve(v.size());
         for (const json& element : v) {
-          Result<WindSegmentV1> segment = decode_wind_segment(element);
-          if (!segment) return Err(std::move(segment).error());
+          base::Result<WindSegmentV1> segment = decode_wind_segment(element);
+          if (!segment) return base::Err(std::move(segment).error());
           segments.push_back(*segment);
         }
         r.segments = std::move(segments);
@@ -274,15 +274,15 @@ Result<WindV1> decode_wind(const json& value) {
   });
 }
 
-Result<SolverV1> decode_solver(const json& value) {
-  return decode_object<SolverV1>(value, kSolverSpec, [](SolverV1& r, std::size_t i, const json& v) -> Result<void> {
+base::Result<SolverV1> decode_solver(const json& value) {
+  return decode_object<SolverV1>(value, kSolverSpec, [](SolverV1& r, std::size_t i, const json& v) -> base::Result<void> {
     if (i == 0) return store(decode_solver_method(v), r.method);
     return store(number(v), r.time_step_s);
   });
 }
 
-Result<EffectsV1> decode_effects(const json& value) {
-  return decode_object<EffectsV1>(value, kEffectsSpec, [](EffectsV1& r, std::size_t i, const json& v) -> Result<void> {
+base::Result<EffectsV1> decode_effects(const json& value) {
+  return decode_object<EffectsV1>(value, kEffectsSpec, [](EffectsV1& r, std::size_t i, const json& v) -> base::Result<void> {
     switch (i) {
       case 0: return store(boolean(v), r.magnus);
       case 1: return store(boolean(v), r.coriolis);
@@ -291,29 +291,29 @@ Result<EffectsV1> decode_effects(const json& value) {
   });
 }
 
-Result<SamplingV1> decode_sampling(const json& value) {
-  return decode_object<SamplingV1>(value, kSamplingSpec, [](SamplingV1& r, std::size_t, const json& v) -> Result<void> {
+base::Result<SamplingV1> decode_sampling(const json& value) {
+  return decode_object<SamplingV1>(value, kSamplingSpec, [](SamplingV1& r, std::size_t, const json& v) -> base::Result<void> {
     return store(number(v), r.interval_m);
   });
 }
 
 namespace {
-Result<void> decode_version(const json& v) {
+base::Result<void> decode_version(const json& v) {
   if (v.is_number_unsigned()) {
     std::uint64_t n = v.get<std::uint64_t>();
     if (n == 1) return {};
-    return Err("unsupported schema_version " + std::to_string(n) + "; expected 1");
+    return base::Err("unsupported schema_version " + std::to_string(n) + "; expected 1");
   }
   if (v.is_number_integer()) {
-    return Err("unsupported schema_version " + std::to_string(v.get<std::int64_t>()) + "; expected 1");
+    return base::Err("unsupported schema_version " + std::to_string(v.get<std::int64_t>()) + "; expected 1");
   }
-  return Err(json_io::invalid_type_message(v, "the integer 1"));
+  return base::Err(base::json_io::invalid_type_message(v, "the integer 1"));
 }
 }  // namespace
 
-Result<SolveRequestV1> decode_request_record(json tree) {
+base::Result<SolveRequestV1> decode_request_record(json tree) {
   const json document = std::move(tree);
-  return decode_object<SolveRequestV1>(document, kSolveRequestSpec, [](SolveRequestV1& r, std::size_t i, const json& v) -> Result<void> {
+  return decode_object<SolveRequestV1>(document, kSolveRequestSpec, [](SolveRequestV1& r, std::size_t i, const json& v) -> base::Result<void> {
     switch (i) {
       case 0: return decode_version(v);
       case 1: return store(decode_projectile(v), r.projectile);
@@ -328,4 +328,4 @@ Result<SolveRequestV1> decode_request_record(json tree) {
   });
 }
 
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

@@ -23,7 +23,7 @@
 
 #include "base/result.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 
 enum class DragModelV1 : std::uint8_t { G1, G6, G7, G8 };
 enum class TwistDirectionV1 : std::uint8_t { Left, Right };
@@ -152,21 +152,21 @@ extern const RecordFields kSolveRequestSpec;
 // Each takes one JSON value and returns the record or the decoder's message
 // ("unknown field `x`, expected ...", "missing field `x`", "invalid type: ...").
 
-Result<SolveRequestV1> decode_request_record(nlohmann::json tree);
-Result<ProjectileV1> decode_projectile(const nlohmann::json& value);
-Result<RifleV1> decode_rifle(const nlohmann::json& value);
-Result<ShotV1> decode_shot(const nlohmann::json& value);
-Result<AtmosphereV1> decode_atmosphere(const nlohmann::json& value);
-Result<WindSegmentV1> decode_wind_segment(const nlohmann::json& value);
-Result<WindV1> decode_wind(const nlohmann::json& value);
-Result<SolverV1> decode_solver(const nlohmann::json& value);
-Result<EffectsV1> decode_effects(const nlohmann::json& value);
-Result<SamplingV1> decode_sampling(const nlohmann::json& value);
-Result<DragModelV1> decode_drag_model(const nlohmann::json& value);
-Result<TwistDirectionV1> decode_twist_direction(const nlohmann::json& value);
-Result<SolverMethodV1> decode_solver_method(const nlohmann::json& value);
+base::Result<SolveRequestV1> decode_request_record(nlohmann::json tree);
+base::Result<ProjectileV1> decode_projectile(const nlohmann::json& value);
+base::Result<RifleV1> decode_rifle(const nlohmann::json& value);
+base::Result<ShotV1> decode_shot(const nlohmann::json& value);
+base::Result<AtmosphereV1> decode_atmosphere(const nlohmann::json& value);
+base::Result<WindSegmentV1> decode_wind_segment(const nlohmann::json& value);
+base::Result<WindV1> decode_wind(const nlohmann::json& value);
+base::Result<SolverV1> decode_solver(const nlohmann::json& value);
+base::Result<EffectsV1> decode_effects(const nlohmann::json& value);
+base::Result<SamplingV1> decode_sampling(const nlohmann::json& value);
+base::Result<DragModelV1> decode_drag_model(const nlohmann::json& value);
+base::Result<TwistDirectionV1> decode_twist_direction(const nlohmann::json& value);
+base::Result<SolverMethodV1> decode_solver_method(const nlohmann::json& value);
 
 // "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
 std::string expected_names_text(std::span<const std::string_view> names);
 
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

@@ -10,11 +10,11 @@
 #include "engine/atmosphere.h"
 #include "engine/stability.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 
 namespace {
 
-using Check = Result<void, SolveErrorV1>;
+using Check = base::Result<void, SolveErrorV1>;
 using Code = SolveErrorCodeV1;
 
 constexpr double kHalfPi = 1.5707963267948966;
@@ -41,20 +41,20 @@ SolveErrorV1 conflict(std::string message, std::string path) {
 
 Check require_finite(double value, const char* path) {
   if (std::isfinite(value)) return {};
-  return Err(invalid("value must be finite", path));
+  return base::Err(invalid("value must be finite", path));
 }
 Check require_positive(double value, const std::string& path) {
   if (std::isfinite(value) && value > 0) return {};
-  return Err(invalid("value must be finite and greater than zero", path));
+  return base::Err(invalid("value must be finite and greater than zero", path));
 }
 Check require_non_negative(double value, const std::string& path) {
   if (std::isfinite(value) && value >= 0) return {};
-  return Err(invalid("value must be finite and non-negative", path));
+  return base::Err(invalid("value must be finite and non-negative", path));
 }
 Check require_range(double value, const char* path, double lo, double hi) {
   if (std::isfinite(value) && value >= lo && value <= hi) return {};
-  return Err(invalid("value must be finite and in the inclusive range [" + format_number(lo) + ", " +
-                         format_number(hi) + "]",
+  return base::Err(invalid("value must be finite and in the inclusive range [" + base::format_number(lo) + ", " +
+                         base::format_number(hi) + "]",
                      path));
 }
 
@@ -62,7 +62,7 @@ Check require_range(double value, const char* path, double lo, double hi) {
 #define ORVANE_TRY(check)                                   \
   do {                                                      \
     if (Check checked_ = (check); !checked_)                \
-      return Err(std::move(checked_).error());              \
+      return base::Err(std::move(checked_).error());              \
   } while (false)
 
 template <class T>
@@ -89,14 +89,14 @@ Check resolve_projectile(const ProjectileV1& p, ResolutionV1& out) {
     ORVANE_TRY(require_positive(*p.length_m, "$.projectile.length_m"));
     out.projectile_length_m = *p.length_m;
   } else {
-    const double length = stability::estimate_bullet_length_m(p.diameter_m, p.mass_kg);
+    const double length = engine::stability::estimate_bullet_length_m(p.diameter_m, p.mass_kg);
     if (!(std::isfinite(length) && length > 0))
-      return Err(invalid("projectile mass and diameter could not produce a finite positive length estimate",
+      return base::Err(invalid("projectile mass and diameter could not produce a finite positive length estimate",
                          "$.projectile"));
     out.projectile_length_m = length;
     out.assumptions.push_back(notice("estimated_projectile_length",
-                                     "Projectile length was omitted; the engine estimated " + format_number(length) +
-                                         " m from mass and diameter.",
+                                     "Projectile length was omitted; the engine estimated " +
+                                         base::format_number(length) + " m from mass and diameter.",
                                      "$.projectile.length_m"));
   }
   out.resolved.projectile = ResolvedProjectileV1{p.mass_kg, p.diameter_m, p.length_m, p.drag_model,
@@ -129,12 +129,12 @@ Check resolve_shot(const ShotV1& s, ResolutionV1& out) {
   if (s.zero_distance_m) {
     ORVANE_TRY(require_positive(*s.zero_distance_m, "$.shot.zero_distance_m"));
     if (!std::isfinite(2 * *s.zero_distance_m))
-      return Err(invalid("zero distance is too large to construct a finite trial trajectory range",
+      return base::Err(invalid("zero distance is too large to construct a finite trial trajectory range",
                          "$.shot.zero_distance_m"));
   }
   if (s.muzzle_angle_rad) ORVANE_TRY(require_finite(*s.muzzle_angle_rad, "$.shot.muzzle_angle_rad"));
   if (s.zero_distance_m && s.muzzle_angle_rad)
-    return Err(conflict("zero_distance_m and muzzle_angle_rad cannot both be supplied", "$.shot"));
+    return base::Err(conflict("zero_distance_m and muzzle_angle_rad cannot both be supplied", "$.shot"));
   const std::pair<const std::optional<double>*, const char*> finite_members[] = {
       {&s.aim_azimuth_rad, "$.shot.aim_azimuth_rad"},       {&s.shot_azimuth_rad, "$.shot.shot_azimuth_rad"},
       {&s.shooting_angle_rad, "$.shot.shooting_angle_rad"}, {&s.cant_angle_rad, "$.shot.cant_angle_rad"},
@@ -167,15 +167,15 @@ Check resolve_shot(const ShotV1& s, ResolutionV1& out) {
   shot.ground_threshold_m = take_or_default(s.ground_threshold_m, kDefaultGroundThresholdM, a,
                                             "Ground threshold defaulted to -100 m.", "$.shot.ground_threshold_m");
   if (shot.ground_threshold_m >= out.resolved.rifle.muzzle_height_m)
-    return Err(invalid("ground threshold must be below the resolved muzzle height", "$.shot.ground_threshold_m"));
+    return base::Err(invalid("ground threshold must be below the resolved muzzle height", "$.shot.ground_threshold_m"));
   return {};
 }
 
 Check resolve_atmosphere(const AtmosphereV1& at, ResolutionV1& out) {
   // The standard atmosphere's own range: an altitude the engine can model.
   if (at.altitude_m)
-    ORVANE_TRY(require_range(*at.altitude_m, "$.atmosphere.altitude_m", atmosphere::kLowestAltitudeM,
-                             atmosphere::kHighestAltitudeM));
+    ORVANE_TRY(require_range(*at.altitude_m, "$.atmosphere.altitude_m", engine::atmosphere::kLowestAltitudeM,
+                             engine::atmosphere::kHighestAltitudeM));
   if (at.temperature_k) ORVANE_TRY(require_positive(*at.temperature_k, "$.atmosphere.temperature_k"));
   if (at.pressure_pa) {
     ORVANE_TRY(require_positive(*at.pressure_pa, "$.atmosphere.pressure_pa"));
@@ -188,15 +188,16 @@ Check resolve_atmosphere(const AtmosphereV1& at, ResolutionV1& out) {
   ResolvedAtmosphereV1& atmosphere = out.resolved.atmosphere;
   atmosphere.altitude_m =
       take_or_default(at.altitude_m, 0.0, a, "Station altitude defaulted to 0 m.", "$.atmosphere.altitude_m");
-  const atmosphere::StandardAtmosphere standard = atmosphere::standard_atmosphere_at(atmosphere.altitude_m);
+  const engine::atmosphere::StandardAtmosphere standard =
+      engine::atmosphere::standard_atmosphere_at(atmosphere.altitude_m);
   if (at.temperature_k) {
     atmosphere.temperature_k = *at.temperature_k;
   } else {
     atmosphere.temperature_k = standard.temperature_k;
     a.push_back(notice("icao_standard_temperature",
                        "Station temperature was omitted; ICAO standard temperature at " +
-                           format_number(atmosphere.altitude_m) + " m is " + format_number(standard.temperature_k) +
-                           " K.",
+                           base::format_number(atmosphere.altitude_m) + " m is " +
+                           base::format_number(standard.temperature_k) + " K.",
                        "$.atmosphere.temperature_k"));
   }
   if (at.pressure_pa) {
@@ -205,8 +206,8 @@ Check resolve_atmosphere(const AtmosphereV1& at, ResolutionV1& out) {
     atmosphere.pressure_pa = standard.pressure_pa;
     a.push_back(notice("icao_standard_pressure",
                        "Station pressure was omitted; ICAO standard pressure at " +
-                           format_number(atmosphere.altitude_m) + " m is " + format_number(standard.pressure_pa) +
-                           " Pa.",
+                           base::format_number(atmosphere.altitude_m) + " m is " +
+                           base::format_number(standard.pressure_pa) + " Pa.",
                        "$.atmosphere.pressure_pa"));
   }
   atmosphere.relative_humidity = take_or_default(at.relative_humidity, kDefaultRelativeHumidity, a,
@@ -218,8 +219,8 @@ Check resolve_atmosphere(const AtmosphereV1& at, ResolutionV1& out) {
 
 Check resolve_segmented_wind(const WindV1& w, const std::vector<WindSegmentV1>& list, ResolutionV1& out) {
   if (w.speed_mps || w.direction_from_rad || w.vertical_speed_mps)
-    return Err(conflict("segments cannot be combined with constant-wind fields", "$.wind"));
-  if (list.empty()) return Err(invalid("segmented wind must contain at least one segment", "$.wind.segments"));
+    return base::Err(conflict("segments cannot be combined with constant-wind fields", "$.wind"));
+  if (list.empty()) return base::Err(invalid("segmented wind must contain at least one segment", "$.wind.segments"));
   std::vector<ResolvedWindSegmentV1> resolved;
   resolved.reserve(list.size());
   out.engine_segments.reserve(list.size());
@@ -228,11 +229,12 @@ Check resolve_segmented_wind(const WindV1& w, const std::vector<WindSegmentV1>& 
     const std::string base = "$.wind.segments[" + std::to_string(i) + "]";
     ORVANE_TRY(require_positive(s.until_distance_m, base + ".until_distance_m"));
     ORVANE_TRY(require_non_negative(s.speed_mps, base + ".speed_mps"));
-    if (!std::isfinite(s.direction_from_rad)) return Err(invalid("value must be finite", base + ".direction_from_rad"));
+    if (!std::isfinite(s.direction_from_rad))
+      return base::Err(invalid("value must be finite", base + ".direction_from_rad"));
     if (s.vertical_speed_mps && !std::isfinite(*s.vertical_speed_mps))
-      return Err(invalid("value must be finite", base + ".vertical_speed_mps"));
+      return base::Err(invalid("value must be finite", base + ".vertical_speed_mps"));
     if (i > 0 && !(s.until_distance_m > list[i - 1].until_distance_m))
-      return Err(invalid("wind-segment boundaries must be strictly increasing", base + ".until_distance_m"));
+      return base::Err(invalid("wind-segment boundaries must be strictly increasing", base + ".until_distance_m"));
     double vertical = 0;
     if (s.vertical_speed_mps) {
       vertical = *s.vertical_speed_mps;
@@ -242,19 +244,19 @@ Check resolve_segmented_wind(const WindV1& w, const std::vector<WindSegmentV1>& 
     }
     const double speed_kmh = (s.speed_mps * 3600) * 0.001;
     if (!std::isfinite(speed_kmh))
-      return Err(invalid("wind speed conversion to kilometres per hour overflowed", base + ".speed_mps"));
-    const double direction_deg = s.direction_from_rad * kDegreesPerRadian;
+      return base::Err(invalid("wind speed conversion to kilometres per hour overflowed", base + ".speed_mps"));
+    const double direction_deg = s.direction_from_rad * base::kDegreesPerRadian;
     if (!std::isfinite(direction_deg))
-      return Err(invalid("wind direction conversion to degrees overflowed", base + ".direction_from_rad"));
+      return base::Err(invalid("wind direction conversion to degrees overflowed", base + ".direction_from_rad"));
     resolved.push_back(ResolvedWindSegmentV1{s.until_distance_m, s.speed_mps, s.direction_from_rad, vertical});
     out.engine_segments.push_back(EngineWindSegmentV1{speed_kmh, direction_deg, s.until_distance_m, vertical});
   }
   const double last_until = list.back().until_distance_m;
   if (out.required_range_m > last_until)
     out.warnings.push_back(notice("partial_wind_coverage",
-                                  "Segmented wind ends at " + format_number(last_until) +
+                                  "Segmented wind ends at " + base::format_number(last_until) +
                                       " m; wind is calm from that boundary through the required " +
-                                      format_number(out.required_range_m) + " m solve/zero range.",
+                                      base::format_number(out.required_range_m) + " m solve/zero range.",
                                   "$.wind.segments"));
   out.resolved.wind = std::move(resolved);
   return {};
@@ -265,10 +267,10 @@ Check resolve_wind(const WindV1& w, ResolutionV1& out) {
   ConstantWindV1 wind;
   if (!w.speed_mps && !w.direction_from_rad) {
     if (w.vertical_speed_mps)
-      return Err(conflict("vertical_speed_mps requires speed_mps and direction_from_rad", "$.wind"));
+      return base::Err(conflict("vertical_speed_mps requires speed_mps and direction_from_rad", "$.wind"));
     out.assumptions.push_back(notice("default_applied", "Wind defaulted to still air.", "$.wind"));
   } else if (!w.speed_mps || !w.direction_from_rad) {
-    return Err(conflict("speed_mps and direction_from_rad must be supplied together", "$.wind"));
+    return base::Err(conflict("speed_mps and direction_from_rad must be supplied together", "$.wind"));
   } else {
     ORVANE_TRY(require_non_negative(*w.speed_mps, "$.wind.speed_mps"));
     ORVANE_TRY(require_finite(*w.direction_from_rad, "$.wind.direction_from_rad"));
@@ -305,7 +307,7 @@ std::string experimental_effect_message(const char* effect) {
 
 }  // namespace
 
-Result<ResolvedEffectsV1, SolveErrorV1> resolve_effects(const EffectsV1& e, bool latitude_supplied,
+base::Result<ResolvedEffectsV1, SolveErrorV1> resolve_effects(const EffectsV1& e, bool latitude_supplied,
                                                         std::vector<SolveNoticeV1>& assumptions,
                                                         std::vector<SolveNoticeV1>& warnings) {
   ResolvedEffectsV1 effects;
@@ -317,9 +319,10 @@ Result<ResolvedEffectsV1, SolveErrorV1> resolve_effects(const EffectsV1& e, bool
                                                 "Enhanced spin drift defaulted to disabled.",
                                                 "$.effects.enhanced_spin_drift");
   if (e.enhanced_spin_drift.value_or(false) && e.magnus.value_or(false))
-    return Err(conflict("magnus and enhanced_spin_drift cannot both be enabled", "$.effects"));
+    return base::Err(conflict("magnus and enhanced_spin_drift cannot both be enabled", "$.effects"));
   if (effects.coriolis && !latitude_supplied)
-    return Err(invalid("latitude_rad is required when the Coriolis effect is enabled", "$.atmosphere.latitude_rad"));
+    return base::Err(
+        invalid("latitude_rad is required when the Coriolis effect is enabled", "$.atmosphere.latitude_rad"));
   if (effects.magnus)
     warnings.push_back(notice("experimental_effect", experimental_effect_message("Magnus"), "$.effects.magnus"));
   if (effects.enhanced_spin_drift)
@@ -328,18 +331,18 @@ Result<ResolvedEffectsV1, SolveErrorV1> resolve_effects(const EffectsV1& e, bool
   return effects;
 }
 
-Result<double, SolveErrorV1> resolve_sampling(std::optional<double> interval_m,
+base::Result<double, SolveErrorV1> resolve_sampling(std::optional<double> interval_m,
                                               std::vector<SolveNoticeV1>& assumptions) {
   if (!interval_m) {
     assumptions.push_back(notice("default_applied", "Sampling interval defaulted to 10 m.", "$.sampling.interval_m"));
     return kDefaultSampleIntervalM;
   }
   if (!(std::isfinite(*interval_m) && *interval_m > 0))
-    return Err(invalid("value must be finite and greater than zero", "$.sampling.interval_m"));
+    return base::Err(invalid("value must be finite and greater than zero", "$.sampling.interval_m"));
   return *interval_m;
 }
 
-Result<ResolutionV1, SolveErrorV1> resolve_request_v1(const SolveRequestV1& request) {
+base::Result<ResolutionV1, SolveErrorV1> resolve_request_v1(const SolveRequestV1& request) {
   ResolutionV1 out;
   ORVANE_TRY(resolve_projectile(request.projectile, out));
   ORVANE_TRY(resolve_rifle(request.rifle, out));
@@ -348,16 +351,16 @@ Result<ResolutionV1, SolveErrorV1> resolve_request_v1(const SolveRequestV1& requ
   out.required_range_m = std::fmax(request.shot.max_range_m, request.shot.zero_distance_m.value_or(0));
   ORVANE_TRY(resolve_wind(request.wind, out));
   ORVANE_TRY(resolve_solver(request.solver, out));
-  Result<ResolvedEffectsV1, SolveErrorV1> effects =
+  base::Result<ResolvedEffectsV1, SolveErrorV1> effects =
       resolve_effects(request.effects, request.atmosphere.latitude_rad.has_value(), out.assumptions, out.warnings);
-  if (!effects) return Err(std::move(effects).error());
+  if (!effects) return base::Err(std::move(effects).error());
   out.resolved.effects = *effects;
-  Result<double, SolveErrorV1> interval = resolve_sampling(request.sampling.interval_m, out.assumptions);
-  if (!interval) return Err(std::move(interval).error());
+  base::Result<double, SolveErrorV1> interval = resolve_sampling(request.sampling.interval_m, out.assumptions);
+  if (!interval) return base::Err(std::move(interval).error());
   out.resolved.sampling.interval_m = *interval;
   return out;
 }
 
 #undef ORVANE_TRY
 
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

@@ -15,7 +15,7 @@
 #include "contract/solve_envelope_v1.h"
 #include "contract/solve_request_v1.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 
 // A wind segment in the engine's units.
 struct EngineWindSegmentV1 {
@@ -34,16 +34,16 @@ struct ResolutionV1 {
   std::vector<SolveNoticeV1> warnings;
 };
 
-Result<ResolutionV1, SolveErrorV1> resolve_request_v1(const SolveRequestV1& request);
+base::Result<ResolutionV1, SolveErrorV1> resolve_request_v1(const SolveRequestV1& request);
 
 // The effect switches (steps of their own, so that any record handed to the
 // solve is checked for the magnus / enhanced spin drift conflict).
-Result<ResolvedEffectsV1, SolveErrorV1> resolve_effects(const EffectsV1& effects, bool latitude_supplied,
+base::Result<ResolvedEffectsV1, SolveErrorV1> resolve_effects(const EffectsV1& effects, bool latitude_supplied,
                                                         std::vector<SolveNoticeV1>& assumptions,
                                                         std::vector<SolveNoticeV1>& warnings);
-Result<double, SolveErrorV1> resolve_sampling(std::optional<double> interval_m,
+base::Result<double, SolveErrorV1> resolve_sampling(std::optional<double> interval_m,
                                               std::vector<SolveNoticeV1>& assumptions);
 
 SolveNoticeV1 notice(std::string code, std::string message, std::string path);
 
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

@@ -14,18 +14,20 @@
 #include "engine/spin_drift.h"
 #include "engine/trajectory_result.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 
 namespace {
 
 using Code = SolveErrorCodeV1;
 
-
-SolveErrorV1 solve_failed(const cli_api::OrvaneError& error) { return SolveErrorV1{Code::SolveFailed, error.message, {}}; }
+SolveErrorV1 solve_failed(const engine::OrvaneError& error) {
+  return SolveErrorV1{Code::SolveFailed, error.message, {}};
+}
 SolveErrorV1 failure(Code code, std::string message) { return SolveErrorV1{code, std::move(message), {}}; }
 
 // The engine's drag model of each contract value, indexed by DragModelV1.
-constexpr DragModel kEngineDragModels[] = {DragModel::G1, DragModel::G6, DragModel::G7, DragModel::G8};
+constexpr engine::DragModel kEngineDragModels[] = {engine::DragModel::G1, engine::DragModel::G6, engine::DragModel::G7,
+                                                   engine::DragModel::G8};
 // The contract's termination of each engine reason, indexed by TerminationReason.
 constexpr SolveTerminationV1 kTerminations[] = {SolveTerminationV1::MaxRange, SolveTerminationV1::GroundThreshold,
                                                 SolveTerminationV1::TimeLimit, SolveTerminationV1::VelocityFloor};
@@ -42,28 +44,29 @@ struct EngineUnits {
   std::optional<double> latitude_deg;
 };
 
-Result<EngineUnits, SolveErrorV1> convert(const ResolvedRequestV1& r) {
+base::Result<EngineUnits, SolveErrorV1> convert(const ResolvedRequestV1& r) {
   EngineUnits u;
-  u.temperature_c = r.atmosphere.temperature_k - atmosphere::kKelvinOffset;
+  u.temperature_c = r.atmosphere.temperature_k - engine::atmosphere::kKelvinOffset;
   u.pressure_hpa = r.atmosphere.pressure_pa / 100;
   u.humidity_percent = 100 * r.atmosphere.relative_humidity;
-  u.twist_inches = r.rifle.twist_rate_m_per_turn / kMetresPerInch;
+  u.twist_inches = r.rifle.twist_rate_m_per_turn / base::kMetresPerInch;
   if (!std::isfinite(u.twist_inches))
-    return Err(protocol_error(Code::InvalidValue, "twist-rate conversion to inches per turn overflowed",
+    return base::Err(protocol_error(Code::InvalidValue, "twist-rate conversion to inches per turn overflowed",
                               "$.rifle.twist_rate_m_per_turn"));
-  u.caliber_inches = r.projectile.diameter_m / kMetresPerInch;
+  u.caliber_inches = r.projectile.diameter_m / base::kMetresPerInch;
   if (!std::isfinite(u.caliber_inches))
-    return Err(protocol_error(Code::InvalidValue, "diameter conversion to inches overflowed", "$.projectile.diameter_m"));
-  u.weight_grains = r.projectile.mass_kg / kKgPerGrain;
+    return base::Err(protocol_error(Code::InvalidValue, "diameter conversion to inches overflowed", "$.projectile.diameter_m"));
+  u.weight_grains = r.projectile.mass_kg / base::kKgPerGrain;
   if (!std::isfinite(u.weight_grains))
-    return Err(protocol_error(Code::InvalidValue, "mass conversion to grains overflowed", "$.projectile.mass_kg"));
-  if (r.atmosphere.latitude_rad) u.latitude_deg = *r.atmosphere.latitude_rad * kDegreesPerRadian;
+    return base::Err(
+        protocol_error(Code::InvalidValue, "mass conversion to grains overflowed", "$.projectile.mass_kg"));
+  if (r.atmosphere.latitude_rad) u.latitude_deg = *r.atmosphere.latitude_rad * base::kDegreesPerRadian;
   return u;
 }
 
-cli_api::BallisticInputs engine_inputs(const ResolutionV1& res, const EngineUnits& u) {
+engine::BallisticInputs engine_inputs(const ResolutionV1& res, const EngineUnits& u) {
   const ResolvedRequestV1& r = res.resolved;
-  cli_api::BallisticInputs in;
+  engine::BallisticInputs in;
   in.bc_value = r.projectile.ballistic_coefficient;
   in.bullet_mass = r.projectile.mass_kg;
   in.bullet_diameter = r.projectile.diameter_m;
@@ -143,75 +146,79 @@ SolveErrorV1 observation_error(const TrajectoryObservationError& e) {
 }
 
 // The greatest height along the world vertical over the engine's points.
-Result<double, SolveErrorV1> maximum_height(const cli_api::TrajectoryResult& result, double shooting_angle_rad) {
+base::Result<double, SolveErrorV1> maximum_height(const engine::TrajectoryResult& result, double shooting_angle_rad) {
   const double s = std::sin(shooting_angle_rad);
   const double c = std::cos(shooting_angle_rad);
   double highest = -std::numeric_limits<double>::infinity();
-  for (const cli_api::TrajectoryPoint& p : result.points) {
+  for (const engine::TrajectoryPoint& p : result.points) {
     const double h = p.position.x * s + p.position.y * c;
     if (!std::isfinite(h))
-      return Err(failure(Code::InternalError, "world-vertical maximum-height projection produced a non-finite value"));
+      return base::Err(
+          failure(Code::InternalError, "world-vertical maximum-height projection produced a non-finite value"));
     highest = std::fmax(highest, h);
   }
   if (highest == -std::numeric_limits<double>::infinity())
-    return Err(failure(Code::InternalError, "trajectory contained no finite points for maximum-height calculation"));
+    return base::Err(
+        failure(Code::InternalError, "trajectory contained no finite points for maximum-height calculation"));
   return highest;
 }
 
 }  // namespace
 
-Result<SolveSuccessV1, SolveErrorV1> solve_v1(SolveRequestV1 request) {
-  Result<ResolutionV1, SolveErrorV1> resolved = resolve_request_v1(request);
-  if (!resolved) return Err(std::move(resolved).error());
+base::Result<SolveSuccessV1, SolveErrorV1> solve_v1(SolveRequestV1 request) {
+  base::Result<ResolutionV1, SolveErrorV1> resolved = resolve_request_v1(request);
+  if (!resolved) return base::Err(std::move(resolved).error());
   ResolutionV1& res = *resolved;
   ResolvedRequestV1& r = res.resolved;
 
-  Result<EngineUnits, SolveErrorV1> units = convert(r);
-  if (!units) return Err(std::move(units).error());
+  base::Result<EngineUnits, SolveErrorV1> units = convert(r);
+  if (!units) return base::Err(std::move(units).error());
 
-  cli_api::BallisticInputs inputs = engine_inputs(res, *units);
-  const cli_api::BallisticInputs inputs_as_built = inputs.clone();
-  cli_api::WindConditions wind;
+  engine::BallisticInputs inputs = engine_inputs(res, *units);
+  const engine::BallisticInputs inputs_as_built = inputs.clone();
+  engine::WindConditions wind;
   if (const auto* constant = std::get_if<ConstantWindV1>(&r.wind))
-    wind = cli_api::WindConditions{constant->speed_mps, constant->direction_from_rad, constant->vertical_speed_mps};
-  const cli_api::AtmosphericConditions atmosphere{units->temperature_c, units->pressure_hpa, units->humidity_percent,
+    wind = engine::WindConditions{constant->speed_mps, constant->direction_from_rad, constant->vertical_speed_mps};
+  const engine::AtmosphericConditions atmosphere{units->temperature_c, units->pressure_hpa, units->humidity_percent,
                                                   r.atmosphere.altitude_m};
 
-  cli_api::TrajectorySolver solver = cli_api::TrajectorySolver::new_with_station_atmosphere_resolution(
+  engine::TrajectorySolver solver = engine::TrajectorySolver::new_with_station_atmosphere_resolution(
       std::move(inputs), wind, atmosphere, /*station_conditions_resolved=*/true);
   solver.max_range = r.shot.max_range_m;
   solver.time_step = r.solver.time_step_s;
   if (!res.engine_segments.empty()) {
-    std::vector<wind::WindSegment> segments;
+    std::vector<engine::wind::WindSegment> segments;
     segments.reserve(res.engine_segments.size());
     for (const EngineWindSegmentV1& s : res.engine_segments)
-      segments.push_back(wind::WindSegment{s.speed_kmh, s.direction_deg, s.until_distance_m, s.vertical_speed_mps});
+      segments.push_back(
+          engine::wind::WindSegment{s.speed_kmh, s.direction_deg, s.until_distance_m, s.vertical_speed_mps});
     solver.set_wind_segments(std::move(segments));
   }
 
   // Zeroing runs on the same solver, so it sees the solve's record, wind,
   // wind segments, atmosphere and time step; it leaves the angle in the record.
   if (r.shot.zero_distance_m) {
-    Result<double, cli_api::OrvaneError> angle =
+    base::Result<double, engine::OrvaneError> angle =
         solver.calculate_and_set_zero_angle(*r.shot.zero_distance_m, r.shot.target_height_m);
-    if (!angle) return Err(solve_failed(angle.error()));
+    if (!angle) return base::Err(solve_failed(angle.error()));
     if (!std::isfinite(*angle))
-      return Err(failure(Code::SolveFailed, "zero-angle calculation returned a non-finite effective muzzle angle"));
+      return base::Err(
+          failure(Code::SolveFailed, "zero-angle calculation returned a non-finite effective muzzle angle"));
     r.shot.muzzle_angle_rad = *angle;
   }
 
-  Result<cli_api::TrajectoryResult, cli_api::OrvaneError> solved = solver.solve();
-  if (!solved) return Err(solve_failed(solved.error()));
-  const cli_api::TrajectoryResult& result = *solved;
+  base::Result<engine::TrajectoryResult, engine::OrvaneError> solved = solver.solve();
+  if (!solved) return base::Err(solve_failed(solved.error()));
+  const engine::TrajectoryResult& result = *solved;
 
   auto observations = sample_observations(result, r.sampling.interval_m);
-  if (!observations) return Err(observation_error(observations.error()));
+  if (!observations) return base::Err(observation_error(observations.error()));
   if (observations->empty())
-    return Err(failure(Code::InternalError, "trajectory observation sampling returned no terminal observation"));
+    return base::Err(failure(Code::InternalError, "trajectory observation sampling returned no terminal observation"));
   const TrajectoryObservation& terminal = observations->back();
 
-  Result<double, SolveErrorV1> highest = maximum_height(result, r.shot.shooting_angle_rad);
-  if (!highest) return Err(std::move(highest).error());
+  base::Result<double, SolveErrorV1> highest = maximum_height(result, r.shot.shooting_angle_rad);
+  if (!highest) return base::Err(std::move(highest).error());
 
   SolveSummaryV1 summary;
   summary.actual_range_m = terminal.distance_m;
@@ -220,29 +227,31 @@ Result<SolveSuccessV1, SolveErrorV1> solve_v1(SolveRequestV1 request) {
   summary.terminal_speed_mps = terminal.speed_mps;
   summary.terminal_energy_j = terminal.energy_j;
   summary.termination = kTerminations[static_cast<std::size_t>(result.termination)];
-  const double sg = spin_drift::effective_sg_from_inputs(inputs_as_built, units->temperature_c, units->pressure_hpa);
+  const double sg =
+      engine::spin_drift::effective_sg_from_inputs(inputs_as_built, units->temperature_c, units->pressure_hpa);
   if (std::isfinite(sg) && sg >= 0) {
     summary.stability_factor = sg;
     if (r.effects.enhanced_spin_drift) {
       // Litz: drift in inches = 1.25 (SG + 1.2) t^1.83, to the side of the twist.
       double drift_in = 1.25 * (sg + 1.2) * std::pow(summary.time_of_flight_s, 1.83);
       if (r.rifle.twist_direction == TwistDirectionV1::Left) drift_in = -drift_in;
-      const double drift_m = drift_in * kMetresPerInch;
+      const double drift_m = drift_in * base::kMetresPerInch;
       if (!std::isfinite(drift_m))
-        return Err(failure(Code::InternalError, "enhanced spin-drift summary calculation produced a non-finite value"));
+        return base::Err(
+            failure(Code::InternalError, "enhanced spin-drift summary calculation produced a non-finite value"));
       summary.spin_drift_m = drift_m;
     }
   }
 
   SolveSuccessV1 success;
-  success.engine_version = kVersion;
+  success.engine_version = base::kVersion;
   success.resolved_request = std::move(r);
   success.assumptions = std::move(res.assumptions);
   success.warnings = std::move(res.warnings);
   success.summary = summary;
   success.samples = std::move(observations).value();
-  if (auto fits = success.validate_for_serialization(); !fits) return Err(std::move(fits).error());
+  if (auto fits = success.validate_for_serialization(); !fits) return base::Err(std::move(fits).error());
   return success;
 }
 
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

@@ -10,8 +10,8 @@
 #include "contract/solve_envelope_v1.h"
 #include "contract/solve_request_v1.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 
-Result<SolveSuccessV1, SolveErrorV1> solve_v1(SolveRequestV1 request);
+base::Result<SolveSuccessV1, SolveErrorV1> solve_v1(SolveRequestV1 request);
 
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

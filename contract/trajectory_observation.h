@@ -15,7 +15,7 @@
 #include "base/result.h"
 #include "engine/trajectory_result.h"
 
-namespace orvane {
+namespace orvane::contract {
 
 enum class ObservationFlag : std::uint8_t { Transonic, Subsonic, Terminal, GroundThreshold };
 
@@ -61,13 +61,13 @@ struct TrajectoryObservationError {
 
 // The observations of a solved result at a fixed interval (m): the grid from
 // the first point's distance, then the terminal observation. All or nothing.
-Result<std::vector<TrajectoryObservation>, TrajectoryObservationError> sample_observations(
-    const cli_api::TrajectoryResult& result, double interval_m);
+base::Result<std::vector<TrajectoryObservation>, TrajectoryObservationError> sample_observations(
+    const engine::TrajectoryResult& result, double interval_m);
 
 // One observation at a downrange distance, interpolated between the two
 // points that bracket it. The result must have been checked by
 // sample_observations (at least one point, distances rising strictly).
-Result<TrajectoryObservation, TrajectoryObservationError> observation_at_range_validated(
-    const cli_api::TrajectoryResult& result, double range_m);
+base::Result<TrajectoryObservation, TrajectoryObservationError> observation_at_range_validated(
+    const engine::TrajectoryResult& result, double range_m);
 
-}  // namespace orvane
+}  // namespace orvane::contract

@@ -5,15 +5,15 @@
 #include "engine/cli_api.h"
 #include "engine/spin_drift.h"
 
-namespace orvane::aerodynamic_jump {
+namespace orvane::engine::aerodynamic_jump {
 namespace {
 
 constexpr double kMphPerMps = 2.2369362920544;
 
 }  // namespace
 
-std::optional<AerodynamicJump> aerodynamic_jump_components(const cli_api::TrajectorySolver& solver) {
-  const cli_api::BallisticInputs& in = solver.inputs;
+std::optional<AerodynamicJump> aerodynamic_jump_components(const engine::TrajectorySolver& solver) {
+  const engine::BallisticInputs& in = solver.inputs;
   const double d = in.bullet_diameter;
   const double length = in.bullet_length;
   if (!in.enable_aerodynamic_jump || !std::isfinite(in.twist_rate) || in.twist_rate == 0.0 ||
@@ -43,4 +43,4 @@ std::optional<AerodynamicJump> aerodynamic_jump_components(const cli_api::Trajec
   return jump;
 }
 
-}  // namespace orvane::aerodynamic_jump
+}  // namespace orvane::engine::aerodynamic_jump

@@ -4,11 +4,11 @@
 
 #include <optional>
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 class TrajectorySolver;
 }
 
-namespace orvane::aerodynamic_jump {
+namespace orvane::engine::aerodynamic_jump {
 
 // The jump model's own MOA: the tables print with 3438 per radian.
 inline constexpr double kAerodynamicJumpMoaPerRadian = 3437.7467707849;
@@ -26,10 +26,10 @@ struct AerodynamicJump {
 
 // The jump of a solver's shot; nothing when the jump is switched off or the
 // projectile cannot be described.
-std::optional<AerodynamicJump> aerodynamic_jump_components(const cli_api::TrajectorySolver& solver);
+std::optional<AerodynamicJump> aerodynamic_jump_components(const engine::TrajectorySolver& solver);
 
-}  // namespace orvane::aerodynamic_jump
+}  // namespace orvane::engine::aerodynamic_jump
 
-namespace orvane {
+namespace orvane::engine {
 using aerodynamic_jump::AerodynamicJump;
-}  // namespace orvane
+}  // namespace orvane::engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvane::atmosphere {
+namespace orvane::engine::atmosphere {
 namespace {
 
 double clamp_altitude(double h) { return std::clamp(h, kLowestAltitudeM, kHighestAltitudeM); }
@@ -78,4 +78,4 @@ double air_density_kg_m3(double temperature_c, double pressure_hpa, double humid
   return calculate_atmosphere(temperature_c, pressure_hpa, humidity_percent).first;
 }
 
-}  // namespace orvane::atmosphere
+}  // namespace orvane::engine::atmosphere

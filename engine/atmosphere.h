@@ -12,7 +12,7 @@
 
 #include "base/float_bounds.h"
 
-namespace orvane::atmosphere {
+namespace orvane::engine::atmosphere {
 
 // One layer of the standard atmosphere.
 struct AtmosphereLayer {
@@ -81,7 +81,7 @@ inline constexpr double kMinVapourTemperatureK = 173.15;
 // clamped below at 173.15 K. Inline: the force model calls it once per
 // stage.
 inline double saturation_vapour_pressure_hpa(double temperature_k) {
-  const double t = larger_of(temperature_k, kMinVapourTemperatureK);
+  const double t = base::larger_of(temperature_k, kMinVapourTemperatureK);
   constexpr double kInverseCriticalTemperature = 1.0 / kCriticalTemperatureK;
   const double tau = 1.0 - t * kInverseCriticalTemperature;
   // τ^1.5, τ^3, τ^3.5, τ^4 and τ^7.5 from √τ and products.
@@ -103,4 +103,4 @@ std::pair<double, double> calculate_atmosphere(double temperature_c, double pres
 // Only the density of calculate_atmosphere.
 double air_density_kg_m3(double temperature_c, double pressure_hpa, double humidity_percent);
 
-}  // namespace orvane::atmosphere
+}  // namespace orvane::engine::atmosphere

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace orvane::bc_estimation {
+namespace orvane::engine::bc_estimation {
 namespace {
 
 enum class BulletCategory {
@@ -117,4 +117,4 @@ std::vector<BcSegment> BCSegmentEstimator::estimate_bc_segments(std::string_view
   return segments;
 }
 
-}  // namespace orvane::bc_estimation
+}  // namespace orvane::engine::bc_estimation

@@ -14,7 +14,7 @@
 
 #include "engine/cli_api.h"
 
-namespace orvane::bc_estimation {
+namespace orvane::engine::bc_estimation {
 
 struct BCSegmentEstimator {
   static std::vector<BcSegment> estimate_bc_segments(std::string_view bullet_name, double bc,
@@ -22,4 +22,4 @@ struct BCSegmentEstimator {
                                                      std::string_view drag_model);
 };
 
-}  // namespace orvane::bc_estimation
+}  // namespace orvane::engine::bc_estimation

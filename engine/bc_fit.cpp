@@ -6,7 +6,7 @@
 
 #include "engine/trajectory_result.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 // The value the path shows at `distance_m`, or nothing when no point lies at
@@ -71,4 +71,4 @@ std::optional<double> BcFitObjective::operator()(double bc) const {
 
 BcFitObjective estimate_bc_fit(BcFitContext context) { return BcFitObjective(std::move(context)); }
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -33,7 +33,7 @@
 
 #include "engine/cli_api.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 
 // The solve runs this many times the largest observed distance.
 inline constexpr double kSolveRangeFactor = 1.5;
@@ -78,4 +78,4 @@ class BcFitObjective {
 
 BcFitObjective estimate_bc_fit(BcFitContext context);
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -13,7 +13,7 @@
 #include "base/whole_file.h"
 #include "engine/bc_table_5d.h"
 
-namespace orvane::bc_grid_file {
+namespace orvane::engine::bc_grid_file {
 namespace {
 
 constexpr std::size_t kMagicBytes = 4;
@@ -38,10 +38,10 @@ GridReadError error_of(GridReadError::Kind kind) {
 }
 
 // Exactly `count` bytes into `dest`.
-Result<void, GridReadError> read_exact(io::RegularFileReader& file, void* dest, std::size_t count) {
+base::Result<void, GridReadError> read_exact(base::io::RegularFileReader& file, void* dest, std::size_t count) {
   auto got = file.read(dest, count);
-  if (!got) return Err(io_error(std::move(got).error()));
-  if (*got < count) return Err(io_error(std::string(kEndOfFileText)));
+  if (!got) return base::Err(io_error(std::move(got).error()));
+  if (*got < count) return base::Err(io_error(std::string(kEndOfFileText)));
   return {};
 }
 
@@ -70,7 +70,7 @@ std::optional<GridReadError> count_fault(const std::array<std::uint32_t, 4>& axi
 
 // `count` f32 values into `values`, their stored bytes added to `crc`
 // when asked.
-Result<void, GridReadError> read_f32_values(io::RegularFileReader& file, std::uint64_t count,
+base::Result<void, GridReadError> read_f32_values(base::io::RegularFileReader& file, std::uint64_t count,
                                             std::vector<float>& values, uLong* crc) {
   values.resize(static_cast<std::size_t>(count));
   unsigned char* bytes = reinterpret_cast<unsigned char*>(values.data());
@@ -98,31 +98,31 @@ float header_f32(std::span<const unsigned char> header, std::size_t offset) {
   return std::bit_cast<float>(header_u32(header, offset));
 }
 
-Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path,
+base::Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path,
                                                const GridFormat& format) {
-  auto opened = io::RegularFileReader::open(path, kNoFileCap);
-  if (!opened) return Err(io_error(std::move(opened).error()));
-  io::RegularFileReader& file = *opened;
+  auto opened = base::io::RegularFileReader::open(path, kNoFileCap);
+  if (!opened) return base::Err(io_error(std::move(opened).error()));
+  base::io::RegularFileReader& file = *opened;
 
   GridFile grid;
   grid.header.resize(format.header_bytes);
   unsigned char* header = grid.header.data();
-  if (auto read = read_exact(file, header, kMagicBytes); !read) return Err(std::move(read).error());
+  if (auto read = read_exact(file, header, kMagicBytes); !read) return base::Err(std::move(read).error());
   if (std::memcmp(header, format.magic.data(), kMagicBytes) != 0) {
-    return Err(error_of(GridReadError::Kind::InvalidMagic));
+    return base::Err(error_of(GridReadError::Kind::InvalidMagic));
   }
   if (auto read = read_exact(file, header + kMagicBytes, kVersionBytes); !read) {
-    return Err(std::move(read).error());
+    return base::Err(std::move(read).error());
   }
   if (const std::uint32_t version = header_u32(grid.header, kMagicBytes);
       version != format.version) {
     GridReadError error = error_of(GridReadError::Kind::UnsupportedVersion);
     error.version_found = version;
-    return Err(error);
+    return base::Err(error);
   }
   const std::size_t rest = format.header_bytes - kMagicBytes - kVersionBytes;
   if (auto read = read_exact(file, header + kMagicBytes + kVersionBytes, rest); !read) {
-    return Err(std::move(read).error());
+    return base::Err(std::move(read).error());
   }
 
   std::array<std::uint32_t, 4> axis_counts{};
@@ -131,23 +131,23 @@ Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path
   }
   const std::uint32_t drag_types = header_u32(grid.header, format.drag_type_count_offset);
   if (drag_types == 0 || std::ranges::count(axis_counts, 0u) > 0) {
-    return Err(error_of(GridReadError::Kind::InvalidDimensions));
+    return base::Err(error_of(GridReadError::Kind::InvalidDimensions));
   }
   const std::uint64_t size = file.size_at_open();
   const std::uint64_t bytes_left = size > file.position() ? size - file.position() : 0;
-  if (auto fault = count_fault(axis_counts, drag_types, bytes_left)) return Err(std::move(*fault));
+  if (auto fault = count_fault(axis_counts, drag_types, bytes_left)) return base::Err(std::move(*fault));
 
   uLong crc = crc32_z(0L, Z_NULL, 0);
   uLong* axes_crc = format.checksum_covers_axes ? &crc : nullptr;
   for (std::size_t a = 0; a < 4; ++a) {
     if (auto read = read_f32_values(file, axis_counts[a], grid.axes[a], axes_crc); !read) {
-      return Err(std::move(read).error());
+      return base::Err(std::move(read).error());
     }
   }
   std::uint64_t product = drag_types;
   for (const std::uint32_t count : axis_counts) product *= count;  // checked above
   if (auto read = read_f32_values(file, product, grid.data, &crc); !read) {
-    return Err(std::move(read).error());
+    return base::Err(std::move(read).error());
   }
 
   const std::uint32_t stored = header_u32(grid.header, format.checksum_offset);
@@ -156,7 +156,7 @@ Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path
     GridReadError error = error_of(GridReadError::Kind::ChecksumMismatch);
     error.stored_checksum = stored;
     error.computed_checksum = static_cast<std::uint32_t>(crc);
-    return Err(error);
+    return base::Err(error);
   }
   grid.drag_types = drag_types;
   return grid;
@@ -207,4 +207,4 @@ double interpolate_plane(const std::array<std::span<const float>, 4>& axes,
   return sum;
 }
 
-}  // namespace orvane::bc_grid_file
+}  // namespace orvane::engine::bc_grid_file

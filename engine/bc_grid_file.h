@@ -34,7 +34,7 @@
 
 #include "base/result.h"
 
-namespace orvane::bc_grid_file {
+namespace orvane::engine::bc_grid_file {
 
 // The most values an axis or a data block may hold, and the largest
 // product of the five counts.
@@ -95,7 +95,7 @@ struct GridFile {
   std::size_t drag_types = 0;
 };
 
-Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path,
+base::Result<GridFile, GridReadError> read_grid_file(const std::filesystem::path& path,
                                                const GridFormat& format);
 
 // Little-endian fields of a header.
@@ -116,4 +116,4 @@ double interpolate_plane(const std::array<std::span<const float>, 4>& axes,
                          std::span<const float> data, std::size_t plane,
                          const std::array<double, 4>& query);
 
-}  // namespace orvane::bc_grid_file
+}  // namespace orvane::engine::bc_grid_file

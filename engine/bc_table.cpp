@@ -4,7 +4,7 @@
 
 #include "engine/bc_grid_file.h"
 
-namespace orvane::bc_table {
+namespace orvane::engine::bc_table {
 namespace {
 
 constexpr bc_grid_file::GridFormat kBccrFormat{
@@ -38,9 +38,9 @@ std::string BcTableError::display() const {
   return {};
 }
 
-Result<BcCorrectionTable, BcTableError> BcCorrectionTable::load(const std::filesystem::path& path) {
+base::Result<BcCorrectionTable, BcTableError> BcCorrectionTable::load(const std::filesystem::path& path) {
   auto grid = bc_grid_file::read_grid_file(path, kBccrFormat);
-  if (!grid) return Err(bc_grid_file::as_format_error<BcTableError>(std::move(grid).error()));
+  if (!grid) return base::Err(bc_grid_file::as_format_error<BcTableError>(std::move(grid).error()));
   BcCorrectionTable table;
   table.bcs = std::move(grid->axes[0]);
   table.weights = std::move(grid->axes[1]);
@@ -65,4 +65,4 @@ std::string BcCorrectionTable::dimensions_str() const {
          std::to_string(drag_types);
 }
 
-}  // namespace orvane::bc_table
+}  // namespace orvane::engine::bc_table

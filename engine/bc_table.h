@@ -26,7 +26,7 @@
 
 #include "base/result.h"
 
-namespace orvane::bc_table {
+namespace orvane::engine::bc_table {
 
 inline constexpr std::uint32_t kBcTableVersion = 1;
 
@@ -51,7 +51,7 @@ struct BcCorrectionTable {
   std::vector<float> data;
   std::size_t drag_types = 0;
 
-  static Result<BcCorrectionTable, BcTableError> load(const std::filesystem::path& path);
+  static base::Result<BcCorrectionTable, BcTableError> load(const std::filesystem::path& path);
 
   // The multiplier at these queries: plane 0 when `drag_type` is "G1" in any
   // letter case, else plane 1 (limited to the planes present). Cannot fail.
@@ -62,4 +62,4 @@ struct BcCorrectionTable {
   std::string dimensions_str() const;
 };
 
-}  // namespace orvane::bc_table
+}  // namespace orvane::engine::bc_table

@@ -11,7 +11,7 @@
 #include "base/unicode_text.h"
 #include "engine/bc_grid_file.h"
 
-namespace orvane::bc_table_5d {
+namespace orvane::engine::bc_table_5d {
 namespace {
 
 constexpr std::size_t kCaliberOffset = 8;
@@ -63,15 +63,15 @@ std::array<std::string, 3> table_file_names(std::int32_t key) {
           "bc5d_0" + plain + ".bin"};
 }
 
-Result<Bc5dTable, Bc5dTableError> Bc5dTable::load(const std::filesystem::path& path) {
+base::Result<Bc5dTable, Bc5dTableError> Bc5dTable::load(const std::filesystem::path& path) {
   auto grid = bc_grid_file::read_grid_file(path, kBc5dFormat);
-  if (!grid) return Err(bc_grid_file::as_format_error<Bc5dTableError>(std::move(grid).error()));
+  if (!grid) return base::Err(bc_grid_file::as_format_error<Bc5dTableError>(std::move(grid).error()));
   Bc5dTable table;
   table.version = kBc5dVersion;
   table.caliber = bc_grid_file::header_f32(grid->header, kCaliberOffset);
   const std::string_view label_bytes(
       reinterpret_cast<const char*>(grid->header.data()) + kLabelOffset, kLabelBytes);
-  table.label = cli::to_utf8_lossy(label_bytes);
+  table.label = base::to_utf8_lossy(label_bytes);
   while (!table.label.empty() && table.label.back() == '\0') table.label.pop_back();
   table.weights = std::move(grid->axes[0]);
   table.bcs = std::move(grid->axes[1]);
@@ -124,7 +124,7 @@ std::string Bc5dTable::dimensions_str() const {
 Bc5dTableManager::Bc5dTableManager(std::optional<std::filesystem::path> table_dir)
     : table_dir_(std::move(table_dir)) {}
 
-Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::load_into_cache(
+base::Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::load_into_cache(
     std::int32_t key, const std::filesystem::path& file) {
   std::optional<FileIdentity> identity;
   if (struct stat info{}; ::stat(file.c_str(), &info) == 0) {
@@ -139,46 +139,46 @@ Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::load_into_cache(
   const auto failed = failed_loads_.find(key);
   if (failed != failed_loads_.end() && identity && failed->second.file == file &&
       failed->second.identity == *identity) {
-    return Err(failed->second.error);
+    return base::Err(failed->second.error);
   }
   auto table = Bc5dTable::load(file);
   if (!table) {
     if (identity) {
       failed_loads_.insert_or_assign(key, FailedLoad{file, *identity, table.error()});
     }
-    return Err(std::move(table).error());
+    return base::Err(std::move(table).error());
   }
   failed_loads_.erase(key);
   return &tables_.emplace(key, std::move(table).value()).first->second;
 }
 
-Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::get_table(double caliber_in) {
+base::Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::get_table(double caliber_in) {
   const std::int32_t key = caliber_key(caliber_in);
   if (const auto held = tables_.find(key); held != tables_.end()) return &held->second;
-  if (!table_dir_) return Err(table_not_found(caliber_in));
+  if (!table_dir_) return base::Err(table_not_found(caliber_in));
   for (const std::string& name : table_file_names(key)) {
     const std::filesystem::path candidate = *table_dir_ / name;
     std::error_code ec;
     if (std::filesystem::exists(candidate, ec)) return load_into_cache(key, candidate);
   }
-  return Err(table_not_found(caliber_in));
+  return base::Err(table_not_found(caliber_in));
 }
 
-Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::load_table_file(
+base::Result<const Bc5dTable*, Bc5dTableError> Bc5dTableManager::load_table_file(
     double caliber_in, const std::filesystem::path& file) {
   const std::int32_t key = caliber_key(caliber_in);
   if (const auto held = tables_.find(key); held != tables_.end()) return &held->second;
   return load_into_cache(key, file);
 }
 
-Result<double, Bc5dTableError> Bc5dTableManager::lookup(double caliber_in,
+base::Result<double, Bc5dTableError> Bc5dTableManager::lookup(double caliber_in,
                                                         std::string_view drag_type,
                                                         double weight_gr, double bc,
                                                         double muzzle_velocity_fps,
                                                         double current_velocity_fps) {
   auto table = get_table(caliber_in);
-  if (!table) return Err(std::move(table).error());
+  if (!table) return base::Err(std::move(table).error());
   return (*table)->lookup(drag_type, weight_gr, bc, muzzle_velocity_fps, current_velocity_fps);
 }
 
-}  // namespace orvane::bc_table_5d
+}  // namespace orvane::engine::bc_table_5d

@@ -41,7 +41,7 @@
 
 #include "base/result.h"
 
-namespace orvane::bc_table_5d {
+namespace orvane::engine::bc_table_5d {
 
 inline constexpr std::uint32_t kBc5dVersion = 2;
 inline constexpr double kMinMultiplier = 0.5;
@@ -80,7 +80,7 @@ struct Bc5dTable {
   std::size_t drag_types = 0;
 
   // Reads and checks one BC5D file.
-  static Result<Bc5dTable, Bc5dTableError> load(const std::filesystem::path& path);
+  static base::Result<Bc5dTable, Bc5dTableError> load(const std::filesystem::path& path);
 
   // The multiplier at these queries: plane 1 for "g7" in any ASCII case
   // (when the table has two planes), else 0; held to [0.5, 1.5], 1 when
@@ -108,17 +108,17 @@ class Bc5dTableManager {
 
   // The table of the caliber's key, loaded from the directory when not yet
   // held. The pointer stays valid for the manager's life.
-  Result<const Bc5dTable*, Bc5dTableError> get_table(double caliber_in);
+  base::Result<const Bc5dTable*, Bc5dTableError> get_table(double caliber_in);
 
   // The table of the caliber's key read from `file` itself (a file whose
   // name need not follow the key's patterns, e.g. one a download has just
   // verified), unless the key is already held, in which case that table is
   // given. A failure is not kept, as with get_table.
-  Result<const Bc5dTable*, Bc5dTableError> load_table_file(double caliber_in,
+  base::Result<const Bc5dTable*, Bc5dTableError> load_table_file(double caliber_in,
                                                            const std::filesystem::path& file);
 
   // get_table, then Bc5dTable::lookup.
-  Result<double, Bc5dTableError> lookup(double caliber_in, std::string_view drag_type,
+  base::Result<double, Bc5dTableError> lookup(double caliber_in, std::string_view drag_type,
                                         double weight_gr, double bc, double muzzle_velocity_fps,
                                         double current_velocity_fps);
 
@@ -138,7 +138,7 @@ class Bc5dTableManager {
     Bc5dTableError error;
   };
 
-  Result<const Bc5dTable*, Bc5dTableError> load_into_cache(std::int32_t key,
+  base::Result<const Bc5dTable*, Bc5dTableError> load_into_cache(std::int32_t key,
                                                            const std::filesystem::path& file);
 
   std::optional<std::filesystem::path> table_dir_;
@@ -153,4 +153,4 @@ std::int32_t caliber_key(double caliber_in);
 // The three file names looked for, in order.
 std::array<std::string, 3> table_file_names(std::int32_t key);
 
-}  // namespace orvane::bc_table_5d
+}  // namespace orvane::engine::bc_table_5d

@@ -7,7 +7,7 @@
 #include "base/text_format.h"
 #include "engine/atmosphere.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 constexpr double kEpsilon = std::numeric_limits<double>::epsilon();
@@ -64,11 +64,11 @@ bool finite_positive(double v) { return std::isfinite(v) && v > 0.0; }
 }  // namespace
 
 std::string OrvaneError::debug() const {
-  return "OrvaneError { message: " + debug_quote(message) + " }";
+  return "OrvaneError { message: " + base::debug_quote(message) + " }";
 }
 
 std::string OrvaneError::debug_alternate() const {
-  return "OrvaneError {\n    message: " + debug_quote(message) + ",\n}";
+  return "OrvaneError {\n    message: " + base::debug_quote(message) + ",\n}";
 }
 
 TrajectorySolver::TrajectorySolver(BallisticInputs inputs_, WindConditions wind_,
@@ -78,8 +78,8 @@ TrajectorySolver::TrajectorySolver(BallisticInputs inputs_, WindConditions wind_
       wind(wind_),
       atmosphere(atmosphere_),
       station_conditions_resolved(station_conditions_resolved_) {
-  inputs.caliber_inches = inputs.bullet_diameter / kMetresPerInch;
-  inputs.weight_grains = inputs.bullet_mass / kKgPerGrain;
+  inputs.caliber_inches = inputs.bullet_diameter / base::kMetresPerInch;
+  inputs.weight_grains = inputs.bullet_mass / base::kKgPerGrain;
 
   if (inputs.powder_temp_curve) {
     if (!inputs.powder_temp_curve->empty()) {
@@ -122,4 +122,4 @@ std::pair<double, double> TrajectorySolver::station_temperature_pressure() const
                                                 atmosphere.altitude);
 }
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -35,7 +35,7 @@
 #include "engine/vector3.h"
 #include "engine/wind.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 
 // The engine's error: one message text.
 struct OrvaneError {
@@ -221,23 +221,23 @@ class TrajectorySolver {
   }
 
   // ---- Solve, checks and zeroing (trajectory_solve and zeroing modules) ----
-  Result<TrajectoryResult, OrvaneError> solve() const;
+  base::Result<TrajectoryResult, OrvaneError> solve() const;
   // For zeroing: the points of solve() up to the first one at or beyond
   // `distance_m` downrange (all of them when the flight ends before). The
   // flight stops at that point, so the points and errors up to it are those
   // of solve(); whatever only the rest of the flight could have failed on
   // (its own integration, point limit or result checks) is not looked at.
-  Result<std::vector<TrajectoryPoint>, OrvaneError> solve_points_through(double distance_m) const;
-  Result<void, OrvaneError> validate_for_solve() const;
-  Result<void, OrvaneError> validate_integration_state(const Vector3& position,
+  base::Result<std::vector<TrajectoryPoint>, OrvaneError> solve_points_through(double distance_m) const;
+  base::Result<void, OrvaneError> validate_for_solve() const;
+  base::Result<void, OrvaneError> validate_integration_state(const Vector3& position,
                                                        const Vector3& velocity, double t) const;
-  Result<void, OrvaneError> validate_result_sanity(const TrajectoryResult& result) const;
-  Result<TerminationReason, OrvaneError> append_terminal_endpoint(
+  base::Result<void, OrvaneError> validate_result_sanity(const TrajectoryResult& result) const;
+  base::Result<TerminationReason, OrvaneError> append_terminal_endpoint(
       std::vector<TrajectoryPoint>& points, const Vector3& final_position,
       const Vector3& final_velocity, double& max_height, double t1) const;
-  Result<double, OrvaneError> calculate_and_set_zero_angle(double zero_distance_m,
+  base::Result<double, OrvaneError> calculate_and_set_zero_angle(double zero_distance_m,
                                                            double target_height_m);
-  Result<std::optional<double>, OrvaneError> zero_trial_height_at(double angle_rad,
+  base::Result<std::optional<double>, OrvaneError> zero_trial_height_at(double angle_rad,
                                                                   double zero_distance_m) const;
 
   // The force model's geometry constants as of construction (a cache: the
@@ -247,7 +247,7 @@ class TrajectorySolver {
  private:
   // solve(), or with `stop_past_m` the flight of solve_points_through, whose
   // result then holds only the points when it stopped there.
-  Result<TrajectoryResult, OrvaneError> fly(std::optional<double> stop_past_m) const;
+  base::Result<TrajectoryResult, OrvaneError> fly(std::optional<double> stop_past_m) const;
 
   derivatives::ShotGeometry shot_geometry_;
 };
@@ -255,18 +255,8 @@ class TrajectorySolver {
 // Zero angle of a record in the given wind and atmosphere, with a solver of
 // its own (station conditions resolved as on the command line); the
 // caller's record is not changed.
-Result<double, OrvaneError> calculate_zero_angle_with_conditions(
+base::Result<double, OrvaneError> calculate_zero_angle_with_conditions(
     const BallisticInputs& inputs, const WindConditions& wind,
     const AtmosphericConditions& atmosphere, double zero_distance_m, double target_height_m);
 
-}  // namespace orvane::cli_api
-
-namespace orvane {
-using cli_api::AtmosphericConditions;
-using cli_api::BallisticInputs;
-using cli_api::BcSegment;
-using cli_api::OrvaneError;
-using cli_api::PowderCurvePoint;
-using cli_api::TrajectorySolver;
-using cli_api::WindConditions;
-}  // namespace orvane
+}  // namespace orvane::engine

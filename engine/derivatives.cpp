@@ -17,7 +17,7 @@
 #include "engine/cli_api.h"
 #include "engine/stability.h"
 
-namespace orvane::derivatives {
+namespace orvane::engine::derivatives {
 namespace {
 
 constexpr double kRetardationConstant = 2.08551e-4;
@@ -128,14 +128,14 @@ AirAtProjectile air_at(double t0_k, double p0_hpa, double q0, double station_alt
   } else if (hp > hs) {
     for (int guard = 0; h < hp && guard < 16; ++guard) {
       const std::size_t layer = layer_going_up(h);
-      const double end = layer + 1 < kLayerBase.size() ? smaller_of(kLayerBase[layer + 1], hp) : hp;
+      const double end = layer + 1 < kLayerBase.size() ? base::smaller_of(kLayerBase[layer + 1], hp) : hp;
       walk_layer(t, p, h, end, layer);
       h = end;
     }
   } else if (hp < hs) {
     for (int guard = 0; h > hp && guard < 16; ++guard) {
       const std::size_t layer = layer_going_down(h);
-      const double end = layer > 0 ? larger_of(kLayerBase[layer], hp) : hp;
+      const double end = layer > 0 ? base::larger_of(kLayerBase[layer], hp) : hp;
       walk_layer(t, p, h, end, layer);
       h = end;
     }
@@ -150,23 +150,23 @@ double humidity_fraction(double humidity_percent) {
 
 double speed_of_sound_mps(double temperature_k, double pressure_hpa, double humidity_fraction) {
   const double pa = 100.0 * pressure_hpa;
-  const double pa_safe = larger_of(pa, atmosphere::kPressureFloorPa);
+  const double pa_safe = base::larger_of(pa, atmosphere::kPressureFloorPa);
   const double t_c = temperature_k - atmosphere::kKelvinOffset;
   const double p_sv = atmosphere::saturation_vapour_pressure_hpa(temperature_k);
   const double h = humidity_fraction;
   const double x_v =
-      smaller_of(1.0, h * (1.00062 + 3.14e-8 * pa + 5.6e-7 * t_c * t_c) * 100.0 * p_sv / pa_safe);
+      base::smaller_of(1.0, h * (1.00062 + 3.14e-8 * pa + 5.6e-7 * t_c * t_c) * 100.0 * p_sv / pa_safe);
   return std::sqrt((1.0 + 0.378 * x_v) * atmosphere::kDryAirGasConstant * (1.0 - 0.062 * x_v) *
                    1.4 * temperature_k);
 }
 
-double bc_from_segments(const std::vector<cli_api::BcSegment>& segments, double v_fps,
+double bc_from_segments(const std::vector<engine::BcSegment>& segments, double v_fps,
                         double fallback_bc) {
-  for (const cli_api::BcSegment& s : segments)
+  for (const engine::BcSegment& s : segments)
     if (s.velocity_min_fps <= v_fps && v_fps < s.velocity_max_fps) return s.bc;
-  const cli_api::BcSegment* lowest = &segments.front();
-  const cli_api::BcSegment* highest = &segments.front();
-  for (const cli_api::BcSegment& s : segments) {
+  const engine::BcSegment* lowest = &segments.front();
+  const engine::BcSegment* highest = &segments.front();
+  for (const engine::BcSegment& s : segments) {
     if (s.velocity_min_fps < lowest->velocity_min_fps) lowest = &s;
     if (s.velocity_max_fps >= highest->velocity_max_fps) highest = &s;
   }
@@ -175,18 +175,18 @@ double bc_from_segments(const std::vector<cli_api::BcSegment>& segments, double 
   return fallback_bc;
 }
 
-double bc_from_mach_table(const std::vector<cli_api::MachBcPoint>& stored, double mach) {
+double bc_from_mach_table(const std::vector<engine::MachBcPoint>& stored, double mach) {
   if (stored.size() == 1) return stored.front().bc;
   bool ascending = true;
   for (std::size_t i = 1; i < stored.size(); ++i)
     if (!(stored[i].mach >= stored[i - 1].mach)) ascending = false;
-  std::vector<cli_api::MachBcPoint> sorted_copy;
-  const std::vector<cli_api::MachBcPoint>* table = &stored;
+  std::vector<engine::MachBcPoint> sorted_copy;
+  const std::vector<engine::MachBcPoint>* table = &stored;
   if (!ascending) {
     // Stable insertion sort; a NaN Mach compares equal to everything.
     sorted_copy = stored;
     for (std::size_t i = 1; i < sorted_copy.size(); ++i) {
-      const cli_api::MachBcPoint moving = sorted_copy[i];
+      const engine::MachBcPoint moving = sorted_copy[i];
       std::size_t j = i;
       while (j > 0 && moving.mach < sorted_copy[j - 1].mach) {
         sorted_copy[j] = sorted_copy[j - 1];
@@ -196,19 +196,19 @@ double bc_from_mach_table(const std::vector<cli_api::MachBcPoint>& stored, doubl
     }
     table = &sorted_copy;
   }
-  const std::vector<cli_api::MachBcPoint>& t = *table;
+  const std::vector<engine::MachBcPoint>& t = *table;
   const std::size_t n = t.size();
   if (mach <= t.front().mach) return t.front().bc;
   if (mach >= t.back().mach) return t.back().bc;
   std::size_t k = 0;
-  for (const cli_api::MachBcPoint& p : t)
+  for (const engine::MachBcPoint& p : t)
     if (p.mach <= mach) ++k;
   // Only a NaN Mach (given or stored) can put k outside [1, n−1]; keep the
   // indices inside the table and let the NaN carry through.
   if (k < 1) k = 1;
   if (k > n - 1) k = n - 1;
-  const cli_api::MachBcPoint& a = t[k - 1];
-  const cli_api::MachBcPoint& b = t[k];
+  const engine::MachBcPoint& a = t[k - 1];
+  const engine::MachBcPoint& b = t[k];
   if (std::fabs(b.mach - a.mach) < 1e-12) return a.bc;
   return a.bc + (b.bc - a.bc) * (mach - a.mach) / (b.mach - a.mach);
 }
@@ -223,7 +223,7 @@ ShearProfile shear_profile_of(const std::string& model) {
 
 // Height-profile factor of the constant wind, never below 1.
 double wind_shear_factor(ShearProfile profile, double height_above_ground_m) {
-  const double h = larger_of(kShearBaseHeightM + height_above_ground_m, kMinShearHeightM);
+  const double h = base::larger_of(kShearBaseHeightM + height_above_ground_m, kMinShearHeightM);
   double f;
   switch (profile) {
     case ShearProfile::Logarithmic:
@@ -236,7 +236,7 @@ double wind_shear_factor(ShearProfile profile, double height_above_ground_m) {
       f = std::pow(h / kShearReferenceHeightM, kPowerLawExponent);
       break;
   }
-  return larger_of(f, 1.0);
+  return base::larger_of(f, 1.0);
 }
 
 // Rotates a level-frame vector into the frame inclined by the shooting angle.
@@ -244,26 +244,26 @@ Vector3 incline(const Vector3& v, double sin_a, double cos_a) {
   return {v.x * cos_a + v.y * sin_a, v.y * cos_a - v.x * sin_a, v.z};
 }
 
-Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& air_velocity,
+Vector3 magnus_acceleration(const engine::BallisticInputs& in, const Vector3& air_velocity,
                             double v, double v_fps, double mach, double density,
                             const Vector3& gravity) {
   const double d = in.bullet_diameter;
-  const double spin = 2.0 * std::numbers::pi * in.muzzle_velocity * kInchesPerMetre / in.twist_rate;
+  const double spin = 2.0 * std::numbers::pi * in.muzzle_velocity * base::kInchesPerMetre / in.twist_rate;
   const double spin_ratio = v > 1e-9 ? d * spin / (2.0 * v) : 0.0;
 
   double length_in;
   if (in.bullet_length > 0.0) {
-    length_in = in.bullet_length / kMetresPerInch;
+    length_in = in.bullet_length / base::kMetresPerInch;
   } else if (const double estimate = stability::estimate_bullet_length_m(d, in.bullet_mass);
              estimate > 0.0) {
-    length_in = estimate / kMetresPerInch;
+    length_in = estimate / base::kMetresPerInch;
   } else {
-    length_in = 4.5 * d / kMetresPerInch;
+    length_in = 4.5 * d / base::kMetresPerInch;
   }
 
-  const double d_in = d / kMetresPerInch;
+  const double d_in = d / base::kMetresPerInch;
   const double turns_per_s = spin / (2.0 * std::numbers::pi);
-  const double mass_grains = in.bullet_mass / kKgPerGrain;
+  const double mass_grains = in.bullet_mass / base::kKgPerGrain;
   const double twist_in = 12.0 * v_fps / turns_per_s;
   const double twist_calibers = twist_in / d_in;
   const double l = length_in / d_in;
@@ -271,9 +271,9 @@ Vector3 magnus_acceleration(const cli_api::BallisticInputs& in, const Vector3& a
   const double sg = stability::miller_stability(mass_grains, twist_calibers, d_in, l).value_or(0.0);
   const double sg_corrected = sg * stability::miller_velocity_correction(v_fps) *
                               stability::miller_density_correction(density);
-  const double m = mass_grains * kKgPerGrain;
-  const double r = d_in * kMetresPerInch / 2.0;
-  const double length_m = length_in * kMetresPerInch;
+  const double m = mass_grains * base::kKgPerGrain;
+  const double r = d_in * base::kMetresPerInch / 2.0;
+  const double length_m = length_in * base::kMetresPerInch;
   const double ia = 0.4 * m * r * r;
   const double it = (length_m * length_m + 3.0 * r * r) * m / 12.0 * 0.85;
 
@@ -318,7 +318,7 @@ ShotGeometry ShotGeometry::of(double shooting_angle, std::optional<double> latit
     g.cos_angle = std::cos(shooting_angle);
   }
   if (latitude_deg) {
-    const double phi = *latitude_deg * kRadiansPerDegree;
+    const double phi = *latitude_deg * base::kRadiansPerDegree;
     const double cos_phi = std::cos(phi);
     g.earth_rotation = {kEarthRotationRadS * cos_phi * std::cos(shot_azimuth),
                         kEarthRotationRadS * std::sin(phi),
@@ -384,11 +384,11 @@ double cluster_bc_factor(double bc_value, double caliber_inches, double weight_g
                            velocity_fps);
 }
 
-std::optional<double> sectional_density_lb_in2(const cli_api::BallisticInputs& in) {
+std::optional<double> sectional_density_lb_in2(const engine::BallisticInputs& in) {
   const double caliber =
-      in.caliber_inches > 0.0 ? in.caliber_inches : in.bullet_diameter / kMetresPerInch;
+      in.caliber_inches > 0.0 ? in.caliber_inches : in.bullet_diameter / base::kMetresPerInch;
   const double weight =
-      in.weight_grains > 0.0 ? in.weight_grains : in.bullet_mass / kKgPerGrain;
+      in.weight_grains > 0.0 ? in.weight_grains : in.bullet_mass / base::kKgPerGrain;
   if (caliber > 0.0 && weight > 0.0) return weight / 7000.0 / (caliber * caliber);
   return std::nullopt;
 }
@@ -405,13 +405,13 @@ std::optional<Vector3> yaw_of_repose_magnus_direction(const Vector3& velocity,
   return twist_right ? unit : -unit;
 }
 
-ForceModel::ForceModel(const cli_api::TrajectorySolver& solver, const Vector3& wind,
+ForceModel::ForceModel(const engine::TrajectorySolver& solver, const Vector3& wind,
                        const StationAir& station, bool along_a_flight)
     : solver_(&solver),
       drag_(solver.inputs.custom_drag_table ? *solver.inputs.custom_drag_table
                                             : drag::standard_drag_table(solver.inputs.drag_model),
             along_a_flight) {
-  const cli_api::BallisticInputs& in = solver.inputs;
+  const engine::BallisticInputs& in = solver.inputs;
   station_altitude_m_ = solver.atmosphere.altitude;
   // The solver's constants unless its record was edited after construction.
   const auto take = [this](const ShotGeometry& geometry) {
@@ -458,7 +458,7 @@ ForceModel::ForceModel(const cli_api::TrajectorySolver& solver, const Vector3& w
     cluster_factors_ = &cluster_factors(in.bc_value, in.caliber_inches, in.weight_grains);
   } else {
     bc_source_ = BcSource::Constant;
-    constant_bc_ = larger_of(in.bc_value, kMinBc);
+    constant_bc_ = base::larger_of(in.bc_value, kMinBc);
   }
   if (in.custom_drag_table) sectional_density_ = sectional_density_lb_in2(in);
 
@@ -468,8 +468,8 @@ ForceModel::ForceModel(const cli_api::TrajectorySolver& solver, const Vector3& w
 }
 
 Vector3 ForceModel::acceleration(const Vector3& position, const Vector3& velocity) {
-  const cli_api::TrajectorySolver& solver = *solver_;
-  const cli_api::BallisticInputs& in = solver.inputs;
+  const engine::TrajectorySolver& solver = *solver_;
+  const engine::BallisticInputs& in = solver.inputs;
 
   // 1-2. Wind at the projectile, in the engine frame.
   Vector3 w;
@@ -537,17 +537,17 @@ Vector3 ForceModel::acceleration(const Vector3& position, const Vector3& velocit
   const double cd = drag_.interpolate(mach);
 
   // 9. Ballistic coefficient in force.
-  const double v_fps = kFeetPerMetre * v;
+  const double v_fps = base::kFeetPerMetre * v;
   double bc;
   switch (bc_source_) {
     case BcSource::Segments:
-      bc = larger_of(bc_from_segments(*in.bc_segments, v_fps, in.bc_value), kMinBc);
+      bc = base::larger_of(bc_from_segments(*in.bc_segments, v_fps, in.bc_value), kMinBc);
       break;
     case BcSource::MachTable:
-      bc = larger_of(bc_from_mach_table(*in.bc_mach_table, mach), kMinBc);
+      bc = base::larger_of(bc_from_mach_table(*in.bc_mach_table, mach), kMinBc);
       break;
     case BcSource::Cluster:
-      bc = larger_of(in.bc_value * cluster_factor_at(*cluster_factors_, v_fps), kMinBc);
+      bc = base::larger_of(in.bc_value * cluster_factor_at(*cluster_factors_, v_fps), kMinBc);
       break;
     default:
       bc = constant_bc_;
@@ -560,8 +560,8 @@ Vector3 ForceModel::acceleration(const Vector3& position, const Vector3& velocit
     denominator = sectional_density_ ? *sectional_density_ : in.custom_drag_denominator(bc);
   // Retardation a_d = v_fps²·Cd·K·(ρ/1.225)/D·0.3048 against the air-relative
   // velocity: −a_d·v_r/v, with v_fps²/v folded into v_fps·3.28084.
-  const double retardation_per_speed = v_fps * kFeetPerMetre * cd * kRetardationConstant *
-                                       air.density_ratio * kMetresPerFoot / denominator;
+  const double retardation_per_speed = v_fps * base::kFeetPerMetre * cd * kRetardationConstant *
+                                       air.density_ratio * base::kMetresPerFoot / denominator;
   Vector3 acceleration = gravity_ - retardation_per_speed * air_velocity;
 
   // 12. Coriolis, with the ground-relative velocity.
@@ -578,23 +578,23 @@ Vector3 ForceModel::acceleration(const Vector3& position, const Vector3& velocit
 // Flattened: the model's preparation and its one evaluation are inlined
 // here, so the prepared values stay in registers rather than going through
 // a model in memory.
-[[gnu::flatten]] Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver,
+[[gnu::flatten]] Vector3 calculate_acceleration(const engine::TrajectorySolver& solver,
                                                 const Vector3& position, const Vector3& velocity,
                                                 const Vector3& wind, const StationAir& station) {
   return ForceModel(solver, wind, station, false).acceleration(position, velocity);
 }
 
-}  // namespace orvane::derivatives
+}  // namespace orvane::engine::derivatives
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 
 double BallisticInputs::custom_drag_denominator(double bc) const {
   if (const auto density = derivatives::sectional_density_lb_in2(*this)) return *density;
   std::call_once(derivatives::g_custom_drag_warning, [] {
-    cli::standard_error() << "Warning: custom drag table active but bullet mass/diameter are unavailable; falling "
+    base::standard_error() << "Warning: custom drag table active but bullet mass/diameter are unavailable; falling "
                              "back to bc_value for the retardation denominator\n";
   });
   return bc;
 }
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -20,12 +20,12 @@
 #include "engine/drag.h"
 #include "engine/vector3.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 class TrajectorySolver;
 struct BallisticInputs;
 }
 
-namespace orvane::derivatives {
+namespace orvane::engine::derivatives {
 
 // The station air of one solve, fixed for the whole solve: the resolved
 // station temperature and pressure, and the station air density divided by
@@ -65,7 +65,7 @@ struct ShotGeometry {
 // Acceleration (m/s², engine frame) at `position` (only x and y are read)
 // with the ground-relative `velocity`. `wind` is the constant wind in the
 // level frame, used only without wind segments and wind shear.
-Vector3 calculate_acceleration(const cli_api::TrajectorySolver& solver, const Vector3& position,
+Vector3 calculate_acceleration(const engine::TrajectorySolver& solver, const Vector3& position,
                                const Vector3& velocity, const Vector3& wind,
                                const StationAir& station);
 
@@ -83,7 +83,7 @@ class ForceModel {
  public:
   // `along_a_flight` false prepares the model for a single evaluation
   // (nothing is remembered between calls then).
-  ForceModel(const cli_api::TrajectorySolver& solver, const Vector3& wind,
+  ForceModel(const engine::TrajectorySolver& solver, const Vector3& wind,
              const StationAir& station, bool along_a_flight = true);
 
   // Exactly calculate_acceleration(solver, position, velocity, wind,
@@ -95,7 +95,7 @@ class ForceModel {
 
   enum class BcSource : std::uint8_t { Segments, MachTable, Constant, Cluster };
 
-  const cli_api::TrajectorySolver* solver_;
+  const engine::TrajectorySolver* solver_;
   double sin_angle_;
   double cos_angle_;
   Vector3 earth_rotation_;
@@ -141,6 +141,6 @@ double cluster_bc_factor(double bc_value, double caliber_inches, double weight_g
 // The sectional density (lb/in²) a custom drag curve divides by: from the
 // record's caliber and weight (each falling back to the diameter and mass);
 // nothing when either is not positive.
-std::optional<double> sectional_density_lb_in2(const cli_api::BallisticInputs& inputs);
+std::optional<double> sectional_density_lb_in2(const engine::BallisticInputs& inputs);
 
-}  // namespace orvane::derivatives
+}  // namespace orvane::engine::derivatives

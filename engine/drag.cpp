@@ -11,7 +11,7 @@
 #include "base/unicode_text.h"
 #include "engine/drag_data.h"
 
-namespace orvane::drag {
+namespace orvane::engine::drag {
 namespace {
 
 constexpr double kFlatSpan = 1e-12;
@@ -20,30 +20,30 @@ constexpr double kFlatSpan = 1e-12;
 
 // ---------------------------------------------------------------- tables
 
-Result<DragTable> DragTable::try_new(std::vector<double> mach, std::vector<double> cd) {
+base::Result<DragTable> DragTable::try_new(std::vector<double> mach, std::vector<double> cd) {
   if (mach.size() != cd.size()) {
-    return Err("drag table has " + std::to_string(mach.size()) + " Mach values but " +
+    return base::Err("drag table has " + std::to_string(mach.size()) + " Mach values but " +
                std::to_string(cd.size()) + " Cd values; the columns must be equal length");
   }
   if (mach.size() < 2) {
-    return Err("drag table needs at least 2 points, got " + std::to_string(mach.size()));
+    return base::Err("drag table needs at least 2 points, got " + std::to_string(mach.size()));
   }
   for (std::size_t i = 0; i < mach.size(); ++i) {
     const std::string row = std::to_string(i + 1);
     if (!std::isfinite(mach[i]) || mach[i] < 0.0) {
-      return Err("drag table Mach at row " + row + " must be finite and >= 0, got " +
-                 format_number(mach[i]));
+      return base::Err("drag table Mach at row " + row + " must be finite and >= 0, got " +
+                 base::format_number(mach[i]));
     }
     if (i > 0 && !(mach[i] > mach[i - 1])) {
-      return Err("drag table Mach must strictly ascend; row " + row + " (" +
-                 format_number(mach[i]) + ") <= row " + std::to_string(i) + " (" +
-                 format_number(mach[i - 1]) + ")");
+      return base::Err("drag table Mach must strictly ascend; row " + row + " (" +
+                 base::format_number(mach[i]) + ") <= row " + std::to_string(i) + " (" +
+                 base::format_number(mach[i - 1]) + ")");
     }
   }
   for (std::size_t i = 0; i < cd.size(); ++i) {
     if (!std::isfinite(cd[i]) || !(cd[i] > 0.0)) {
-      return Err("drag table Cd at row " + std::to_string(i + 1) +
-                 " must be finite and > 0, got " + format_number(cd[i]));
+      return base::Err("drag table Cd at row " + std::to_string(i + 1) +
+                 " must be finite and > 0, got " + base::format_number(cd[i]));
     }
   }
   return DragTable(std::move(mach), std::move(cd));
@@ -187,14 +187,14 @@ DragTable parse_embedded_drag_table(std::string_view text, std::span<const DragP
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    line = cli::trim_white_space(line);
+    line = base::trim_white_space(line);
     if (line.empty()) continue;
     const std::size_t comma = line.find(',');
     if (comma == std::string_view::npos) continue;
     std::string_view second = line.substr(comma + 1);
     second = second.substr(0, second.find(','));
-    const std::optional<double> m = read_decimal(cli::trim_white_space(line.substr(0, comma)));
-    const std::optional<double> c = read_decimal(cli::trim_white_space(second));
+    const std::optional<double> m = base::read_decimal(base::trim_white_space(line.substr(0, comma)));
+    const std::optional<double> c = base::read_decimal(base::trim_white_space(second));
     if (!m || !c) continue;
     mach.push_back(*m);
     cd.push_back(*c);
@@ -265,4 +265,4 @@ DragTable load_drag_table(const std::filesystem::path& directory, std::string_vi
   return DragTable::from_points(fallback);
 }
 
-}  // namespace orvane::drag
+}  // namespace orvane::engine::drag

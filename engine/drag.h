@@ -25,7 +25,7 @@
 
 #include "base/result.h"
 
-namespace orvane {
+namespace orvane::engine {
 
 // The standard drag curve a ballistic coefficient refers to. The codes 1, 2,
 // 6 and 7 have no name; the force model treats them as G1.
@@ -46,7 +46,7 @@ class DragTable {
 
   // The validating constructor for curves from outside the program. Takes
   // both columns; the error text names the first fault found.
-  static Result<DragTable> try_new(std::vector<double> mach, std::vector<double> cd);
+  static base::Result<DragTable> try_new(std::vector<double> mach, std::vector<double> cd);
 
   // Builds a table without any check (standard curves and drag-table files).
   static DragTable from_points(std::span<const DragPoint> points);
@@ -176,14 +176,14 @@ inline constexpr std::uint64_t kMaxDragTableFileBytes = 4 * 1024 * 1024;
 // with at least one row and two columns (column 0 Mach, column 1 Cd). Every
 // count in the header is checked against the bytes in the file before
 // anything is allocated.
-Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path& path);
+base::Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path& path);
 
 // The points of a CSV drag table: the first record is a header, later records
 // need as many fields as the header, fields are read untrimmed.
-Result<std::vector<DragPoint>> read_csv_drag_points(const std::filesystem::path& path);
+base::Result<std::vector<DragPoint>> read_csv_drag_points(const std::filesystem::path& path);
 
 }  // namespace drag
 
 using drag::DragTable;
 
-}  // namespace orvane
+}  // namespace orvane::engine

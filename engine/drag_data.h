@@ -7,7 +7,7 @@
 
 #include "engine/drag.h"
 
-namespace orvane::drag::data {
+namespace orvane::engine::drag::data {
 inline constexpr std::string_view kG1Text =
     "0.00,0.2629\n"
     "0.05,0.2558\n"
@@ -222,4 +222,4 @@ inline constexpr std::array<DragPoint, 78> kBuiltinG8{{
     {4.0, 0.195}, {4.2, 0.189}, {4.4, 0.1837}, {4.6, 0.1791}, {4.8, 0.175}, {5.0, 0.1713},
 }};
 
-}  // namespace orvane::drag::data
+}  // namespace orvane::engine::drag::data

@@ -16,7 +16,7 @@
 #include "base/whole_file.h"
 #include "engine/drag.h"
 
-namespace orvane::drag {
+namespace orvane::engine::drag {
 namespace {
 
 constexpr char kNpyMagic[] = "\x93NUMPY";
@@ -37,21 +37,21 @@ class NpyHeaderParser {
  public:
   explicit NpyHeaderParser(std::string_view text) : text_(text) {}
 
-  Result<NpyHeader> parse() {
+  base::Result<NpyHeader> parse() {
     NpyHeader header;
     skip_space();
-    if (!eat('{')) return Err("npy header is not a dictionary");
+    if (!eat('{')) return base::Err("npy header is not a dictionary");
     while (true) {
       skip_space();
       if (eat('}')) break;
       auto key = parse_string();
-      if (!key) return Err("npy header key is not a string");
+      if (!key) return base::Err("npy header key is not a string");
       skip_space();
-      if (!eat(':')) return Err("npy header lacks ':'");
+      if (!eat(':')) return base::Err("npy header lacks ':'");
       skip_space();
       if (*key == "descr") {
         auto value = parse_string();
-        if (!value) return Err("npy descr is not a string");
+        if (!value) return base::Err("npy descr is not a string");
         header.descr = *value;
         header.has_descr = true;
       } else if (*key == "fortran_order") {
@@ -60,24 +60,24 @@ class NpyHeaderParser {
         else if (eat_word("False"))
           header.fortran_order = false;
         else
-          return Err("npy fortran_order is not a boolean");
+          return base::Err("npy fortran_order is not a boolean");
         header.has_order = true;
       } else if (*key == "shape") {
         auto shape = parse_shape();
-        if (!shape) return Err(shape.error());
+        if (!shape) return base::Err(shape.error());
         header.shape = std::move(*shape);
         header.has_shape = true;
       } else {
-        return Err("npy header has an unknown key");
+        return base::Err("npy header has an unknown key");
       }
       skip_space();
       if (eat(',')) continue;
       skip_space();
       if (eat('}')) break;
-      return Err("npy header is malformed");
+      return base::Err("npy header is malformed");
     }
     if (!header.has_descr || !header.has_order || !header.has_shape)
-      return Err("npy header lacks a key");
+      return base::Err("npy header lacks a key");
     return header;
   }
 
@@ -111,24 +111,24 @@ class NpyHeaderParser {
     pos_ = end + 1;
     return value;
   }
-  Result<std::vector<std::uint64_t>> parse_shape() {
-    if (!eat('(')) return Err("npy shape is not a tuple");
+  base::Result<std::vector<std::uint64_t>> parse_shape() {
+    if (!eat('(')) return base::Err("npy shape is not a tuple");
     std::vector<std::uint64_t> dims;
     while (true) {
       skip_space();
       if (eat(')')) break;
-      if (dims.size() >= 32) return Err("npy shape has too many dimensions");
+      if (dims.size() >= 32) return base::Err("npy shape has too many dimensions");
       std::uint64_t value = 0;
       std::size_t digits = 0;
       while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
         const std::uint64_t digit = static_cast<std::uint64_t>(text_[pos_] - '0');
         if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10)
-          return Err("npy shape dimension is too large");
+          return base::Err("npy shape dimension is too large");
         value = value * 10 + digit;
         ++pos_;
         ++digits;
       }
-      if (digits == 0) return Err("npy shape dimension is not a number");
+      if (digits == 0) return base::Err("npy shape dimension is not a number");
       // Python writes a long as 3L in old files.
       eat('L');
       dims.push_back(value);
@@ -136,7 +136,7 @@ class NpyHeaderParser {
       if (eat(',')) continue;
       skip_space();
       if (eat(')')) break;
-      return Err("npy shape is malformed");
+      return base::Err("npy shape is malformed");
     }
     return dims;
   }
@@ -166,7 +166,7 @@ double decode_f64(const unsigned char* bytes, bool big_endian) {
 // \r\n, empty lines skipped.
 class CsvRecordReader {
  public:
-  explicit CsvRecordReader(io::RegularFileReader& in) : in_(in) {}
+  explicit CsvRecordReader(base::io::RegularFileReader& in) : in_(in) {}
 
   // False at the end of the input (and after a failure of the file).
   bool next(std::vector<std::string>& fields) {
@@ -214,7 +214,7 @@ class CsvRecordReader {
   }
 
  private:
-  static constexpr int kEnd = io::RegularFileReader::kEnd;
+  static constexpr int kEnd = base::io::RegularFileReader::kEnd;
   int get() {
     if (peeked_) return std::exchange(peeked_, std::nullopt).value();
     return in_.get();
@@ -224,32 +224,32 @@ class CsvRecordReader {
     return *peeked_;
   }
 
-  io::RegularFileReader& in_;
+  base::io::RegularFileReader& in_;
   std::optional<int> peeked_;
 };
 
 // Exactly `count` bytes into `dest`, or false.
-bool read_exact(io::RegularFileReader& in, void* dest, std::size_t count) {
+bool read_exact(base::io::RegularFileReader& in, void* dest, std::size_t count) {
   auto got = in.read(dest, count);
   return got && *got == count;
 }
 
 }  // namespace
 
-Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path& path) {
-  auto opened = io::RegularFileReader::open(path, kMaxDragTableFileBytes);
-  if (!opened) return Err(opened.error());
-  io::RegularFileReader& in = *opened;
+base::Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path& path) {
+  auto opened = base::io::RegularFileReader::open(path, kMaxDragTableFileBytes);
+  if (!opened) return base::Err(opened.error());
+  base::io::RegularFileReader& in = *opened;
   const std::uint64_t file_size = in.size_at_open();
   // The array is read whole: a file over the cap is refused before anything
   // is allocated for it.
   if (file_size > kMaxDragTableFileBytes) {
-    return Err("npy file is larger than " + std::to_string(kMaxDragTableFileBytes) + " bytes");
+    return base::Err("npy file is larger than " + std::to_string(kMaxDragTableFileBytes) + " bytes");
   }
 
   unsigned char prefix[12];
-  if (file_size < 10 || !read_exact(in, prefix, 8)) return Err("not a npy file");
-  if (std::memcmp(prefix, kNpyMagic, kNpyMagicSize) != 0) return Err("not a npy file");
+  if (file_size < 10 || !read_exact(in, prefix, 8)) return base::Err("not a npy file");
+  if (std::memcmp(prefix, kNpyMagic, kNpyMagicSize) != 0) return base::Err("not a npy file");
   const unsigned major = prefix[6];
   std::size_t length_bytes;
   if (major == 1)
@@ -257,17 +257,17 @@ Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path&
   else if (major == 2 || major == 3)
     length_bytes = 4;
   else
-    return Err("unsupported npy version");
-  if (!read_exact(in, prefix + 8, length_bytes)) return Err("truncated npy file");
+    return base::Err("unsupported npy version");
+  if (!read_exact(in, prefix + 8, length_bytes)) return base::Err("truncated npy file");
   const std::uint64_t header_length = read_le(prefix + 8, length_bytes);
   const std::uint64_t data_offset = 8 + length_bytes + header_length;
   if (header_length > kMaxNpyHeaderBytes || data_offset > file_size)
-    return Err("npy header is longer than the file");
+    return base::Err("npy header is longer than the file");
 
   std::string header_text(static_cast<std::size_t>(header_length), '\0');
-  if (!read_exact(in, header_text.data(), header_text.size())) return Err("truncated npy header");
+  if (!read_exact(in, header_text.data(), header_text.size())) return base::Err("truncated npy header");
   auto header = NpyHeaderParser(header_text).parse();
-  if (!header) return Err(header.error());
+  if (!header) return base::Err(header.error());
 
   bool big_endian;
   if (header->descr == "<f8")
@@ -275,23 +275,23 @@ Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path&
   else if (header->descr == ">f8")
     big_endian = true;
   else
-    return Err("npy array is not float64");
-  if (header->shape.size() != 2) return Err("npy array is not two-dimensional");
+    return base::Err("npy array is not float64");
+  if (header->shape.size() != 2) return base::Err("npy array is not two-dimensional");
   const std::uint64_t rows = header->shape[0];
   const std::uint64_t cols = header->shape[1];
-  if (rows < 1) return Err("npy array has no rows");
-  if (cols < 2) return Err("npy array has fewer than two columns");
+  if (rows < 1) return base::Err("npy array has no rows");
+  if (cols < 2) return base::Err("npy array has fewer than two columns");
 
   // The array must fill the rest of the file exactly; check before any
   // allocation, without overflow.
   const std::uint64_t data_bytes = file_size - data_offset;
   if (cols > data_bytes / 8 || rows > data_bytes / 8 / cols || rows * cols * 8 != data_bytes)
-    return Err("npy data size does not match its shape");
+    return base::Err("npy data size does not match its shape");
 
   std::vector<unsigned char> raw(static_cast<std::size_t>(data_bytes));
-  if (!read_exact(in, raw.data(), raw.size())) return Err("truncated npy data");
+  if (!read_exact(in, raw.data(), raw.size())) return base::Err("truncated npy data");
   unsigned char after = 0;
-  if (auto more = in.read(&after, 1); !more || *more != 0) return Err("npy file has data after the array");
+  if (auto more = in.read(&after, 1); !more || *more != 0) return base::Err("npy file has data after the array");
 
   std::vector<DragPoint> points;
   points.reserve(static_cast<std::size_t>(rows));
@@ -305,9 +305,9 @@ Result<std::vector<DragPoint>> read_npy_drag_points(const std::filesystem::path&
   return points;
 }
 
-Result<std::vector<DragPoint>> read_csv_drag_points(const std::filesystem::path& path) {
-  auto opened = io::RegularFileReader::open(path, kMaxDragTableFileBytes);
-  if (!opened) return Err(opened.error());
+base::Result<std::vector<DragPoint>> read_csv_drag_points(const std::filesystem::path& path) {
+  auto opened = base::io::RegularFileReader::open(path, kMaxDragTableFileBytes);
+  if (!opened) return base::Err(opened.error());
   CsvRecordReader reader(*opened);
   std::vector<std::string> fields;
   std::vector<DragPoint> points;
@@ -316,16 +316,16 @@ Result<std::vector<DragPoint>> read_csv_drag_points(const std::filesystem::path&
     while (reader.next(fields)) {
       if (fields.size() != header_fields || fields.size() < 2) continue;
       bool utf8 = true;
-      for (const std::string& f : fields) utf8 = utf8 && !json_io::find_invalid_utf8(f);
+      for (const std::string& f : fields) utf8 = utf8 && !base::json_io::find_invalid_utf8(f);
       if (!utf8) continue;
-      const std::optional<double> mach = read_decimal(fields[0]);
-      const std::optional<double> cd = read_decimal(fields[1]);
+      const std::optional<double> mach = base::read_decimal(fields[0]);
+      const std::optional<double> cd = base::read_decimal(fields[1]);
       if (!mach || !cd) continue;
       points.push_back({*mach, *cd});
     }
   }
-  if (opened->failure()) return Err(*opened->failure());
+  if (opened->failure()) return base::Err(*opened->failure());
   return points;
 }
 
-}  // namespace orvane::drag
+}  // namespace orvane::engine::drag

@@ -20,7 +20,7 @@
 #include "base/float_bounds.h"
 #include "engine/vector3.h"
 
-namespace orvane::integrators {
+namespace orvane::engine::integrators {
 
 struct FlightState {
   Vector3 position;  // m
@@ -87,7 +87,7 @@ namespace detail {
 
 inline double scaled_difference(double start, double fifth, double fourth) {
   // A start value that is not a number gives way to |fifth|.
-  return (fifth - fourth) / (larger_of(std::fabs(start), std::fabs(fifth)) + 1.0);
+  return (fifth - fourth) / (base::larger_of(std::fabs(start), std::fabs(fifth)) + 1.0);
 }
 
 }  // namespace detail
@@ -175,4 +175,4 @@ inline bool dormand_prince_accepts(double error, double h) {
   return h <= kDpMinStepS || error <= kDpTolerance;
 }
 
-}  // namespace orvane::integrators
+}  // namespace orvane::engine::integrators

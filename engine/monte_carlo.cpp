@@ -13,7 +13,7 @@
 
 #include "base/parallel_for.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 // Runs solved per hand-out to the worker threads: enough to keep every
@@ -33,17 +33,17 @@ std::atomic<EntropySource> installed_entropy_source{nullptr};
 // This thread's generator, seeded on first use.
 thread_local std::optional<NormalVariates> thread_variates;
 
-Result<NormalVariates*, OrvaneError> this_thread_variates() {
+base::Result<NormalVariates*, OrvaneError> this_thread_variates() {
   if (!thread_variates) {
     EntropySource source = installed_entropy_source.load(std::memory_order_relaxed);
     auto seeded = seeded_from(source != nullptr ? source : system_entropy);
-    if (!seeded) return Err(std::move(seeded).error());
+    if (!seeded) return base::Err(std::move(seeded).error());
     thread_variates.emplace(std::move(*seeded));
   }
   return &*thread_variates;
 }
 
-Result<TrajectoryResult, OrvaneError> solve_out_to(BallisticInputs inputs, const WindConditions& wind,
+base::Result<TrajectoryResult, OrvaneError> solve_out_to(BallisticInputs inputs, const WindConditions& wind,
                                                    const AtmosphericConditions& atmosphere,
                                                    double solve_range_m) {
   TrajectorySolver solver(std::move(inputs), wind, atmosphere, false);
@@ -106,13 +106,13 @@ double NormalVariates::standard_normal() {
   return radius * std::cos(angle);
 }
 
-Result<void, std::string> system_entropy(std::span<std::byte> bytes) {
+base::Result<void, std::string> system_entropy(std::span<std::byte> bytes) {
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return Err(std::string(std::strerror(errno)));
+      return base::Err(std::string(std::strerror(errno)));
     }
     filled += static_cast<std::size_t>(got);
   }
@@ -123,10 +123,10 @@ void set_entropy_source(EntropySource source) {
   installed_entropy_source.store(source, std::memory_order_relaxed);
 }
 
-Result<NormalVariates, OrvaneError> seeded_from(EntropySource source) {
+base::Result<NormalVariates, OrvaneError> seeded_from(EntropySource source) {
   std::array<std::byte, kSeedBytes> bytes{};
   if (auto filled = source(bytes); !filled) {
-    return Err(OrvaneError(std::string(kEntropyFailurePrefix) + filled.error()));
+    return base::Err(OrvaneError(std::string(kEntropyFailurePrefix) + filled.error()));
   }
   std::array<std::uint32_t, kSeedBytes / 4> words{};
   std::memcpy(words.data(), bytes.data(), bytes.size());
@@ -134,16 +134,16 @@ Result<NormalVariates, OrvaneError> seeded_from(EntropySource source) {
   return NormalVariates(std::mt19937_64(sequence));
 }
 
-Result<void, OrvaneError> check_dispersion_spreads(const DispersionSpreads& spreads) {
+base::Result<void, OrvaneError> check_dispersion_spreads(const DispersionSpreads& spreads) {
   auto non_finite = [](const char* what) {
-    return Err(OrvaneError(std::string("Invalid ") + what + " distribution: " + kNonFiniteSpread));
+    return base::Err(OrvaneError(std::string("Invalid ") + what + " distribution: " + kNonFiniteSpread));
   };
   if (!std::isfinite(spreads.velocity_mps)) return non_finite("velocity");
   if (!std::isfinite(spreads.launch_angle_rad)) return non_finite("angle");
   if (!std::isfinite(spreads.bc)) return non_finite("BC");
   // −0.0 passes: it is not less than zero.
   if (!std::isfinite(spreads.wind_direction_rad) || spreads.wind_direction_rad < 0.0) {
-    return Err(OrvaneError("Wind direction standard deviation must be finite and non-negative"));
+    return base::Err(OrvaneError("Wind direction standard deviation must be finite and non-negative"));
   }
   if (!std::isfinite(spreads.wind_speed_mps)) return non_finite("wind speed");
   if (!std::isfinite(spreads.azimuth_rad)) return non_finite("azimuth");
@@ -202,22 +202,22 @@ double dispersion_solve_range_m(double plane_m) {
   return 2.0 * std::fmax(plane_m, kMinimumHalfSolveRangeM);
 }
 
-Result<MonteCarloResults, OrvaneError> run_monte_carlo_with_wind_and_direction_std_dev(
+base::Result<MonteCarloResults, OrvaneError> run_monte_carlo_with_wind_and_direction_std_dev(
     BallisticInputs inputs, const WindConditions& wind, const MonteCarloParams& params,
     double wind_direction_std_dev) {
   const double solve_range_m =
       dispersion_solve_range_m(params.target_distance.value_or(inputs.target_distance));
   const AtmosphericConditions atmosphere = record_station_atmosphere(inputs);
   auto baseline = solve_out_to(inputs, wind, atmosphere, solve_range_m);
-  if (!baseline) return Err(std::move(baseline).error());
+  if (!baseline) return base::Err(std::move(baseline).error());
   const double plane_m = params.target_distance.value_or(baseline->max_range);
   const std::optional<Vector3> baseline_at_plane = baseline->position_at_range(plane_m);
-  if (!baseline_at_plane) return Err(OrvaneError(kNoBaselineAtPlane));
+  if (!baseline_at_plane) return base::Err(OrvaneError(kNoBaselineAtPlane));
 
   const DispersionSpreads spreads{params.velocity_std_dev,   params.angle_std_dev,
                                   params.bc_std_dev,         params.azimuth_std_dev,
                                   params.wind_speed_std_dev, wind_direction_std_dev};
-  if (auto checked = check_dispersion_spreads(spreads); !checked) return Err(checked.error());
+  if (auto checked = check_dispersion_spreads(spreads); !checked) return base::Err(checked.error());
 
   const DispersionShot shot{inputs, wind, atmosphere, solve_range_m, plane_m, *baseline_at_plane};
   MonteCarloResults results;
@@ -227,7 +227,7 @@ Result<MonteCarloResults, OrvaneError> run_monte_carlo_with_wind_and_direction_s
   std::optional<OrvaneError> seed_failure;
   for (std::size_t done = 0; done < params.num_simulations;) {
     const std::size_t count = std::min(params.num_simulations - done, kRunsPerRound);
-    parallel_for(count, [&](std::size_t i) {
+    base::parallel_for(count, [&](std::size_t i) {
       round[i].reset();
       auto variates = this_thread_variates();
       if (!variates) {
@@ -237,14 +237,14 @@ Result<MonteCarloResults, OrvaneError> run_monte_carlo_with_wind_and_direction_s
       }
       round[i] = fly_dispersion_run(shot, draw_dispersion_run(**variates, inputs, wind, spreads));
     });
-    if (seed_failure) return Err(std::move(*seed_failure));
+    if (seed_failure) return base::Err(std::move(*seed_failure));
     for (std::size_t i = 0; i < count; ++i) {
       if (round[i]) record_run(results, *round[i]);
     }
     done += count;
   }
-  if (results.ranges.empty()) return Err(OrvaneError(kNoSuccessfulSimulations));
+  if (results.ranges.empty()) return base::Err(OrvaneError(kNoSuccessfulSimulations));
   return results;
 }
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -43,7 +43,7 @@
 #include "engine/cli_api.h"
 #include "engine/vector3.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 
 // y of a recorded impact that never reached the target plane.
 inline constexpr double kShortfallMarkerM = -1e9;
@@ -88,7 +88,7 @@ struct MonteCarloResults {
   double hit_probability(double radius_m) const;
 };
 
-Result<MonteCarloResults, OrvaneError> run_monte_carlo_with_wind_and_direction_std_dev(
+base::Result<MonteCarloResults, OrvaneError> run_monte_carlo_with_wind_and_direction_std_dev(
     BallisticInputs inputs, const WindConditions& wind, const MonteCarloParams& params,
     double wind_direction_std_dev);
 
@@ -111,11 +111,11 @@ class NormalVariates {
 
 // A generator seeded with 32 bytes of the operating system's random source,
 // or the error of kEntropyFailurePrefix.
-using EntropySource = Result<void, std::string> (*)(std::span<std::byte> bytes);
-Result<NormalVariates, OrvaneError> seeded_from(EntropySource source);
+using EntropySource = base::Result<void, std::string> (*)(std::span<std::byte> bytes);
+base::Result<NormalVariates, OrvaneError> seeded_from(EntropySource source);
 // The operating system's source (getrandom). Tests may install a failing one;
 // nullptr puts the system's back. Threads already seeded keep their generator.
-Result<void, std::string> system_entropy(std::span<std::byte> bytes);
+base::Result<void, std::string> system_entropy(std::span<std::byte> bytes);
 void set_entropy_source(EntropySource source);
 
 // The spreads of one call, SI units.
@@ -140,7 +140,7 @@ struct DispersionDraw {
 
 // Each spread finite (the wind direction's also not negative), checked in
 // the order velocity, angle, BC, wind direction, wind speed, azimuth.
-Result<void, OrvaneError> check_dispersion_spreads(const DispersionSpreads& spreads);
+base::Result<void, OrvaneError> check_dispersion_spreads(const DispersionSpreads& spreads);
 
 // Draws one run around the record's launch angle, BC and azimuth and the
 // wind's speed and direction.
@@ -177,4 +177,4 @@ AtmosphericConditions record_station_atmosphere(const BallisticInputs& inputs);
 // counts as no plane.
 double dispersion_solve_range_m(double plane_m);
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -19,7 +19,7 @@
 
 #include "engine/cli_api.h"
 
-namespace orvane::moving_target {
+namespace orvane::engine::moving_target {
 
 struct InvalidInput {
   std::string what;  // e.g. "range must be finite and positive, got 0"
@@ -36,7 +36,7 @@ struct BeyondTrajectorySpan {
   double span_m = 0.0;  // downrange extent of the solved path
 };
 struct SolveFailed {
-  cli_api::OrvaneError error;
+  engine::OrvaneError error;
 };
 
 struct LeadError {
@@ -46,4 +46,4 @@ struct LeadError {
   std::string display() const;
 };
 
-}  // namespace orvane::moving_target
+}  // namespace orvane::engine::moving_target

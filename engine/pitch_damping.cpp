@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-namespace orvane::pitch_damping {
+namespace orvane::engine::pitch_damping {
 namespace {
 
 struct NamedCoefficients {
@@ -38,4 +38,4 @@ double PitchDampingCoefficients::at_mach(double mach) const {
   return supersonic + (hypersonic - supersonic) * std::fmin((mach - 1.2) / 0.8, 1.0);
 }
 
-}  // namespace orvane::pitch_damping
+}  // namespace orvane::engine::pitch_damping

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace orvane::pitch_damping {
+namespace orvane::engine::pitch_damping {
 
 struct PitchDampingCoefficients {
   double subsonic = -8.0;    // Mach ≤ 0.8
@@ -24,8 +24,8 @@ struct PitchDampingCoefficients {
   friend bool operator==(const PitchDampingCoefficients&, const PitchDampingCoefficients&) = default;
 };
 
-}  // namespace orvane::pitch_damping
+}  // namespace orvane::engine::pitch_damping
 
-namespace orvane {
+namespace orvane::engine {
 using pitch_damping::PitchDampingCoefficients;
-}  // namespace orvane
+}  // namespace orvane::engine

@@ -5,7 +5,7 @@
 
 #include "engine/stability.h"
 
-namespace orvane::precession_nutation {
+namespace orvane::engine::precession_nutation {
 namespace {
 
 constexpr double kPrecessionAmplitudeRad = 0.001;
@@ -28,13 +28,13 @@ AngularState calculate_combined_angular_motion(const AngularMotionParameters& p,
     return state;
 
   // Gyroscopic stability at the current speed.
-  const double d_in = p.diameter_m / kMetresPerInch;
+  const double d_in = p.diameter_m / base::kMetresPerInch;
   const double turns_per_s = std::fabs(p.spin_rate_rad_s) / (2.0 * std::numbers::pi);
-  const double v_fps = p.speed_mps * kFeetPerMetre;
+  const double v_fps = p.speed_mps * base::kFeetPerMetre;
   const double twist_in = 12.0 * v_fps / turns_per_s;
   const double twist_calibers = twist_in / d_in;
   const double length_calibers = p.length_m / p.diameter_m;
-  const double mass_grains = p.mass_kg / kKgPerGrain;
+  const double mass_grains = p.mass_kg / base::kKgPerGrain;
   // 0 without a Miller denominator, which the checks below refuse.
   const double sg =
       stability::miller_stability(mass_grains, twist_calibers, d_in, length_calibers).value_or(0.0);
@@ -81,4 +81,4 @@ AngularState calculate_combined_angular_motion(const AngularMotionParameters& p,
   return next;
 }
 
-}  // namespace orvane::precession_nutation
+}  // namespace orvane::engine::precession_nutation

@@ -5,7 +5,7 @@
 // Mach-dependent pitch-damping moment. Plain arithmetic, no allocation.
 #pragma once
 
-namespace orvane::precession_nutation {
+namespace orvane::engine::precession_nutation {
 
 // The angular state of the projectile's axis.
 struct AngularState {
@@ -40,8 +40,8 @@ struct AngularMotionParameters {
 AngularState calculate_combined_angular_motion(const AngularMotionParameters& parameters,
                                                const AngularState& state, double t_s, double dt_s);
 
-}  // namespace orvane::precession_nutation
+}  // namespace orvane::engine::precession_nutation
 
-namespace orvane {
+namespace orvane::engine {
 using precession_nutation::AngularState;
-}  // namespace orvane
+}  // namespace orvane::engine

@@ -29,7 +29,7 @@
 #include "engine/trajectory_result.h"
 #include "engine/trajectory_sampling.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 using integrators::FlightState;
@@ -150,7 +150,7 @@ struct FlightTracking {
     if (!angular_state) return;
     const BallisticInputs& in = solver.inputs;
     const double spin_rate = in.twist_rate > 0.0 ? 2.0 * std::numbers::pi * speed *
-                                                        kFeetPerMetre / (in.twist_rate / 12.0)
+                                                        base::kFeetPerMetre / (in.twist_rate / 12.0)
                                                   : 0.0;
     const precession_nutation::AngularMotionParameters parameters{
         in.bullet_mass,    in.bullet_diameter,    in.bullet_length,
@@ -236,7 +236,7 @@ struct AdaptiveStepper {
 
 // The fixed-interval samples of a finished path, with the Mach transitions
 // of its flight.
-Result<std::vector<TrajectorySample>, OrvaneError> samples_of(
+base::Result<std::vector<TrajectorySample>, OrvaneError> samples_of(
     const BallisticInputs& in, const std::vector<TrajectoryPoint>& points,
     std::vector<double> transonic_distances) {
   trajectory_sampling::TrajectoryData data = trajectory_sampling::path_data(points);
@@ -245,7 +245,7 @@ Result<std::vector<TrajectorySample>, OrvaneError> samples_of(
   auto samples = trajectory_sampling::sample_trajectory(data, points.back().position.x,
                                                         sight_line_height_m, sight_line_height_m,
                                                         in.sample_interval, in.bullet_mass);
-  if (!samples) return Err(OrvaneError::from(samples.error()));
+  if (!samples) return base::Err(OrvaneError::from(samples.error()));
   return std::move(*samples);
 }
 
@@ -263,7 +263,7 @@ void add_spin_drift(const BallisticInputs& in, const StationConditions& station,
   double k = 1.25 * (sg + 1.2);
   if (!in.twist_right) k = -k;
   auto drift_m = [k](double time_s) {
-    return k * std::pow(time_s, kSpinDriftExponent) * kMetresPerInch;
+    return k * std::pow(time_s, kSpinDriftExponent) * base::kMetresPerInch;
   };
   for (TrajectoryPoint& p : points)
     if (p.time > 0.0) p.position.z += drift_m(p.time);
@@ -282,20 +282,20 @@ bool fixed_step_flight_fits(const TrajectorySolver& solver) {
 
 }  // namespace
 
-Result<TrajectoryResult, OrvaneError> TrajectorySolver::solve() const {
+base::Result<TrajectoryResult, OrvaneError> TrajectorySolver::solve() const {
   return fly(std::nullopt);
 }
 
-Result<std::vector<TrajectoryPoint>, OrvaneError> TrajectorySolver::solve_points_through(
+base::Result<std::vector<TrajectoryPoint>, OrvaneError> TrajectorySolver::solve_points_through(
     double distance_m) const {
   auto flown = fly(distance_m);
-  if (!flown) return Err(std::move(flown).error());
+  if (!flown) return base::Err(std::move(flown).error());
   return std::move(flown->points);
 }
 
-Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
+base::Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
     std::optional<double> stop_past_m) const {
-  if (auto checked = validate_for_solve(); !checked) return Err(checked.error());
+  if (auto checked = validate_for_solve(); !checked) return base::Err(checked.error());
   const BallisticInputs& in = inputs;
   const Integrator integrator = integrator_of(in);
   // A flight may end at the first point past stop_past_m only where the
@@ -328,7 +328,7 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
   while (t < terminal_endpoint::kTimeLimitS && state.position.y > in.ground_threshold) {
     const double speed = state.velocity.norm();
     if (points.size() >= max_points)
-      return Err(OrvaneError::from(terminal_endpoint::point_limit_message(max_points)));
+      return base::Err(OrvaneError::from(terminal_endpoint::point_limit_message(max_points)));
     points.push_back({t, state.position, speed, 0.5 * in.bullet_mass * speed * speed});
     const double recorded_height = state.position.y;
 
@@ -355,7 +355,7 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
     if (auto checked = solve_validation::check_integration_state(state.position, state.velocity, t,
                                                                  wind_bound, in.muzzle_velocity);
         !checked)
-      return Err(checked.error());
+      return base::Err(checked.error());
     max_height = std::fmax(max_height, recorded_height);
     if (!(state.position.x < max_range)) break;
     // The state the next pass would record as the first point at or past
@@ -372,15 +372,15 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
   }
 
   if (points.empty() && integrator == Integrator::DormandPrince)
-    return Err(OrvaneError::from("No trajectory points calculated"));
+    return base::Err(OrvaneError::from("No trajectory points calculated"));
   auto termination =
       append_terminal_endpoint(points, state.position, state.velocity, max_height, t);
-  if (!termination) return Err(termination.error());
+  if (!termination) return base::Err(termination.error());
 
   TrajectoryResult result;
   if (in.sample_trajectory) {
     auto samples = samples_of(in, points, std::move(tracking.transonic_distances));
-    if (!samples) return Err(std::move(samples).error());
+    if (!samples) return base::Err(std::move(samples).error());
     result.sampled_points = std::move(*samples);
   }
   add_spin_drift(in, station, points, result.sampled_points);
@@ -399,8 +399,8 @@ Result<TrajectoryResult, OrvaneError> TrajectorySolver::fly(
   result.aerodynamic_jump = launch.jump;
   result.points = std::move(points);
 
-  if (auto checked = validate_result_sanity(result); !checked) return Err(checked.error());
+  if (auto checked = validate_result_sanity(result); !checked) return base::Err(checked.error());
   return result;
 }
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -9,22 +9,21 @@
 #include "engine/atmosphere.h"
 #include "engine/trajectory_sampling.h"
 
-namespace orvane::solve_validation {
+namespace orvane::engine::solve_validation {
 
-using cli_api::OrvaneError;
 
 namespace {
 
-using Check = Result<void, OrvaneError>;
+using Check = base::Result<void, OrvaneError>;
 
-Check fail(std::string message) { return Err(OrvaneError::from(message)); }
+Check fail(std::string message) { return base::Err(OrvaneError::from(message)); }
 
 std::string non_finite(std::string_view name) {
   return "trajectory result contains non-finite " + std::string(name);
 }
 std::string negative(std::string_view name, double value) {
   return "trajectory result contains non-physical negative " + std::string(name) + " (" +
-         format_number(value) + ")";
+         base::format_number(value) + ")";
 }
 std::string element(std::string_view list, std::size_t index, std::string_view member) {
   return std::string(list) + "[" + std::to_string(index) + "]." + std::string(member);
@@ -49,7 +48,7 @@ Check check_positive(double value, std::string_view name) {
 }
 
 std::string format_exponent(double value, int decimals) {
-  if (!std::isfinite(value)) return format_number(value);
+  if (!std::isfinite(value)) return base::format_number(value);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*e", decimals, value);
   std::string text(buffer);
@@ -59,7 +58,7 @@ std::string format_exponent(double value, int decimals) {
   return text.substr(0, e + 1) + std::to_string(exponent);
 }
 
-double wind_speed_bound_mps(const cli_api::TrajectorySolver& solver) {
+double wind_speed_bound_mps(const engine::TrajectorySolver& solver) {
   double bound = std::fabs(solver.wind.vertical_speed) + std::fabs(solver.wind.speed);
   if (solver.wind_sock) {
     double largest_band = -std::numeric_limits<double>::infinity();
@@ -81,24 +80,24 @@ Check check_integration_state(const Vector3& position, const Vector3& velocity, 
   const double budget = atmosphere::kStandardGravityMps2 * t + 2.0 * (wind_bound_mps + muzzle_velocity_mps + 10.0);
   if (speed > budget)
     return fail("trajectory integration diverged: speed " + format_exponent(speed, 3) +
-                " m/s at t=" + format_fixed(t, 6) + "s exceeds the physical budget of " +
+                " m/s at t=" + base::format_fixed(t, 6) + "s exceeds the physical budget of " +
                 format_exponent(budget, 3) + " m/s");
   return {};
 }
 
-}  // namespace orvane::solve_validation
+}  // namespace orvane::engine::solve_validation
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 
 using solve_validation::check_finite;
 using solve_validation::check_positive;
 
-Result<void, OrvaneError> TrajectorySolver::validate_for_solve() const {
+base::Result<void, OrvaneError> TrajectorySolver::validate_for_solve() const {
   const BallisticInputs& in = inputs;
-  auto first_failure = [](std::initializer_list<Result<void, OrvaneError>> checks)
-      -> Result<void, OrvaneError> {
+  auto first_failure = [](std::initializer_list<base::Result<void, OrvaneError>> checks)
+      -> base::Result<void, OrvaneError> {
     for (const auto& check : checks)
-      if (!check) return Err(check.error());
+      if (!check) return base::Err(check.error());
     return {};
   };
   // Each group is evaluated in order; a later group is not looked at once an
@@ -118,7 +117,7 @@ Result<void, OrvaneError> TrajectorySolver::validate_for_solve() const {
     return r;
   const double ground = in.ground_threshold;
   if (std::isnan(ground) || ground == std::numeric_limits<double>::infinity())
-    return Err(OrvaneError::from("ground_threshold must be finite or negative infinity"));
+    return base::Err(OrvaneError::from("ground_threshold must be finite or negative infinity"));
   if (!wind_sock) {
     if (auto r = first_failure({check_finite(wind.speed, "wind.speed"),
                                 check_finite(wind.direction, "wind.direction"),
@@ -143,7 +142,7 @@ Result<void, OrvaneError> TrajectorySolver::validate_for_solve() const {
         !r)
       return r;
     auto count = trajectory_sampling::projected_sample_count(max_range, in.sample_interval);
-    if (!count) return Err(OrvaneError::from(count.error()));
+    if (!count) return base::Err(OrvaneError::from(count.error()));
   }
   if (in.enable_coriolis) {
     if (auto r = check_finite(in.shot_azimuth, "shot_azimuth"); !r) return r;
@@ -154,7 +153,7 @@ Result<void, OrvaneError> TrajectorySolver::validate_for_solve() const {
   return {};
 }
 
-Result<void, OrvaneError> TrajectorySolver::validate_integration_state(const Vector3& position,
+base::Result<void, OrvaneError> TrajectorySolver::validate_integration_state(const Vector3& position,
                                                                        const Vector3& velocity,
                                                                        double t) const {
   return solve_validation::check_integration_state(
@@ -162,7 +161,7 @@ Result<void, OrvaneError> TrajectorySolver::validate_integration_state(const Vec
       inputs.muzzle_velocity);
 }
 
-Result<void, OrvaneError> TrajectorySolver::validate_result_sanity(
+base::Result<void, OrvaneError> TrajectorySolver::validate_result_sanity(
     const TrajectoryResult& result) const {
   using solve_validation::element;
   using solve_validation::fail;
@@ -265,4 +264,4 @@ Result<void, OrvaneError> TrajectorySolver::validate_result_sanity(
   return {};
 }
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

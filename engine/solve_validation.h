@@ -18,12 +18,12 @@
 #include "engine/trajectory_result.h"
 #include "engine/vector3.h"
 
-namespace orvane::solve_validation {
+namespace orvane::engine::solve_validation {
 
 // "<name> must be finite" unless the value is neither infinite nor NaN.
-Result<void, cli_api::OrvaneError> check_finite(double value, std::string_view name);
+base::Result<void, engine::OrvaneError> check_finite(double value, std::string_view name);
 // "<name> must be finite and greater than zero" unless finite and > 0.
-Result<void, cli_api::OrvaneError> check_positive(double value, std::string_view name);
+base::Result<void, engine::OrvaneError> check_positive(double value, std::string_view name);
 
 // "{:.N e}" in the short exponent form: mantissa, 'e', exponent without a
 // plus sign or leading zeros (1.234e3, 8.100e2, 5.000e-7).
@@ -32,13 +32,13 @@ std::string format_exponent(double value, int decimals);
 // Largest wind speed (m/s) the solver's air can hold: the constant wind's
 // |vertical| + |speed|, raised to the largest band of the wind segments when
 // installed (NaN gives way to the other bound).
-double wind_speed_bound_mps(const cli_api::TrajectorySolver& solver);
+double wind_speed_bound_mps(const engine::TrajectorySolver& solver);
 
 // The state check after one step, with the wind bound computed once per
 // solve.
-Result<void, cli_api::OrvaneError> check_integration_state(const Vector3& position,
+base::Result<void, engine::OrvaneError> check_integration_state(const Vector3& position,
                                                           const Vector3& velocity, double t,
                                                           double wind_bound_mps,
                                                           double muzzle_velocity_mps);
 
-}  // namespace orvane::solve_validation
+}  // namespace orvane::engine::solve_validation

@@ -6,9 +6,9 @@
 #include "engine/cli_api.h"
 #include "engine/stability.h"
 
-namespace orvane::spin_drift {
+namespace orvane::engine::spin_drift {
 
-double effective_sg_from_inputs(const cli_api::BallisticInputs& inputs, double temperature_c,
+double effective_sg_from_inputs(const engine::BallisticInputs& inputs, double temperature_c,
                                 double pressure_hpa) {
   const double d = inputs.bullet_diameter;
   double length = inputs.bullet_length;
@@ -17,15 +17,15 @@ double effective_sg_from_inputs(const cli_api::BallisticInputs& inputs, double t
     if (length == 0.0) length = 4.5 * d;
   }
   if (inputs.twist_rate == 0.0 || length == 0.0 || d == 0.0) return 0.0;
-  const double twist_calibers = std::fabs(inputs.twist_rate) * kMetresPerInch / d;
-  const double d_in = d / kMetresPerInch;
+  const double twist_calibers = std::fabs(inputs.twist_rate) * base::kMetresPerInch / d;
+  const double d_in = d / base::kMetresPerInch;
   const double l = length / d;
   const std::optional<double> sg =
-      stability::miller_stability(inputs.bullet_mass / kKgPerGrain, twist_calibers, d_in, l);
+      stability::miller_stability(inputs.bullet_mass / base::kKgPerGrain, twist_calibers, d_in, l);
   if (!sg) return 0.0;
-  const double v_fps = inputs.muzzle_velocity * kFeetPerMetre;
+  const double v_fps = inputs.muzzle_velocity * base::kFeetPerMetre;
   return *sg * stability::miller_velocity_correction(v_fps) *
          stability::miller_atmosphere_correction(temperature_c, pressure_hpa);
 }
 
-}  // namespace orvane::spin_drift
+}  // namespace orvane::engine::spin_drift

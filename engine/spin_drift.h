@@ -2,15 +2,15 @@
 // muzzle velocity with its velocity and atmosphere corrections.
 #pragma once
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 struct BallisticInputs;
 }
 
-namespace orvane::spin_drift {
+namespace orvane::engine::spin_drift {
 
 // Velocity- and atmosphere-corrected Miller stability factor of a record at
 // station temperature (°C) and pressure (hPa); 0 when it cannot be computed.
-double effective_sg_from_inputs(const cli_api::BallisticInputs& inputs, double temperature_c,
+double effective_sg_from_inputs(const engine::BallisticInputs& inputs, double temperature_c,
                                 double pressure_hpa);
 
-}  // namespace orvane::spin_drift
+}  // namespace orvane::engine::spin_drift

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace orvane::stability {
+namespace orvane::engine::stability {
 namespace {
 
 constexpr double kSolidDensityKgM3 = 7600.0;
@@ -29,9 +29,9 @@ double default_twist_inches(double diameter_m, double mass_kg, double velocity_m
   const double length_m = estimate_bullet_length_m(diameter_m, mass_kg);
   if (!(length_m > 0.0)) return kDefaultTwistInches;
   const double length_calibers = length_m / diameter_m;
-  const double d_in = diameter_m / kMetresPerInch;
-  const double mass_grains = mass_kg * kGrainsPerKilogram;
-  const double v_fps = kFeetPerMetre * velocity_mps;
+  const double d_in = diameter_m / base::kMetresPerInch;
+  const double mass_grains = mass_kg * base::kGrainsPerKilogram;
+  const double v_fps = base::kFeetPerMetre * velocity_mps;
   const double denominator =
       2.0 * d_in * d_in * d_in * length_calibers * (1.0 + length_calibers * length_calibers);
   if (!(denominator > 0.0)) return kDefaultTwistInches;
@@ -41,4 +41,4 @@ double default_twist_inches(double diameter_m, double mass_kg, double velocity_m
   return finite_positive(twist) ? twist : kDefaultTwistInches;
 }
 
-}  // namespace orvane::stability
+}  // namespace orvane::engine::stability

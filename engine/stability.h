@@ -22,7 +22,7 @@
 #include "base/unit_factors.h"
 #include "engine/atmosphere.h"
 
-namespace orvane::stability {
+namespace orvane::engine::stability {
 
 // The speed the Miller rule is stated for.
 inline constexpr double kMillerReferenceVelocityFps = 2800.0;
@@ -77,4 +77,4 @@ double estimate_bullet_length_m(double diameter_m, double mass_kg);
 // velocity; 12 when it cannot be computed.
 double default_twist_inches(double diameter_m, double mass_kg, double velocity_mps);
 
-}  // namespace orvane::stability
+}  // namespace orvane::engine::stability

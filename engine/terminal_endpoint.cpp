@@ -4,12 +4,9 @@
 #include <cmath>
 #include <optional>
 
-namespace orvane::terminal_endpoint {
+namespace orvane::engine::terminal_endpoint {
 namespace {
 
-using cli_api::OrvaneError;
-using cli_api::TerminationReason;
-using cli_api::TrajectoryPoint;
 
 struct Crossing {
   TerminationReason reason;
@@ -28,10 +25,10 @@ std::string point_limit_message(std::uint64_t max_points) {
   return "trajectory point limit of " + std::to_string(max_points) + " exceeded";
 }
 
-Result<TerminationReason, OrvaneError> append_terminal_endpoint(
+base::Result<TerminationReason, OrvaneError> append_terminal_endpoint(
     std::vector<TrajectoryPoint>& points, const Vector3& final_position,
     const Vector3& final_velocity, double& max_height, double t1, const FlightLimits& limits) {
-  if (points.empty()) return Err(OrvaneError::from("No trajectory points generated"));
+  if (points.empty()) return base::Err(OrvaneError::from("No trajectory points generated"));
   const TrajectoryPoint last = points.back();
   const double t0 = last.time;
   const Vector3& p0 = last.position;
@@ -55,7 +52,7 @@ Result<TerminationReason, OrvaneError> append_terminal_endpoint(
   for (const auto& candidate : candidates)
     if (candidate && (!chosen || candidate->fraction < chosen->fraction)) chosen = candidate;
   if (!chosen)
-    return Err(OrvaneError::from(
+    return base::Err(OrvaneError::from(
         "trajectory integration stopped without crossing a supported boundary"));
 
   const double f = chosen->fraction;
@@ -72,23 +69,23 @@ Result<TerminationReason, OrvaneError> append_terminal_endpoint(
 
   if (terminal.position.y > max_height) max_height = terminal.position.y;
   if (terminal.position.x < p0.x)
-    return Err(OrvaneError::from(
+    return base::Err(OrvaneError::from(
         "trajectory terminal state reversed downrange before the crossed boundary"));
   if (terminal.position.x == p0.x) {
     points.back() = terminal;
   } else {
     if (points.size() >= limits.max_points)
-      return Err(OrvaneError::from(point_limit_message(limits.max_points)));
+      return base::Err(OrvaneError::from(point_limit_message(limits.max_points)));
     points.push_back(terminal);
   }
   return chosen->reason;
 }
 
-}  // namespace orvane::terminal_endpoint
+}  // namespace orvane::engine::terminal_endpoint
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 
-Result<TerminationReason, OrvaneError> TrajectorySolver::append_terminal_endpoint(
+base::Result<TerminationReason, OrvaneError> TrajectorySolver::append_terminal_endpoint(
     std::vector<TrajectoryPoint>& points, const Vector3& final_position,
     const Vector3& final_velocity, double& max_height, double t1) const {
   const terminal_endpoint::FlightLimits limits{max_range, inputs.ground_threshold,
@@ -97,4 +94,4 @@ Result<TerminationReason, OrvaneError> TrajectorySolver::append_terminal_endpoin
                                                      max_height, t1, limits);
 }
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

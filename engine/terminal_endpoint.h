@@ -19,7 +19,7 @@
 #include "engine/trajectory_result.h"
 #include "engine/vector3.h"
 
-namespace orvane::terminal_endpoint {
+namespace orvane::engine::terminal_endpoint {
 
 // Time of flight at which every solve ends (s).
 inline constexpr double kTimeLimitS = 100.0;
@@ -38,8 +38,8 @@ std::string point_limit_message(std::uint64_t max_points);
 // Appends the terminal point (or replaces the last point when the step did
 // not advance in x), raises `max_height` to its height when higher, and
 // returns the boundary crossed.
-Result<cli_api::TerminationReason, cli_api::OrvaneError> append_terminal_endpoint(
-    std::vector<cli_api::TrajectoryPoint>& points, const Vector3& final_position,
+base::Result<engine::TerminationReason, engine::OrvaneError> append_terminal_endpoint(
+    std::vector<engine::TrajectoryPoint>& points, const Vector3& final_position,
     const Vector3& final_velocity, double& max_height, double t1, const FlightLimits& limits);
 
-}  // namespace orvane::terminal_endpoint
+}  // namespace orvane::engine::terminal_endpoint

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 
 std::optional<Vector3> TrajectoryResult::position_at_range(double range_m) const {
   if (points.empty()) return std::nullopt;
@@ -18,4 +18,4 @@ std::optional<Vector3> TrajectoryResult::position_at_range(double range_m) const
   return points.back().position;
 }
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

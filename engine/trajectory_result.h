@@ -1,6 +1,6 @@
 // The solved flight as every caller reads it.
 //
-// A solve returns a cli_api::TrajectoryResult: the recorded points in time
+// A solve returns an engine::TrajectoryResult: the recorded points in time
 // order (the first at the muzzle at t = 0, the last exactly on the boundary
 // that ended the flight, named by `termination`), the summary of that last
 // point, optional fixed-interval samples and the optional outputs of the
@@ -21,7 +21,7 @@
 #include "engine/precession_nutation.h"
 #include "engine/vector3.h"
 
-namespace orvane::trajectory_sampling {
+namespace orvane::engine::trajectory_sampling {
 
 // An event marked on a fixed-interval sample.
 enum class SampleFlag : std::uint8_t {
@@ -43,9 +43,9 @@ struct TrajectorySample {
   friend bool operator==(const TrajectorySample&, const TrajectorySample&) = default;
 };
 
-}  // namespace orvane::trajectory_sampling
+}  // namespace orvane::engine::trajectory_sampling
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 
 // Why the flight ended: the boundary its last point lies on.
 enum class TerminationReason : std::uint8_t {
@@ -94,11 +94,6 @@ struct TrajectoryResult {
   friend bool operator==(const TrajectoryResult&, const TrajectoryResult&) = default;
 };
 
-}  // namespace orvane::cli_api
-
-namespace orvane {
-using cli_api::TerminationReason;
-using cli_api::TrajectoryPoint;
 using trajectory_sampling::SampleFlag;
 using trajectory_sampling::TrajectorySample;
-}  // namespace orvane
+}  // namespace orvane::engine

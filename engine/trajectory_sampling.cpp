@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace orvane::trajectory_sampling {
+namespace orvane::engine::trajectory_sampling {
 namespace {
 
 std::string sample_limit_message() {
@@ -107,17 +107,17 @@ void mark_apex(std::vector<TrajectorySample>& samples, double end_distance_m) {
 
 }  // namespace
 
-Result<std::size_t> projected_sample_count(double range_m, double interval_m) {
+base::Result<std::size_t> projected_sample_count(double range_m, double interval_m) {
   if (!std::isfinite(range_m) || !std::isfinite(interval_m))
-    return Err("trajectory sampling range and interval must be finite");
+    return base::Err("trajectory sampling range and interval must be finite");
   if (range_m < kSmallestEndDistanceM || interval_m <= 0.0) return std::size_t{0};
   const double step = std::fmax(interval_m, kSmallestIntervalM);
   // Counted in floating point and compared with the limit before any
   // conversion, so a huge range cannot overflow the integer.
   double n = std::ceil(range_m / step);
-  if (!(n <= static_cast<double>(kSampleLimit))) return Err(sample_limit_message());
+  if (!(n <= static_cast<double>(kSampleLimit))) return base::Err(sample_limit_message());
   if (n * step <= range_m + kEndToleranceM) n += 1.0;
-  if (n > static_cast<double>(kSampleLimit)) return Err(sample_limit_message());
+  if (n > static_cast<double>(kSampleLimit)) return base::Err(sample_limit_message());
   return static_cast<std::size_t>(n);
 }
 
@@ -139,12 +139,12 @@ double interpolate(const std::vector<double>& xs, const std::vector<double>& ys,
   return ys[lo] + (x - xs[lo]) * (ys[hi] - ys[lo]) / span;
 }
 
-TrajectoryData path_data(std::span<const cli_api::TrajectoryPoint> points) {
+TrajectoryData path_data(std::span<const engine::TrajectoryPoint> points) {
   TrajectoryData data;
   data.times.reserve(points.size());
   data.positions.reserve(points.size());
   data.velocities.reserve(points.size());
-  for (const cli_api::TrajectoryPoint& p : points) {
+  for (const engine::TrajectoryPoint& p : points) {
     data.times.push_back(p.time);
     data.positions.push_back(p.position);
     data.velocities.push_back({0.0, 0.0, p.velocity_magnitude});
@@ -152,13 +152,13 @@ TrajectoryData path_data(std::span<const cli_api::TrajectoryPoint> points) {
   return data;
 }
 
-Result<std::vector<TrajectorySample>> sample_trajectory(const TrajectoryData& data,
+base::Result<std::vector<TrajectorySample>> sample_trajectory(const TrajectoryData& data,
                                                         double end_distance_m,
                                                         double sight_line_height_at_muzzle_m,
                                                         double sight_line_height_at_end_m,
                                                         double interval_m, double mass_kg) {
   auto count = projected_sample_count(end_distance_m, interval_m);
-  if (!count) return Err(count.error());
+  if (!count) return base::Err(count.error());
   std::vector<TrajectorySample> samples;
   if (*count == 0) return samples;
 
@@ -192,4 +192,4 @@ std::vector<std::optional<TrajectorySample>> sample_at_distances(
   return samples;
 }
 
-}  // namespace orvane::trajectory_sampling
+}  // namespace orvane::engine::trajectory_sampling

@@ -27,7 +27,7 @@
 #include "engine/trajectory_result.h"
 #include "engine/vector3.h"
 
-namespace orvane::trajectory_sampling {
+namespace orvane::engine::trajectory_sampling {
 
 inline constexpr std::size_t kSampleLimit = 250000;
 inline constexpr double kSmallestIntervalM = 0.1;
@@ -46,12 +46,12 @@ struct TrajectoryData {
 
 // The times, positions and speeds of solved points, in their order; no
 // Mach transitions.
-TrajectoryData path_data(std::span<const cli_api::TrajectoryPoint> points);
+TrajectoryData path_data(std::span<const engine::TrajectoryPoint> points);
 
 // Number of samples over `range_m` at `interval_m`; 0 for a range below
 // 1e-9 m or an interval ≤ 0. Fails on a non-finite range or interval and on
 // more than 250000 samples.
-Result<std::size_t> projected_sample_count(double range_m, double interval_m);
+base::Result<std::size_t> projected_sample_count(double range_m, double interval_m);
 
 // Piecewise-linear lookup of `ys` at `x` over rising `xs`, held at the ends;
 // 0 when the columns differ in length or are empty.
@@ -60,7 +60,7 @@ double interpolate(const std::vector<double>& xs, const std::vector<double>& ys,
 // Samples the path. The line of sight runs straight from
 // (0, sight_line_height_at_muzzle_m) to (end_distance_m,
 // sight_line_height_at_end_m); `drop_m` is measured below it.
-Result<std::vector<TrajectorySample>> sample_trajectory(const TrajectoryData& data,
+base::Result<std::vector<TrajectorySample>> sample_trajectory(const TrajectoryData& data,
                                                         double end_distance_m,
                                                         double sight_line_height_at_muzzle_m,
                                                         double sight_line_height_at_end_m,
@@ -74,4 +74,4 @@ std::vector<std::optional<TrajectorySample>> sample_at_distances(
     const TrajectoryData& data, double end_distance_m, double sight_line_height_at_muzzle_m,
     double sight_line_height_at_end_m, std::span<const double> distances_m, double mass_kg);
 
-}  // namespace orvane::trajectory_sampling
+}  // namespace orvane::engine::trajectory_sampling

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace orvane {
+namespace orvane::engine {
 
 struct Vector3 {
   double x = 0.0;
@@ -53,4 +53,4 @@ constexpr Vector3 operator*(Vector3 a, double s) { return a *= s; }
 constexpr Vector3 operator*(double s, Vector3 a) { return a *= s; }
 constexpr Vector3 operator/(const Vector3& a, double s) { return {a.x / s, a.y / s, a.z / s}; }
 
-}  // namespace orvane
+}  // namespace orvane::engine

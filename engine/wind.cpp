@@ -7,7 +7,7 @@
 #include "base/unicode_text.h"
 #include "base/unit_factors.h"
 
-namespace orvane::wind {
+namespace orvane::engine::wind {
 namespace {
 
 constexpr double kMpsPerKmh = 0.2777777777777778;
@@ -50,7 +50,7 @@ WindSock WindSock::from_segments(std::vector<WindSegment> segments) {
   return sock;
 }
 
-Result<WindSegment> parse_wind_segment_str(std::string_view text, bool imperial) {
+base::Result<WindSegment> parse_wind_segment_str(std::string_view text, bool imperial) {
   std::vector<std::string_view> fields;
   std::size_t start = 0;
   while (true) {
@@ -63,7 +63,7 @@ Result<WindSegment> parse_wind_segment_str(std::string_view text, bool imperial)
     start = colon + 1;
   }
   if (fields.size() != 3 && fields.size() != 4) {
-    return Err(prefix(text) +
+    return base::Err(prefix(text) +
                "expected SPEED:ANGLE:UNTIL_DISTANCE[:VERTICAL] (three or four colon-separated "
                "numbers; the optional 4th field VERTICAL is always m/s, positive = updraft, "
                "regardless of --units)");
@@ -71,29 +71,29 @@ Result<WindSegment> parse_wind_segment_str(std::string_view text, bool imperial)
   static constexpr const char* kFieldNames[] = {"speed", "angle", "until-distance", "vertical"};
   double values[4] = {0.0, 0.0, 0.0, 0.0};
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    const std::optional<double> value = read_decimal(cli::trim_white_space(fields[i]));
+    const std::optional<double> value = base::read_decimal(base::trim_white_space(fields[i]));
     if (!value) {
-      return Err(prefix(text) + kFieldNames[i] + " '" + std::string(fields[i]) +
+      return base::Err(prefix(text) + kFieldNames[i] + " '" + std::string(fields[i]) +
                  "' is not a number");
     }
     values[i] = *value;
   }
   for (double v : values) {
     if (!std::isfinite(v)) {
-      return Err(prefix(text) +
+      return base::Err(prefix(text) +
                  "speed, angle, until-distance, and vertical (m/s, positive = updraft) must be "
                  "finite numbers");
     }
   }
   const auto [speed, angle, until, vertical] = values;
-  if (speed < 0.0) return Err(prefix(text) + "speed must be >= 0");
-  if (until <= 0.0) return Err(prefix(text) + "until-distance must be > 0");
+  if (speed < 0.0) return base::Err(prefix(text) + "speed must be >= 0");
+  if (until <= 0.0) return base::Err(prefix(text) + "until-distance must be > 0");
   WindSegment segment;
   segment.speed_kmh = speed * (imperial ? kKmhPerMph : kKmhPerMps);
   segment.angle_deg = angle;
-  segment.until_distance_m = imperial ? until * kMetresPerYard : until;
+  segment.until_distance_m = imperial ? until * base::kMetresPerYard : until;
   segment.vertical_speed_mps = vertical;
   return segment;
 }
 
-}  // namespace orvane::wind
+}  // namespace orvane::engine::wind

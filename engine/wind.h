@@ -18,7 +18,7 @@
 #include "engine/atmosphere.h"
 #include "engine/vector3.h"
 
-namespace orvane::wind {
+namespace orvane::engine::wind {
 
 // One band of a segmented wind.
 struct WindSegment {
@@ -67,12 +67,12 @@ Vector3 segment_vector(const WindSegment& segment);
 // Parses "SPEED:ANGLE:UNTIL_DISTANCE[:VERTICAL]". With `imperial` the speed is
 // in mph and the distance in yards, else m/s and metres; the vertical speed
 // is always m/s.
-Result<WindSegment> parse_wind_segment_str(std::string_view text, bool imperial);
+base::Result<WindSegment> parse_wind_segment_str(std::string_view text, bool imperial);
 
-}  // namespace orvane::wind
+}  // namespace orvane::engine::wind
 
-namespace orvane {
+namespace orvane::engine {
 using wind::WeatherZone;
 using wind::WindSegment;
 using wind::WindSock;
-}  // namespace orvane
+}  // namespace orvane::engine

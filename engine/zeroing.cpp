@@ -7,10 +7,10 @@
 #include "engine/cli_api.h"
 #include "engine/trajectory_result.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
-using Height = Result<std::optional<double>, OrvaneError>;
+using Height = base::Result<std::optional<double>, OrvaneError>;
 
 // The solver a trial solves: the zeroed one without cant and aerodynamic
 // jump, flying to twice the zero distance. Made once per search; each trial
@@ -31,7 +31,7 @@ Height trial_height(TrajectorySolver& trial, double angle_rad, double zero_dista
   // not depend on max_range, so the points up to the first one past the
   // zero distance are those of the full trial.
   auto solved = trial.solve_points_through(zero_distance_m);
-  if (!solved) return Err(std::move(solved).error());
+  if (!solved) return base::Err(std::move(solved).error());
   const std::vector<TrajectoryPoint>& points = *solved;
   for (std::size_t i = 0; i < points.size(); ++i) {
     const Vector3& here = points[i].position;
@@ -48,33 +48,32 @@ OrvaneError zero_error(const char* message) { return OrvaneError::from(message);
 
 }  // namespace
 
-Result<std::optional<double>, OrvaneError> TrajectorySolver::zero_trial_height_at(
+base::Result<std::optional<double>, OrvaneError> TrajectorySolver::zero_trial_height_at(
     double angle_rad, double zero_distance_m) const {
   TrajectorySolver trial = trial_solver_of(*this, zero_distance_m);
   return trial_height(trial, angle_rad, zero_distance_m);
 }
 
-Result<double, OrvaneError> TrajectorySolver::calculate_and_set_zero_angle(double zero_distance_m,
+base::Result<double, OrvaneError> TrajectorySolver::calculate_and_set_zero_angle(double zero_distance_m,
                                                                            double target_height_m) {
-  using namespace zeroing;
   TrajectorySolver trial = trial_solver_of(*this, zero_distance_m);
   auto at = [&](double angle) { return trial_height(trial, angle, zero_distance_m); };
 
   auto h0 = at(0.0);
-  if (!h0) return Err(h0.error());
-  auto h1 = at(kFirstBracketRad);
-  if (!h1) return Err(h1.error());
+  if (!h0) return base::Err(h0.error());
+  auto h1 = at(zeroing::kFirstBracketRad);
+  if (!h1) return base::Err(h1.error());
 
-  double upper = kFirstBracketRad;
+  double upper = zeroing::kFirstBracketRad;
   if (!*h0 && !*h1)
-    return Err(zero_error(
+    return base::Err(zero_error(
         "Cannot find zero angle: trajectory cannot reach target distance at any angle"));
   if (*h0 && !*h1)
-    return Err(
+    return base::Err(
         zero_error("Cannot find zero angle: high angle trajectory doesn't reach target distance"));
   if (*h0 && *h1 && **h0 - target_height_m < 0.0 && **h1 - target_height_m < 0.0) {
     std::optional<double> widened;
-    for (double angle : kWiderTrialAnglesRad) {
+    for (double angle : zeroing::kWiderTrialAnglesRad) {
       auto h = at(angle);  // a failed or short trial is passed over
       if (h && *h && **h > target_height_m) {
         widened = angle;
@@ -82,31 +81,31 @@ Result<double, OrvaneError> TrajectorySolver::calculate_and_set_zero_angle(doubl
       }
     }
     if (!widened)
-      return Err(zero_error(
+      return base::Err(zero_error(
           "Cannot find zero angle: target beyond effective range even at maximum angle"));
     upper = *widened;
   }
 
   double lo = 0.0;
   double hi = upper;
-  for (int trial_index = 0; trial_index < kMaxBisections; ++trial_index) {
+  for (int trial_index = 0; trial_index < zeroing::kMaxBisections; ++trial_index) {
     const double mid = (lo + hi) * 0.5;
     auto h = at(mid);
-    if (!h) return Err(h.error());
+    if (!h) return base::Err(h.error());
     std::optional<double> zero;
     if (!*h) {
-      if (std::fabs(hi - mid) < kBracketWidthLimitRad)
-        return Err(zero_error(
+      if (std::fabs(hi - mid) < zeroing::kBracketWidthLimitRad)
+        return base::Err(zero_error(
             "Trajectory cannot reach target distance - angle converged without valid solution"));
       lo = mid;
       continue;
     }
     const double error = **h - target_height_m;
-    if (std::fabs(error) < kHeightToleranceM) {
+    if (std::fabs(error) < zeroing::kHeightToleranceM) {
       zero = mid;
-    } else if (std::fabs(hi - lo) < kBracketWidthLimitRad) {
-      if (!(std::fabs(error) < kLooseHeightToleranceM))
-        return Err(zero_error(
+    } else if (std::fabs(hi - lo) < zeroing::kBracketWidthLimitRad) {
+      if (!(std::fabs(error) < zeroing::kLooseHeightToleranceM))
+        return base::Err(zero_error(
             "Zero angle did not converge: residual height error too large (target not "
             "reachable / not bracketed)"));
       zero = mid;
@@ -120,14 +119,14 @@ Result<double, OrvaneError> TrajectorySolver::calculate_and_set_zero_angle(doubl
       return *zero;
     }
   }
-  return Err(zero_error("Failed to find zero angle"));
+  return base::Err(zero_error("Failed to find zero angle"));
 }
 
-Result<double, OrvaneError> calculate_zero_angle_with_conditions(
+base::Result<double, OrvaneError> calculate_zero_angle_with_conditions(
     const BallisticInputs& inputs, const WindConditions& wind,
     const AtmosphericConditions& atmosphere, double zero_distance_m, double target_height_m) {
   TrajectorySolver solver(inputs.clone(), wind, atmosphere, false);
   return solver.calculate_and_set_zero_angle(zero_distance_m, target_height_m);
 }
 
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -13,12 +13,12 @@
 // most 60 times. On success the angle is written into the solver's
 // `inputs.muzzle_angle`; on failure the solver is unchanged.
 //
-// The operations are members of cli_api::TrajectorySolver
+// The operations are members of engine::TrajectorySolver
 // (calculate_and_set_zero_angle, zero_trial_height_at) and the free
-// cli_api::calculate_zero_angle_with_conditions.
+// engine::calculate_zero_angle_with_conditions.
 #pragma once
 
-namespace orvane::zeroing {
+namespace orvane::engine::zeroing {
 
 inline constexpr double kFirstBracketRad = 0.2;
 inline constexpr double kWiderTrialAnglesRad[] = {0.4, 0.6000000000000001, 0.785};
@@ -27,4 +27,4 @@ inline constexpr double kHeightToleranceM = 1e-4;
 inline constexpr double kLooseHeightToleranceM = 0.01;
 inline constexpr double kBracketWidthLimitRad = 1e-7;
 
-}  // namespace orvane::zeroing
+}  // namespace orvane::engine::zeroing

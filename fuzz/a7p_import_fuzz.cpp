@@ -13,17 +13,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  auto document = orvane::profile_import::a7p::parse_a7p(bytes);
+  auto document = orvane::profiles::profile_import::a7p::parse_a7p(bytes);
   if (!document) {
     if (document.error().text().empty()) std::abort();
     return 0;
   }
-  auto imported = orvane::cli::map_a7p_to_profile(*document, std::nullopt);
+  auto imported = orvane::profiles::map_a7p_to_profile(*document, std::nullopt);
   if (!imported) return 0;
-  require_printable(orvane::cli::render_import_report(imported->report));
-  if (!orvane::cli::first_non_finite_field(imported->profile).has_value()) {
-    const std::string json = orvane::cli::profile_to_json(imported->profile);
-    if (!orvane::cli::profile_from_json(json)) std::abort();
+  require_printable(orvane::profiles::render_import_report(imported->report));
+  if (!orvane::profiles::first_non_finite_field(imported->profile).has_value()) {
+    const std::string json = orvane::profiles::profile_to_json(imported->profile);
+    if (!orvane::profiles::profile_from_json(json)) std::abort();
   }
   return 0;
 }

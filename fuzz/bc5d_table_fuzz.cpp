@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] & 1) fix_checksum(bytes);
   static MemoryFile file;
   const auto& path = file.hold(bytes.data(), bytes.size());
-  orvane::bc_table_5d::Bc5dTableManager manager(std::nullopt);
+  orvane::engine::bc_table_5d::Bc5dTableManager manager(std::nullopt);
   auto table = manager.load_table_file(0.308, path);
   if (!table) return 0;
   const auto& t = **table;

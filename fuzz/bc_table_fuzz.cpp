@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryFile file;
-  auto table = orvane::bc_table::BcCorrectionTable::load(file.hold(data, size));
+  auto table = orvane::engine::bc_table::BcCorrectionTable::load(file.hold(data, size));
   if (!table) {
     (void)table.error().display();
     return 0;

@@ -26,14 +26,14 @@ bool same_ignoring_ascii_case(std::string_view a, std::string_view b) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace orvane::cli;
+  using namespace orvane;
   if (size == 0) return 0;
   const std::size_t name_length = data[0] & 0x0F;
   if (size < 1 + name_length) return 0;
   const std::string_view row_name(reinterpret_cast<const char*>(data + 1), name_length);
   static MemoryFile file;
   std::ostringstream warnings;
-  auto row = load_csv_row(file.hold(data + 1 + name_length, size - 1 - name_length), row_name, warnings);
+  auto row = profiles::load_csv_row(file.hold(data + 1 + name_length, size - 1 - name_length), row_name, warnings);
   if (!row) return 0;
   // An empty name column means the name was replaced by a later column of
   // the same name (or the header left the first name empty).
@@ -42,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const auto& [column, text] : row->values) {
     if (text.empty()) std::abort();
-    if (csv_get_text(*row, column) != text) std::abort();
+    if (profiles::csv_get_text(*row, column) != text) std::abort();
   }
-  (void)csv_get_f64(*row, {"VELOCITY", "MV", "BC"}, 0.0);
-  (void)csv_get_f64(*row, {"latitude", "ALTITUDE"}, 0.0);
+  (void)profiles::csv_get_f64(*row, {"VELOCITY", "MV", "BC"}, 0.0);
+  (void)profiles::csv_get_f64(*row, {"latitude", "ALTITUDE"}, 0.0);
   return 0;
 }

@@ -20,7 +20,7 @@ namespace {
 // Equal values, or both NaN.
 bool same_value(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-void check_lookups(const orvane::drag::DragTable& table) {
+void check_lookups(const orvane::engine::drag::DragTable& table) {
   std::vector<double> probes{std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::infinity(), 0.0};
   const std::vector<double>& mach = table.mach();
@@ -29,7 +29,7 @@ void check_lookups(const orvane::drag::DragTable& table) {
     probes.push_back(mach[i]);
     if (i + 1 < points) probes.push_back(mach[i] + (mach[i + 1] - mach[i]) / 3);
   }
-  orvane::drag::DragCursor cursor(table);
+  orvane::engine::drag::DragCursor cursor(table);
   for (const double m : probes) {
     if (!same_value(cursor.interpolate(m), table.interpolate(m))) std::abort();
   }
@@ -43,16 +43,16 @@ void check_lookups(const orvane::drag::DragTable& table) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryFile file;
   const auto& path = file.hold(data, size);
-  if (auto deck = orvane::cli::read_drag_deck(path)) {
+  if (auto deck = orvane::commands::read_drag_deck(path)) {
     if (deck->size() < 2 || !deck->strictly_ascending()) std::abort();
     check_lookups(*deck);
   } else if (deck.error().empty()) {
     std::abort();
   }
-  if (auto points = orvane::drag::read_csv_drag_points(path)) {
-    check_lookups(orvane::drag::DragTable::from_points(*points));
+  if (auto points = orvane::engine::drag::read_csv_drag_points(path)) {
+    check_lookups(orvane::engine::drag::DragTable::from_points(*points));
   }
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  check_lookups(orvane::drag::parse_embedded_drag_table(text, orvane::drag::g1_fallback_points()));
+  check_lookups(orvane::engine::drag::parse_embedded_drag_table(text, orvane::engine::drag::g1_fallback_points()));
   return 0;
 }

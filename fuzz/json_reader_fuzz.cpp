@@ -11,11 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  (void)orvane::json_io::find_invalid_utf8(text);
-  auto value = orvane::json_io::parse_json(text);
+  (void)orvane::base::json_io::find_invalid_utf8(text);
+  auto value = orvane::base::json_io::parse_json(text);
   if (!value) return 0;
-  const std::string written = orvane::json_io::write_compact(*value);
-  auto again = orvane::json_io::parse_json(written);
-  if (!again || orvane::json_io::write_compact(*again) != written) std::abort();
+  const std::string written = orvane::base::json_io::write_compact(*value);
+  auto again = orvane::base::json_io::parse_json(written);
+  if (!again || orvane::base::json_io::write_compact(*again) != written) std::abort();
   return 0;
 }

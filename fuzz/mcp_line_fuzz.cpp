@@ -21,7 +21,7 @@ bool is_internal_error_result(const nlohmann::json& reply) {
   if (content == result->end() || !content->is_array() || content->empty()) return false;
   const auto text = content->front().find("text");
   if (text == content->front().end() || !text->is_string()) return false;
-  auto envelope = orvane::json_io::parse_json(text->get<std::string>());
+  auto envelope = orvane::base::json_io::parse_json(text->get<std::string>());
   if (!envelope || !envelope->is_object()) return false;
   const auto error = envelope->find("error");
   return error != envelope->end() && error->is_object() && error->value("code", "") == "internal_error";
@@ -31,10 +31,10 @@ bool is_internal_error_result(const nlohmann::json& reply) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view line(reinterpret_cast<const char*>(data), size);
-  if (line.find('\n') != std::string_view::npos || orvane::json_io::find_invalid_utf8(line)) return 0;
-  auto reply = orvane::mcp_command::handle_line(line);
+  if (line.find('\n') != std::string_view::npos || orvane::base::json_io::find_invalid_utf8(line)) return 0;
+  auto reply = orvane::contract::mcp_command::handle_line(line);
   if (!reply) return 0;
-  if (orvane::json_io::write_compact(*reply).find('\n') != std::string::npos) std::abort();
+  if (orvane::base::json_io::write_compact(*reply).find('\n') != std::string::npos) std::abort();
   if (is_internal_error_result(*reply)) std::abort();
   return 0;
 }

@@ -25,8 +25,8 @@ namespace {
 // limit, a line feed, and the body once more.
 std::string over_long_then(std::string_view body) {
   std::string text;
-  text.reserve(orvane::mcp_command::kLineLimitBytes + 2 * body.size() + 1);
-  while (text.size() <= orvane::mcp_command::kLineLimitBytes) text += body;
+  text.reserve(orvane::contract::mcp_command::kLineLimitBytes + 2 * body.size() + 1);
+  while (text.size() <= orvane::contract::mcp_command::kLineLimitBytes) text += body;
   text += '\n';
   text += body;
   return text;
@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   input.hold(reinterpret_cast<const std::uint8_t*>(sent.data()), sent.size());
   output.hold(nullptr, 0);
-  const int status = orvane::mcp_command::run_session(input.descriptor_at_start(), output.descriptor_at_start());
+  const int status =
+      orvane::contract::mcp_command::run_session(input.descriptor_at_start(), output.descriptor_at_start());
   if (status != 0) std::abort();
   std::size_t lines_in = 0;
   for (std::size_t at = 0; at < sent.size(); ++lines_in) {
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t lines_out = 0;
   for (std::size_t at = 0; at < replies.size(); ++lines_out) {
     const std::size_t end = replies.find('\n', at);
-    auto reply = orvane::json_io::parse_json(std::string_view(replies).substr(at, end - at));
+    auto reply = orvane::base::json_io::parse_json(std::string_view(replies).substr(at, end - at));
     if (!reply || !reply->is_object() || reply->value("jsonrpc", "") != "2.0") std::abort();
     at = end + 1;
   }

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryFile file;
-  auto points = orvane::drag::read_npy_drag_points(file.hold(data, size));
+  auto points = orvane::engine::drag::read_npy_drag_points(file.hold(data, size));
   if (points && points->empty()) std::abort();
   return 0;
 }

@@ -11,13 +11,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  if (orvane::json_io::find_invalid_utf8(text)) return 0;
-  auto request = orvane::solve_json::decode_solve_request_v1(text);
+  if (orvane::base::json_io::find_invalid_utf8(text)) return 0;
+  auto request = orvane::contract::solve_json::decode_solve_request_v1(text);
   if (!request) {
-    (void)orvane::solve_json::write_error_envelope_compact(request.error());
+    (void)orvane::contract::solve_json::write_error_envelope_compact(request.error());
     return 0;
   }
-  auto resolved = orvane::solve_json::resolve_request_v1(*request);
-  if (!resolved) (void)orvane::solve_json::write_error_envelope_compact(resolved.error());
+  auto resolved = orvane::contract::solve_json::resolve_request_v1(*request);
+  if (!resolved) (void)orvane::contract::solve_json::write_error_envelope_compact(resolved.error());
   return 0;
 }

@@ -18,23 +18,23 @@
 #include "profiles/profile_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using namespace orvane::cli;
+  using namespace orvane;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto profile = profile_from_json(text);
+  auto profile = profiles::profile_from_json(text);
   if (!profile) {
     if (profile.error().empty()) std::abort();
     return 0;
   }
-  require_printable(render_profile_show(*profile));
-  require_printable(render_profile_list(std::vector<ProfileData>{*profile}));
-  if (!first_non_finite_field(*profile).has_value()) {
-    auto again = profile_from_json(profile_to_json(*profile));
+  require_printable(commands::render_profile_show(*profile));
+  require_printable(commands::render_profile_list(std::vector<profiles::ProfileData>{*profile}));
+  if (!profiles::first_non_finite_field(*profile).has_value()) {
+    auto again = profiles::profile_from_json(profiles::profile_to_json(*profile));
     if (!again || !(*again == *profile)) std::abort();
   }
-  for (const auto units : {UnitSystem::Metric, UnitSystem::Imperial}) {
-    (void)convert_profile_units(*profile, units);
+  for (const auto units : {base::UnitSystem::Metric, base::UnitSystem::Imperial}) {
+    (void)profiles::convert_profile_units(*profile, units);
   }
-  if (profile->drag_curve) (void)drag_table_from_profile(*profile->drag_curve);
-  if (profile->bc_segments) (void)bc_segments_from_profile(*profile->bc_segments);
+  if (profile->drag_curve) (void)commands::drag_table_from_profile(*profile->drag_curve);
+  if (profile->bc_segments) (void)commands::bc_segments_from_profile(*profile->bc_segments);
   return 0;
 }

@@ -16,10 +16,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static MemoryFile input;
   input.hold(data, size);
-  const auto answer = orvane::solve_json_command::run_transport(input.descriptor_at_start());
+  const auto answer = orvane::contract::solve_json_command::run_transport(input.descriptor_at_start());
   if (answer.status != 0 && answer.status != 2 && answer.status != 3) std::abort();
   if (answer.envelope.find('\n') != std::string::npos) std::abort();
-  auto envelope = orvane::json_io::parse_json(answer.envelope);
+  auto envelope = orvane::base::json_io::parse_json(answer.envelope);
   if (!envelope || !envelope->is_object()) std::abort();
   return 0;
 }

@@ -33,7 +33,7 @@ class Query {
   }
   void add_fixed(std::string_view key, const std::optional<double>& value, int digits,
                  double (*convert)(double)) {
-    if (value) add(key, format_fixed(convert(*value), digits));
+    if (value) add(key, base::format_fixed(convert(*value), digits));
   }
   void add_flag(std::string_view key, const std::optional<bool>& value) {
     if (value) add(key, *value ? "true" : "false");
@@ -48,13 +48,13 @@ class Query {
 };
 
 double as_is(double value) { return value; }
-double grams_to_grains(double g) { return g / kGramsPerGrain; }
-double mps_to_fps(double mps) { return mps / kMetresPerFoot; }
-double metres_to_yards(double m) { return m / kMetresPerYard; }
-double metres_to_feet(double m) { return m / kMetresPerFoot; }
-double metres_to_inches(double m) { return m / kMetresPerInch; }
-double mps_to_mph(double mps) { return mps * kMphPerMetrePerSecond; }
-double hpa_to_inhg(double hpa) { return hpa / kHpaPerInHg; }
+double grams_to_grains(double g) { return g / base::kGramsPerGrain; }
+double mps_to_fps(double mps) { return mps / base::kMetresPerFoot; }
+double metres_to_yards(double m) { return m / base::kMetresPerYard; }
+double metres_to_feet(double m) { return m / base::kMetresPerFoot; }
+double metres_to_inches(double m) { return m / base::kMetresPerInch; }
+double mps_to_mph(double mps) { return mps * base::kMphPerMetrePerSecond; }
+double hpa_to_inhg(double hpa) { return hpa / base::kHpaPerInHg; }
 
 // ---- Reading answers ----
 
@@ -71,18 +71,18 @@ std::optional<double> number_member(const nlohmann::json& object, std::string_vi
   return std::nullopt;
 }
 
-std::string position_text(const json_io::TextPosition& at) {
+std::string position_text(const base::json_io::TextPosition& at) {
   return " at line " + std::to_string(at.line) + " column " + std::to_string(at.column);
 }
 
 // An answer of the service names a value of the wrong kind with plain
 // numbers and JSON-quoted strings.
-constexpr json_io::FoundValueStyle kFoundValueStyle{
-    .number = json_io::FoundValueStyle::Number::Plain,
-    .text = json_io::FoundValueStyle::Text::JsonLiteral};
+constexpr base::json_io::FoundValueStyle kFoundValueStyle{
+    .number = base::json_io::FoundValueStyle::Number::Plain,
+    .text = base::json_io::FoundValueStyle::Text::JsonLiteral};
 
-std::string invalid_type(const json_io::LocatedValue& value, std::string_view expected) {
-  return json_io::invalid_type_message(value.scalar, expected, kFoundValueStyle) + position_text(value.end);
+std::string invalid_type(const base::json_io::LocatedValue& value, std::string_view expected) {
+  return base::json_io::invalid_type_message(value.scalar, expected, kFoundValueStyle) + position_text(value.end);
 }
 
 // The seven fields of a TrueVelocityResponse, in order.
@@ -93,7 +93,7 @@ constexpr std::string_view kFieldNames[7] = {
 constexpr Field kRequiredFields[5] = {kEffective, kConfidence, kIterations, kFinalError, kCalculatedDrop};
 
 // Reads one field's value into the response; the error is the reader's text.
-Result<void> read_field(Field field, const json_io::LocatedValue& value, TrueVelocityResponse& out,
+base::Result<void> read_field(Field field, const base::json_io::LocatedValue& value, TrueVelocityResponse& out,
                         bool& present) {
   const nlohmann::json& v = value.scalar;
   switch (field) {
@@ -105,13 +105,13 @@ Result<void> read_field(Field field, const json_io::LocatedValue& value, TrueVel
       } else if (v.is_number()) {
         slot = v.get<double>();
       } else {
-        return Err(invalid_type(value, "f64"));
+        return base::Err(invalid_type(value, "f64"));
       }
       present = true;
       return {};
     }
     case kConfidence:
-      if (!v.is_string()) return Err(invalid_type(value, "a string"));
+      if (!v.is_string()) return base::Err(invalid_type(value, "a string"));
       out.confidence = v.get<std::string>();
       break;
     case kIterations: {
@@ -121,10 +121,10 @@ Result<void> read_field(Field field, const json_io::LocatedValue& value, TrueVel
                             (v.is_number_integer() && !v.is_number_unsigned() && v.get<std::int64_t>() >= kLowest);
       if (!in_range) {
         if (v.is_number_integer()) {
-          return Err("invalid value: " + json_io::found_value_text(value.scalar, kFoundValueStyle) +
+          return base::Err("invalid value: " + base::json_io::found_value_text(value.scalar, kFoundValueStyle) +
                      ", expected i32" + position_text(value.end));
         }
-        return Err(invalid_type(value, "i32"));
+        return base::Err(invalid_type(value, "i32"));
       }
       out.iterations = static_cast<std::int32_t>(v.get<std::int64_t>());
       break;
@@ -132,7 +132,7 @@ Result<void> read_field(Field field, const json_io::LocatedValue& value, TrueVel
     case kEffective:
     case kFinalError:
     case kCalculatedDrop: {
-      if (!v.is_number()) return Err(invalid_type(value, "f64"));
+      if (!v.is_number()) return base::Err(invalid_type(value, "f64"));
       double& slot = field == kEffective    ? out.effective_velocity_fps
                      : field == kFinalError ? out.final_error_mil
                                             : out.calculated_drop_mil;
@@ -144,24 +144,24 @@ Result<void> read_field(Field field, const json_io::LocatedValue& value, TrueVel
   return {};
 }
 
-Result<TrueVelocityResponse> read_true_velocity(const json_io::LocatedValue& document) {
+base::Result<TrueVelocityResponse> read_true_velocity(const base::json_io::LocatedValue& document) {
   TrueVelocityResponse response;
   bool present[7] = {};
   if (document.is_object()) {
-    for (const json_io::LocatedMember& member : document.members) {
+    for (const base::json_io::LocatedMember& member : document.members) {
       for (int f = 0; f < 7; ++f) {
         if (member.name != kFieldNames[f]) continue;
         if (present[f]) {
-          return Err("duplicate field `" + std::string(kFieldNames[f]) + "`" + position_text(member.name_end));
+          return base::Err("duplicate field `" + std::string(kFieldNames[f]) + "`" + position_text(member.name_end));
         }
         if (auto read = read_field(static_cast<Field>(f), member.value, response, present[f]); !read) {
-          return Err(read.error());
+          return base::Err(read.error());
         }
       }
     }
     for (const Field required : kRequiredFields) {
       if (!present[required]) {
-        return Err("missing field `" + std::string(kFieldNames[required]) + "`" + position_text(document.end));
+        return base::Err("missing field `" + std::string(kFieldNames[required]) + "`" + position_text(document.end));
       }
     }
     return response;
@@ -169,18 +169,18 @@ Result<TrueVelocityResponse> read_true_velocity(const json_io::LocatedValue& doc
   if (document.is_array()) {
     const std::size_t count = document.elements.size();
     if (count < 7) {
-      return Err("invalid length " + std::to_string(count) +
+      return base::Err("invalid length " + std::to_string(count) +
                  ", expected struct TrueVelocityResponse with 7 elements" + position_text(document.end));
     }
-    if (count > 7) return Err(std::string("trailing characters") + position_text(document.elements[7].start));
+    if (count > 7) return base::Err(std::string("trailing characters") + position_text(document.elements[7].start));
     for (int f = 0; f < 7; ++f) {
       if (auto read = read_field(static_cast<Field>(f), document.elements[f], response, present[f]); !read) {
-        return Err(read.error());
+        return base::Err(read.error());
       }
     }
     return response;
   }
-  return Err(invalid_type(document, "struct TrueVelocityResponse"));
+  return base::Err(invalid_type(document, "struct TrueVelocityResponse"));
 }
 
 // ---- The exchange ----
@@ -199,22 +199,22 @@ ApiError transport_error(const HttpFailure& failure) {
 
 // The body of a 2xx answer as text, or the read failure's text; any other
 // status is ServerError with its body (empty when it could not be read).
-Result<std::string, ApiError> exchange(const HttpRequest& request, std::string_view read_failure_prefix) {
+base::Result<std::string, ApiError> exchange(const HttpRequest& request, std::string_view read_failure_prefix) {
   auto response = perform_exchange(request);
   if (!response) {
     const HttpFailure& failure = response.error();
-    if (!failure.status) return Err(transport_error(failure));
+    if (!failure.status) return base::Err(transport_error(failure));
     const long status = *failure.status;
-    if (status < 200 || status > 299) return Err(ApiError::server_error(static_cast<std::uint16_t>(status), ""));
-    return Err(ApiError::invalid_response(std::string(read_failure_prefix) + failure.text));
+    if (status < 200 || status > 299) return base::Err(ApiError::server_error(static_cast<std::uint16_t>(status), ""));
+    return base::Err(ApiError::invalid_response(std::string(read_failure_prefix) + failure.text));
   }
-  const bool text = !json_io::find_invalid_utf8(response->body);
+  const bool text = !base::json_io::find_invalid_utf8(response->body);
   if (response->status < 200 || response->status > 299) {
-    return Err(ApiError::server_error(static_cast<std::uint16_t>(response->status),
+    return base::Err(ApiError::server_error(static_cast<std::uint16_t>(response->status),
                                       text ? std::move(response->body) : std::string()));
   }
   if (!text) {
-    return Err(ApiError::invalid_response(std::string(read_failure_prefix) + "response body is not valid UTF-8"));
+    return base::Err(ApiError::invalid_response(std::string(read_failure_prefix) + "response body is not valid UTF-8"));
   }
   return std::move(response->body);
 }
@@ -233,26 +233,26 @@ HttpRequest service_request(const std::string& url, std::chrono::seconds timeout
 std::string ApiError::display() const {
   switch (kind) {
     case Kind::Network:
-      return "Network error: " + printable_text(text);
+      return "Network error: " + base::printable_text(text);
     case Kind::Timeout:
       return "Request timed out";
     case Kind::InvalidResponse:
-      return "Invalid response: " + printable_text(text);
+      return "Invalid response: " + base::printable_text(text);
     case Kind::ServerError:
       return "Server error " + std::to_string(status) + ": " +
              printable_server_text(message, kPrintedServerMessageBytes);
     case Kind::RequestError:
-      return "Request error: " + printable_text(text);
+      return "Request error: " + base::printable_text(text);
   }
   return {};
 }
 
-Result<TrajectoryRequest> TrajectoryRequestBuilder::build() && {
-  if (!required_.bc_value) return Err("bc_value is required");
-  if (!required_.bc_type) return Err("bc_type is required");
-  if (!required_.bullet_mass) return Err("bullet_mass is required");
-  if (!required_.muzzle_velocity) return Err("muzzle_velocity is required");
-  if (!required_.target_distance) return Err("target_distance is required");
+base::Result<TrajectoryRequest> TrajectoryRequestBuilder::build() && {
+  if (!required_.bc_value) return base::Err("bc_value is required");
+  if (!required_.bc_type) return base::Err("bc_type is required");
+  if (!required_.bullet_mass) return base::Err("bullet_mass is required");
+  if (!required_.muzzle_velocity) return base::Err("muzzle_velocity is required");
+  if (!required_.target_distance) return base::Err("target_distance is required");
   request_.bc_value = *required_.bc_value;
   request_.bc_type = std::move(*required_.bc_type);
   request_.bullet_mass = *required_.bullet_mass;
@@ -284,7 +284,7 @@ std::string form_encode(std::string_view text) {
 
 std::string trajectory_query(const TrajectoryRequest& r) {
   Query q;
-  q.add("bc_value", format_number(r.bc_value));
+  q.add("bc_value", base::format_number(r.bc_value));
   q.add("bc_type", r.bc_type);
   q.add_fixed("bullet_mass", r.bullet_mass, 1, grams_to_grains);
   q.add_fixed("muzzle_velocity", r.muzzle_velocity, 1, mps_to_fps);
@@ -292,7 +292,7 @@ std::string trajectory_query(const TrajectoryRequest& r) {
   q.add_fixed("zero_distance", r.zero_distance, 1, metres_to_yards);
   q.add_fixed("wind_speed", r.wind_speed, 1, mps_to_mph);
   q.add_fixed("wind_angle", r.wind_angle, 1, as_is);
-  q.add_fixed("temperature", r.temperature, 1, celsius_to_fahrenheit);
+  q.add_fixed("temperature", r.temperature, 1, base::celsius_to_fahrenheit);
   q.add_fixed("pressure", r.pressure, 2, hpa_to_inhg);
   q.add_fixed("humidity", r.humidity, 1, as_is);
   q.add_fixed("altitude", r.altitude, 1, metres_to_feet);
@@ -305,7 +305,7 @@ std::string trajectory_query(const TrajectoryRequest& r) {
   if (r.ground_threshold) {
     const double ground = *r.ground_threshold;
     if (std::isfinite(ground)) {
-      q.add("ground_threshold", format_fixed(ground, 1));
+      q.add("ground_threshold", base::format_fixed(ground, 1));
     } else if (ground < 0.0) {
       q.add("ground_threshold", kNoGroundThreshold);
     }
@@ -337,16 +337,16 @@ std::string true_velocity_body(const TrueVelocityRequest& r) {
     if (*value) body[key] = **value;
   }
   if (r.use_bc_enhancement) body["use_bc_enhancement"] = *r.use_bc_enhancement;
-  return json_io::write_compact(body);
+  return base::json_io::write_compact(body);
 }
 
-Result<TrajectoryResponse, ApiError> trajectory_response_from_body(std::string_view body) {
-  auto document = json_io::parse_json(body);
-  if (!document) return Err(ApiError::invalid_response("JSON parse error: " + document.error().message()));
+base::Result<TrajectoryResponse, ApiError> trajectory_response_from_body(std::string_view body) {
+  auto document = base::json_io::parse_json(body);
+  if (!document) return base::Err(ApiError::invalid_response("JSON parse error: " + document.error().message()));
   const nlohmann::json& top = *document;
   const auto points = top.is_object() ? top.find("trajectory") : top.end();
   if (!top.is_object() || points == top.end() || !points->is_array()) {
-    return Err(ApiError::invalid_response("Missing trajectory array"));
+    return base::Err(ApiError::invalid_response("Missing trajectory array"));
   }
   TrajectoryResponse response;
   for (const nlohmann::json& element : *points) {
@@ -355,11 +355,11 @@ Result<TrajectoryResponse, ApiError> trajectory_response_from_body(std::string_v
     const auto velocity_fps = number_member(element, "velocity");
     if (!distance_yd || !velocity_fps) continue;
     ApiTrajectoryPoint point;
-    point.distance = *distance_yd * kMetresPerYard;
-    point.drop = number_member(element, "drop").value_or(0.0) * kMetresPerInch;
-    point.wind_drift = number_member(element, "wind_drift").value_or(0.0) * kMetresPerInch;
-    point.velocity = *velocity_fps * kMetresPerFoot;
-    point.energy = number_member(element, "energy").value_or(0.0) * kJoulesPerFootPound;
+    point.distance = *distance_yd * base::kMetresPerYard;
+    point.drop = number_member(element, "drop").value_or(0.0) * base::kMetresPerInch;
+    point.wind_drift = number_member(element, "wind_drift").value_or(0.0) * base::kMetresPerInch;
+    point.velocity = *velocity_fps * base::kMetresPerFoot;
+    point.energy = number_member(element, "energy").value_or(0.0) * base::kJoulesPerFootPound;
     point.time = number_member(element, "time").value_or(0.0);
     response.trajectory.push_back(point);
   }
@@ -367,18 +367,18 @@ Result<TrajectoryResponse, ApiError> trajectory_response_from_body(std::string_v
   const auto results_member = top.find("results");
   const nlohmann::json& results =
       results_member != top.end() && results_member->is_object() ? *results_member : kNoResults;
-  response.barrel_angle = number_member(results, "barrel_angle").value_or(0.0) * kRadiansPerDegree;
+  response.barrel_angle = number_member(results, "barrel_angle").value_or(0.0) * base::kRadiansPerDegree;
   if (const auto time = number_member(results, "time_of_flight")) {
     response.time_of_flight = *time;
   } else {
     response.time_of_flight = response.trajectory.empty() ? 0.0 : response.trajectory.back().time;
   }
-  if (const auto height = number_member(results, "max_height")) response.max_height = *height * kMetresPerInch;
+  if (const auto height = number_member(results, "max_height")) response.max_height = *height * base::kMetresPerInch;
   if (const auto velocity = number_member(results, "final_velocity")) {
-    response.final_velocity = *velocity * kMetresPerFoot;
+    response.final_velocity = *velocity * base::kMetresPerFoot;
   }
   if (const auto energy = number_member(results, "final_energy")) {
-    response.final_energy = *energy * kJoulesPerFootPound;
+    response.final_energy = *energy * base::kJoulesPerFootPound;
   }
   if (const auto confidence = top.find("bc_confidence"); confidence != top.end() && confidence->is_number()) {
     response.bc_confidence = confidence->get<double>();
@@ -395,11 +395,11 @@ Result<TrajectoryResponse, ApiError> trajectory_response_from_body(std::string_v
   return response;
 }
 
-Result<TrueVelocityResponse, ApiError> true_velocity_response_from_body(std::string_view body) {
-  auto document = json_io::parse_located(body);
-  if (!document) return Err(ApiError::invalid_response("JSON parse error: " + document.error().message()));
+base::Result<TrueVelocityResponse, ApiError> true_velocity_response_from_body(std::string_view body) {
+  auto document = base::json_io::parse_located(body);
+  if (!document) return base::Err(ApiError::invalid_response("JSON parse error: " + document.error().message()));
   auto response = read_true_velocity(*document);
-  if (!response) return Err(ApiError::invalid_response("JSON parse error: " + response.error()));
+  if (!response) return base::Err(ApiError::invalid_response("JSON parse error: " + response.error()));
   return std::move(response).value();
 }
 
@@ -407,16 +407,16 @@ ApiClient::ApiClient(std::string_view base_url, std::uint64_t timeout_secs)
     : base_url_(without_trailing_slashes(base_url)),
       timeout_(std::chrono::duration_cast<std::chrono::seconds>(time_limit_of_seconds(timeout_secs))) {}
 
-Result<TrajectoryResponse, ApiError> ApiClient::calculate_trajectory(const TrajectoryRequest& request) const {
+base::Result<TrajectoryResponse, ApiError> ApiClient::calculate_trajectory(const TrajectoryRequest& request) const {
   HttpRequest http = service_request(base_url_ + std::string(kCalculatePath) + "?" + trajectory_query(request),
                                      timeout_);
   http.headers = {{"Accept", "application/json"}, {"User-Agent", std::string(kUserAgent)}};
   auto body = exchange(http, "");
-  if (!body) return Err(std::move(body).error());
+  if (!body) return base::Err(std::move(body).error());
   return trajectory_response_from_body(*body);
 }
 
-Result<TrueVelocityResponse, ApiError> ApiClient::true_velocity(const TrueVelocityRequest& request) const {
+base::Result<TrueVelocityResponse, ApiError> ApiClient::true_velocity(const TrueVelocityRequest& request) const {
   HttpRequest http = service_request(base_url_ + std::string(kTrueVelocityPath), timeout_);
   http.post = true;
   http.body = true_velocity_body(request);
@@ -424,7 +424,7 @@ Result<TrueVelocityResponse, ApiError> ApiClient::true_velocity(const TrueVeloci
                   {"Accept", "application/json"},
                   {"User-Agent", std::string(kUserAgent)}};
   auto body = exchange(http, "Failed to read response: ");
-  if (!body) return Err(std::move(body).error());
+  if (!body) return base::Err(std::move(body).error());
   return true_velocity_response_from_body(*body);
 }
 

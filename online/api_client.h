@@ -132,7 +132,7 @@ class TrajectoryRequestBuilder {
 
   // The request, or "{field} is required" for the first empty one of
   // bc_value, bc_type, bullet_mass, muzzle_velocity, target_distance.
-  Result<TrajectoryRequest> build() &&;
+  base::Result<TrajectoryRequest> build() &&;
 
  private:
   // The five fields the request cannot go without, held until build()
@@ -203,8 +203,8 @@ class ApiClient {
   const std::string& base_url() const { return base_url_; }
   std::chrono::seconds timeout() const { return timeout_; }
 
-  Result<TrajectoryResponse, ApiError> calculate_trajectory(const TrajectoryRequest& request) const;
-  Result<TrueVelocityResponse, ApiError> true_velocity(const TrueVelocityRequest& request) const;
+  base::Result<TrajectoryResponse, ApiError> calculate_trajectory(const TrajectoryRequest& request) const;
+  base::Result<TrueVelocityResponse, ApiError> true_velocity(const TrueVelocityRequest& request) const;
 
  private:
   std::string base_url_;
@@ -215,8 +215,8 @@ class ApiClient {
 // JSON body; and the answers read from their body text.
 std::string trajectory_query(const TrajectoryRequest& request);
 std::string true_velocity_body(const TrueVelocityRequest& request);
-Result<TrajectoryResponse, ApiError> trajectory_response_from_body(std::string_view body);
-Result<TrueVelocityResponse, ApiError> true_velocity_response_from_body(std::string_view body);
+base::Result<TrajectoryResponse, ApiError> trajectory_response_from_body(std::string_view body);
+base::Result<TrueVelocityResponse, ApiError> true_velocity_response_from_body(std::string_view body);
 
 // application/x-www-form-urlencoded form of one key or value: ASCII letters,
 // digits and * - . _ stay, a blank becomes "+", every other byte %XX.

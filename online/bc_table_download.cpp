@@ -91,16 +91,16 @@ std::optional<std::filesystem::path> cache_root() {
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
     return std::filesystem::path(xdg);
   }
-  if (const auto home = io::home_directory()) return *home / ".cache";
+  if (const auto home = base::io::home_directory()) return *home / ".cache";
   return std::nullopt;
 }
 
 // Creates every missing directory of `path` with mode 0700 (owner only).
-Result<void> create_private_directories(const std::filesystem::path& path) {
+base::Result<void> create_private_directories(const std::filesystem::path& path) {
   std::filesystem::path partial;
   for (const auto& part : path) {
     partial /= part;
-    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return Err(std::string(std::strerror(errno)));
+    if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return base::Err(std::string(std::strerror(errno)));
   }
   return {};
 }
@@ -110,7 +110,7 @@ Result<void> create_private_directories(const std::filesystem::path& path) {
 std::string Bc5dDownloadError::display() const {
   switch (kind) {
     case Kind::Network:
-      return "Network error: " + printable_text(text);
+      return "Network error: " + base::printable_text(text);
     case Kind::Io:
       return "IO error: " + text;
     case Kind::ChecksumMismatch:
@@ -120,10 +120,10 @@ std::string Bc5dDownloadError::display() const {
       std::string list;
       for (const double value : available) {
         if (!list.empty()) list += ", ";
-        list += concat({".", std::to_string(saturated_i32(value * 1000.0))});
+        list += base::concat({".", std::to_string(saturated_i32(value * 1000.0))});
       }
-      return "No BC5D table available for caliber " + format_fixed(caliber, 3) + " (" +
-             format_fixed(caliber * kMillimetresPerInch, 1) + "mm)\nAvailable calibers: " + list;
+      return "No BC5D table available for caliber " + base::format_fixed(caliber, 3) + " (" +
+             base::format_fixed(caliber * base::kMillimetresPerInch, 1) + "mm)\nAvailable calibers: " + list;
     }
     case Kind::ManifestParse:
       return "Manifest parse error: " + text;
@@ -141,13 +141,13 @@ std::string crc32_hex(std::string_view bytes) {
   return digits;
 }
 
-Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view body) {
-  if (const auto fault = json_io::find_invalid_utf8(body)) {
-    return Err(manifest_error("Failed to parse JSON: invalid UTF-8 at line " + std::to_string(fault->line) +
+base::Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view body) {
+  if (const auto fault = base::json_io::find_invalid_utf8(body)) {
+    return base::Err(manifest_error("Failed to parse JSON: invalid UTF-8 at line " + std::to_string(fault->line) +
                               " column " + std::to_string(fault->column)));
   }
-  auto document = json_io::parse_json(body);
-  if (!document) return Err(manifest_error("Failed to parse JSON: " + document.error().message()));
+  auto document = base::json_io::parse_json(body);
+  if (!document) return base::Err(manifest_error("Failed to parse JSON: " + document.error().message()));
   const nlohmann::json& top = *document;
   Bc5dManifest manifest;
   const auto text_or_unknown = [&](const char* name) {
@@ -157,7 +157,7 @@ Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view
   manifest.version = text_or_unknown("version");
   manifest.generated = text_or_unknown("generated");
   const auto tables = top.is_object() ? top.find("tables") : top.end();
-  if (tables == top.end() || !tables->is_object()) return Err(manifest_error("Missing 'tables' field"));
+  if (tables == top.end() || !tables->is_object()) return base::Err(manifest_error("Missing 'tables' field"));
   // nlohmann::json keeps members sorted by name, so entries are judged in
   // byte order of their keys and the first faulty one is reported.
   // Named members rather than a structured binding: the lambdas below use
@@ -166,7 +166,7 @@ Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view
     const std::string& key = item.key();
     const auto& entry = item.value();
     const auto missing = [&](const char* field) {
-      return Err(manifest_error("Missing '" + std::string(field) + "' for caliber " +
+      return base::Err(manifest_error("Missing '" + std::string(field) + "' for caliber " +
                                 printable_server_text(key, kShownManifestTextBytes)));
     };
     const auto member = [&](const char* name) { return entry.is_object() ? entry.find(name) : entry.end(); };
@@ -183,21 +183,21 @@ Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view
   return manifest;
 }
 
-Result<Bc5dDownloader, Bc5dDownloadError> Bc5dDownloader::create(std::string_view base_url, bool force_refresh) {
+base::Result<Bc5dDownloader, Bc5dDownloadError> Bc5dDownloader::create(std::string_view base_url, bool force_refresh) {
   const auto root = cache_root();
-  if (!root) return Err(error_of(Bc5dDownloadError::Kind::CacheDir, "Could not determine cache directory"));
+  if (!root) return base::Err(error_of(Bc5dDownloadError::Kind::CacheDir, "Could not determine cache directory"));
   std::filesystem::path directory = *root / "orvane-engine" / "bc5d";
   std::error_code ignored;
   if (!std::filesystem::exists(std::filesystem::symlink_status(directory, ignored))) {
     if (auto created = create_private_directories(directory); !created) {
-      return Err(error_of(Bc5dDownloadError::Kind::CacheDir,
+      return base::Err(error_of(Bc5dDownloadError::Kind::CacheDir,
                           "Failed to create cache directory " + directory.string() + ": " + created.error()));
     }
   }
   return Bc5dDownloader(without_trailing_slashes(base_url), std::move(directory), force_refresh);
 }
 
-Result<const Bc5dManifest*, Bc5dDownloadError> Bc5dDownloader::manifest() {
+base::Result<const Bc5dManifest*, Bc5dDownloadError> Bc5dDownloader::manifest() {
   if (manifest_) return &*manifest_;
   HttpRequest request;
   request.url = base_url_ + "/" + kManifestName;
@@ -208,23 +208,23 @@ Result<const Bc5dManifest*, Bc5dDownloadError> Bc5dDownloader::manifest() {
   if (!response) {
     const HttpFailure& failure = response.error();
     if (failure.kind == HttpFailure::Kind::BodyRead) {
-      return Err(manifest_error("Failed to parse JSON: " + printable_text(failure.text)));
+      return base::Err(manifest_error("Failed to parse JSON: " + base::printable_text(failure.text)));
     }
-    return Err(network_error(failure));
+    return base::Err(network_error(failure));
   }
   auto parsed = bc5d_manifest_from_body(response->body);
-  if (!parsed) return Err(std::move(parsed).error());
+  if (!parsed) return base::Err(std::move(parsed).error());
   manifest_ = std::move(parsed).value();
   return &*manifest_;
 }
 
-Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(double caliber_in,
+base::Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(double caliber_in,
                                                                           std::ostream& progress) {
   auto loaded = manifest();
-  if (!loaded) return Err(std::move(loaded).error());
+  if (!loaded) return base::Err(std::move(loaded).error());
   const Bc5dManifest& manifest = **loaded;
 
-  const std::int32_t key = bc_table_5d::caliber_key(caliber_in);
+  const std::int32_t key = engine::bc_table_5d::caliber_key(caliber_in);
   const auto found = manifest.tables.find(std::to_string(key));
   if (found == manifest.tables.end()) {
     Bc5dDownloadError error;
@@ -234,29 +234,29 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
       if (const auto integer = key_as_integer(name)) error.available.push_back(*integer / 1000.0);
     }
     std::sort(error.available.begin(), error.available.end());
-    return Err(std::move(error));
+    return base::Err(std::move(error));
   }
   const Bc5dTableEntry& entry = found->second;
-  const auto names = bc_table_5d::table_file_names(key);
+  const auto names = engine::bc_table_5d::table_file_names(key);
   if (std::find(names.begin(), names.end(), entry.file) == names.end()) {
     std::string expected;
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (std::find(names.begin(), names.begin() + i, names[i]) != names.begin() + i) continue;
       expected += (expected.empty() ? "" : ", ") + names[i];
     }
-    return Err(manifest_error("File '" + printable_server_text(entry.file, kShownManifestTextBytes) +
+    return base::Err(manifest_error("File '" + printable_server_text(entry.file, kShownManifestTextBytes) +
                               "' for caliber " + std::to_string(key) + " is not a table name of that caliber (" +
                               expected + ")"));
   }
   if (entry.size > kMaxTableBytes) {
-    return Err(manifest_error("Table for caliber " + std::to_string(key) + " is " + std::to_string(entry.size) +
+    return base::Err(manifest_error("Table for caliber " + std::to_string(key) + " is " + std::to_string(entry.size) +
                               " bytes, more than the " + std::to_string(kMaxTableBytes) + " accepted"));
   }
 
   const std::filesystem::path cache_path = cache_dir_ / entry.file;
   std::error_code ignored;
   if (!force_refresh_ && std::filesystem::exists(std::filesystem::symlink_status(cache_path, ignored))) {
-    if (auto cached = io::read_regular_file(cache_path, kMaxTableBytes)) {
+    if (auto cached = base::io::read_regular_file(cache_path, kMaxTableBytes)) {
       if (crc32_hex(*cached) == entry.crc32) return cache_path;
       progress << "Warning: Cached table checksum mismatch, re-downloading...\n";
     }
@@ -272,9 +272,9 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
   if (!response) {
     const HttpFailure& failure = response.error();
     if (failure.kind == HttpFailure::Kind::BodyRead) {
-      return Err(error_of(Bc5dDownloadError::Kind::Network, "Failed to read response: " + failure.text));
+      return base::Err(error_of(Bc5dDownloadError::Kind::Network, "Failed to read response: " + failure.text));
     }
-    return Err(network_error(failure));
+    return base::Err(network_error(failure));
   }
   const std::string got = crc32_hex(response->body);
   if (got != entry.crc32) {
@@ -282,10 +282,11 @@ Result<std::filesystem::path, Bc5dDownloadError> Bc5dDownloader::ensure_table(do
     error.kind = Bc5dDownloadError::Kind::ChecksumMismatch;
     error.expected = entry.crc32;
     error.got = got;
-    return Err(std::move(error));
+    return base::Err(std::move(error));
   }
-  if (auto written = io::write_file_atomically(cache_path, response->body, io::Unreplaceable::Refuse); !written) {
-    return Err(error_of(Bc5dDownloadError::Kind::Io, io::error_naming_file(cache_path, written.error())));
+  if (auto written = base::io::write_file_atomically(cache_path, response->body, base::io::Unreplaceable::Refuse);
+      !written) {
+    return base::Err(error_of(Bc5dDownloadError::Kind::Io, base::io::error_naming_file(cache_path, written.error())));
   }
   progress << "Downloaded " << entry.file << " (" << response->body.size() << " bytes)\n";
   return cache_path;

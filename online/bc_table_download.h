@@ -1,7 +1,7 @@
 // Downloads of caliber-specific BC5D tables into a per-user cache.
 //
 // The download server publishes `manifest.json`: a `tables` object whose
-// member names are caliber keys (bc_table_5d::caliber_key: 308 for .308) and whose values name the table's
+// member names are caliber keys (engine::bc_table_5d::caliber_key: 308 for .308) and whose values name the table's
 // `file`, its `size` and its CRC-32 as eight lower-case hex digits. The
 // cache is `$XDG_CACHE_HOME/orvane-engine/bc5d` when that variable is an
 // absolute path, else `~/.cache/orvane-engine/bc5d`; missing directories
@@ -72,7 +72,7 @@ struct Bc5dManifest {
 };
 
 // The manifest read from its body; errors are ManifestParse.
-Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view body);
+base::Result<Bc5dManifest, Bc5dDownloadError> bc5d_manifest_from_body(std::string_view body);
 
 // The CRC-32 (ISO-HDLC, as zlib) of the bytes as eight lower-case hex digits.
 std::string crc32_hex(std::string_view bytes);
@@ -80,9 +80,9 @@ std::string crc32_hex(std::string_view bytes);
 class Bc5dDownloader {
  public:
   // Resolves and creates the cache directory; makes no request.
-  static Result<Bc5dDownloader, Bc5dDownloadError> create(std::string_view base_url, bool force_refresh);
+  static base::Result<Bc5dDownloader, Bc5dDownloadError> create(std::string_view base_url, bool force_refresh);
 
-  Result<std::filesystem::path, Bc5dDownloadError> ensure_table(double caliber_in, std::ostream& progress);
+  base::Result<std::filesystem::path, Bc5dDownloadError> ensure_table(double caliber_in, std::ostream& progress);
 
   const std::string& base_url() const { return base_url_; }
   const std::filesystem::path& cache_dir() const { return cache_dir_; }
@@ -90,7 +90,7 @@ class Bc5dDownloader {
  private:
   Bc5dDownloader(std::string base_url, std::filesystem::path cache_dir, bool force_refresh)
       : base_url_(std::move(base_url)), cache_dir_(std::move(cache_dir)), force_refresh_(force_refresh) {}
-  Result<const Bc5dManifest*, Bc5dDownloadError> manifest();
+  base::Result<const Bc5dManifest*, Bc5dDownloadError> manifest();
 
   std::string base_url_;
   std::filesystem::path cache_dir_;

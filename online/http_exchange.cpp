@@ -26,7 +26,7 @@ struct ExchangeState {
 };
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && cli::ascii_lowercase(text.substr(0, prefix.size())) == prefix;
+  return text.size() >= prefix.size() && base::ascii_lowercase(text.substr(0, prefix.size())) == prefix;
 }
 
 // "HTTP/1.1 200 OK" or "HTTP/2 200": the status code, or 0.
@@ -115,7 +115,7 @@ std::chrono::milliseconds time_limit_of_seconds(std::uint64_t seconds) {
 }
 
 std::string printable_server_text(std::string_view text, std::size_t max_bytes) {
-  std::string shown = printable_text(text);
+  std::string shown = base::printable_text(text);
   if (shown.size() <= max_bytes) return shown;
   std::size_t end = max_bytes;
   while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
@@ -141,33 +141,33 @@ std::optional<std::string> plain_http_warning(std::string_view url) {
   } else {
     host = host.substr(0, host.find(':'));
   }
-  const std::string lower = cli::ascii_lowercase(host);
+  const std::string lower = base::ascii_lowercase(host);
   const bool loopback = lower == "localhost" || lower == "[::1]" || is_ipv4_loopback_address(lower);
   if (loopback) return std::nullopt;
   return "Warning: " + std::string(url) +
          " is a plain http:// address of another machine: the request and its answer travel unencrypted.";
 }
 
-Result<HttpResponse, HttpFailure> perform_exchange(const HttpRequest& request) {
+base::Result<HttpResponse, HttpFailure> perform_exchange(const HttpRequest& request) {
   if (request.time_limit.count() <= 0) {
     // libcurl reads a limit of 0 as "no limit"; a limit of nothing has
     // run out before anything was sent.
     HttpFailure failure;
     failure.kind = HttpFailure::Kind::TimedOut;
     failure.text = "timed out";
-    return Err(std::move(failure));
+    return base::Err(std::move(failure));
   }
   auto loaded = load_libcurl();
-  if (!loaded) return Err(client_failure(loaded.error()));
+  if (!loaded) return base::Err(client_failure(loaded.error()));
   const LibcurlFunctions& curl = **loaded;
 
   std::unique_ptr<CURL, HandleCloser> handle(curl.easy_init(), HandleCloser{&curl});
-  if (!handle) return Err(client_failure("could not create an HTTP client handle"));
+  if (!handle) return base::Err(client_failure("could not create an HTTP client handle"));
   std::unique_ptr<curl_slist, ListCloser> header_list(nullptr, ListCloser{&curl});
   for (const auto& [name, value] : request.headers) {
     const std::string line = name + ": " + value;
     curl_slist* extended = curl.slist_append(header_list.get(), line.c_str());
-    if (extended == nullptr) return Err(client_failure("out of memory for the request headers"));
+    if (extended == nullptr) return base::Err(client_failure("out of memory for the request headers"));
     header_list.release();
     header_list.reset(extended);
   }
@@ -218,7 +218,7 @@ Result<HttpResponse, HttpFailure> perform_exchange(const HttpRequest& request) {
     }
   }
   if (setting != CURLE_OK) {
-    return Err(client_failure(std::string("the installed libcurl refused a required setting: ") +
+    return base::Err(client_failure(std::string("the installed libcurl refused a required setting: ") +
                               curl.easy_strerror(setting)));
   }
 
@@ -234,7 +234,7 @@ Result<HttpResponse, HttpFailure> perform_exchange(const HttpRequest& request) {
     failure.kind = HttpFailure::Kind::ErrorStatus;
     failure.status = state.final_status;
     failure.text = "http status: " + std::to_string(*state.final_status);
-    return Err(std::move(failure));
+    return base::Err(std::move(failure));
   }
   if (code == CURLE_OK) {
     long status = state.final_status.value_or(0);
@@ -250,7 +250,7 @@ Result<HttpResponse, HttpFailure> perform_exchange(const HttpRequest& request) {
     if (state.over_limit) {
       failure.text = "response body is larger than " + std::to_string(request.body_limit) + " bytes";
     }
-    return Err(std::move(failure));
+    return base::Err(std::move(failure));
   }
   long os_error = 0;
   curl.easy_getinfo(h, CURLINFO_OS_ERRNO, &os_error);
@@ -265,7 +265,7 @@ Result<HttpResponse, HttpFailure> perform_exchange(const HttpRequest& request) {
   } else {
     failure.kind = HttpFailure::Kind::ClientFailure;
   }
-  return Err(std::move(failure));
+  return base::Err(std::move(failure));
 }
 
 }  // namespace orvane::online

@@ -73,7 +73,7 @@ struct HttpFailure {
 };
 
 // Runs one exchange. Never throws.
-Result<HttpResponse, HttpFailure> perform_exchange(const HttpRequest& request);
+base::Result<HttpResponse, HttpFailure> perform_exchange(const HttpRequest& request);
 
 // A time limit in whole seconds as the exchange takes it, held at a day.
 std::chrono::milliseconds time_limit_of_seconds(std::uint64_t seconds);

@@ -22,9 +22,9 @@ bool look_up(void* library, const char* name, Function& slot) {
   return true;
 }
 
-Result<LibcurlFunctions> open_library(const char* soname, void*& handle) {
+base::Result<LibcurlFunctions> open_library(const char* soname, void*& handle) {
   handle = ::dlopen(soname, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) return Err(missing_library_text(soname, ::dlerror()));
+  if (handle == nullptr) return base::Err(missing_library_text(soname, ::dlerror()));
   LibcurlFunctions f;
   struct Symbol {
     const char* name;
@@ -45,7 +45,7 @@ Result<LibcurlFunctions> open_library(const char* soname, void*& handle) {
       const std::string detail = std::string("no function ") + symbol.name;
       ::dlclose(handle);
       handle = nullptr;
-      return Err(missing_library_text(soname, detail.c_str()));
+      return base::Err(missing_library_text(soname, detail.c_str()));
     }
   }
   return f;
@@ -53,31 +53,31 @@ Result<LibcurlFunctions> open_library(const char* soname, void*& handle) {
 
 }  // namespace
 
-Result<LibcurlFunctions> load_libcurl_named(const char* soname) {
+base::Result<LibcurlFunctions> load_libcurl_named(const char* soname) {
   void* handle = nullptr;
   auto functions = open_library(soname, handle);
   if (handle != nullptr) ::dlclose(handle);
   return functions;
 }
 
-Result<const LibcurlFunctions*> load_libcurl() {
+base::Result<const LibcurlFunctions*> load_libcurl() {
   static std::mutex guard;
   static std::optional<LibcurlFunctions> loaded;
   const std::lock_guard<std::mutex> lock(guard);
   if (loaded) return &*loaded;
   void* handle = nullptr;
   auto functions = open_library(kLibcurlSoname, handle);
-  if (!functions) return Err(functions.error());
+  if (!functions) return base::Err(functions.error());
   using GlobalInit = CURLcode (*)(long);
   GlobalInit global_init = nullptr;
   if (!look_up(handle, "curl_global_init", global_init)) {
     ::dlclose(handle);
-    return Err(missing_library_text(kLibcurlSoname, "no function curl_global_init"));
+    return base::Err(missing_library_text(kLibcurlSoname, "no function curl_global_init"));
   }
   // Once per process, before the first handle; the library stays loaded to
   // the end of the process, as libcurl cannot be unloaded after this.
   if (const CURLcode code = global_init(CURL_GLOBAL_DEFAULT); code != CURLE_OK) {
-    return Err(std::string(kLibcurlSoname) + " could not be initialised: " + functions->easy_strerror(code));
+    return base::Err(std::string(kLibcurlSoname) + " could not be initialised: " + functions->easy_strerror(code));
   }
   loaded = *functions;
   return &*loaded;

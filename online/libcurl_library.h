@@ -35,10 +35,10 @@ struct LibcurlFunctions {
 };
 
 // The process's libcurl, loaded on first use.
-Result<const LibcurlFunctions*> load_libcurl();
+base::Result<const LibcurlFunctions*> load_libcurl();
 
 // Loads the library of that name without keeping it; for the tests of the
 // error text.
-Result<LibcurlFunctions> load_libcurl_named(const char* soname);
+base::Result<LibcurlFunctions> load_libcurl_named(const char* soname);
 
 }  // namespace orvane::online

@@ -40,20 +40,20 @@ std::optional<std::string> read_answer_line(int fd) {
   char byte = 0;
   while (true) {
     if (line.size() == kMaxAnswerLineBytes) return std::nullopt;
-    auto n = io::read_some(fd, &byte, 1);
+    auto n = base::io::read_some(fd, &byte, 1);
     if (!n) return std::nullopt;
     if (*n == 0) break;
     line.push_back(byte);
     if (byte == '\n') break;
   }
-  if (json_io::find_invalid_utf8(line)) return std::nullopt;
+  if (base::json_io::find_invalid_utf8(line)) return std::nullopt;
   return line;
 }
 
 // The answer is yes for "y" or "yes" after trimming Unicode white space and
 // lower-casing.
 bool is_yes(std::string_view line) {
-  const std::string answer = cli::to_lower(cli::trim_white_space(line));
+  const std::string answer = base::to_lower(base::trim_white_space(line));
   return answer == "y" || answer == "yes";
 }
 
@@ -64,15 +64,15 @@ std::int64_t system_seconds_since_epoch() {
 }
 
 // Records the answer; each step that can fail has its own error text.
-Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string& terms_hash) {
-  if (!io.record_path) return Err("Could not determine home directory");
+base::Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string& terms_hash) {
+  if (!io.record_path) return base::Err("Could not determine home directory");
   const std::filesystem::path& path = *io.record_path;
   if (path.has_parent_path()) {
     std::error_code error;
     std::filesystem::create_directories(path.parent_path(), error);
     if (error) {
-      return Err("Failed to create .orvane directory: " +
-                 io::error_naming_file(path.parent_path(), io::os_error_text(error.value())));
+      return base::Err("Failed to create .orvane directory: " +
+                 base::io::error_naming_file(path.parent_path(), base::io::os_error_text(error.value())));
     }
   }
   const std::int64_t seconds = io.seconds_since_epoch();
@@ -82,8 +82,8 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
   record.accepted_at = std::to_string(seconds > 0 ? seconds : 0);
   record.terms_hash = terms_hash;
   const std::string text = tos_acceptance_json(record);
-  if (auto written = io::write_file_atomically(path, text, io::Unreplaceable::Refuse); !written) {
-    return Err("Failed to write TOS acceptance file: " + io::error_naming_file(path, written.error()));
+  if (auto written = base::io::write_file_atomically(path, text, base::io::Unreplaceable::Refuse); !written) {
+    return base::Err("Failed to write TOS acceptance file: " + base::io::error_naming_file(path, written.error()));
   }
   return {};
 }
@@ -91,7 +91,7 @@ Result<void> record_answer(const ConsentIo& io, bool accepted, const std::string
 }  // namespace
 
 std::optional<std::filesystem::path> get_tos_file_path() {
-  const auto home = io::home_directory();
+  const auto home = base::io::home_directory();
   if (!home) return std::nullopt;
   return *home / ".orvane" / "tos.json";
 }
@@ -113,18 +113,18 @@ std::string tos_acceptance_json(const TosAcceptance& record) {
   value["accepted_version"] = record.accepted_version;
   value["accepted_at"] = record.accepted_at;
   value["terms_hash"] = record.terms_hash;
-  return json_io::write_pretty(value);
+  return base::json_io::write_pretty(value);
 }
 
 std::optional<TosAcceptance> tos_acceptance_from_json(std::string_view text) {
-  if (json_io::find_invalid_utf8(text)) return std::nullopt;
-  auto document = json_io::parse_located(text);
+  if (base::json_io::find_invalid_utf8(text)) return std::nullopt;
+  auto document = base::json_io::parse_located(text);
   if (!document || !document->is_object()) return std::nullopt;
   TosAcceptance record;
   bool seen[4] = {};
   constexpr std::string_view kKeys[4] = {"accepted", "accepted_version", "accepted_at", "terms_hash"};
   std::string* strings[4] = {nullptr, &record.accepted_version, &record.accepted_at, &record.terms_hash};
-  for (const json_io::LocatedMember& member : document->members) {
+  for (const base::json_io::LocatedMember& member : document->members) {
     for (int k = 0; k < 4; ++k) {
       if (member.name != kKeys[k]) continue;
       if (seen[k]) return std::nullopt;
@@ -148,13 +148,13 @@ std::optional<TosAcceptance> tos_acceptance_from_json(std::string_view text) {
 bool check_tos_accepted() {
   const auto path = get_tos_file_path();
   if (!path) return false;
-  auto text = io::read_regular_file(*path, kConsentRecordLimitBytes);
+  auto text = base::io::read_regular_file(*path, kConsentRecordLimitBytes);
   if (!text) return false;
   const auto record = tos_acceptance_from_json(*text);
   return record && record->accepted && record->accepted_version == kTermsVersion;
 }
 
-Result<std::string> fetch_terms_text() {
+base::Result<std::string> fetch_terms_text() {
   HttpRequest request;
   request.url = std::string(kTermsUrl);
   request.time_limit = kTermsTimeLimit;
@@ -165,10 +165,10 @@ Result<std::string> fetch_terms_text() {
     const HttpFailure& failure = response.error();
     const char* prefix = failure.kind == HttpFailure::Kind::BodyRead ? "Failed to read Terms of Service: "
                                                                      : "Failed to fetch Terms of Service: ";
-    return Err(prefix + printable_text(failure.text));
+    return base::Err(prefix + base::printable_text(failure.text));
   }
-  if (json_io::find_invalid_utf8(response->body)) {
-    return Err("Failed to read Terms of Service: response body is not valid UTF-8");
+  if (base::json_io::find_invalid_utf8(response->body)) {
+    return base::Err("Failed to read Terms of Service: response body is not valid UTF-8");
   }
   return std::move(response->body);
 }
@@ -177,14 +177,14 @@ ConsentIo default_consent_io() {
   ConsentIo io;
   io.fetch_terms = fetch_terms_text;
   io.input_fd = STDIN_FILENO;
-  io.prompt = &cli::standard_error();
+  io.prompt = &base::standard_error();
   io.record_path = get_tos_file_path();
   io.seconds_since_epoch = system_seconds_since_epoch;
   return io;
 }
 
-Result<bool> prompt_tos_acceptance(const ConsentIo& io) {
-  std::ostream& err = io.prompt != nullptr ? *io.prompt : cli::standard_error();
+base::Result<bool> prompt_tos_acceptance(const ConsentIo& io) {
+  std::ostream& err = io.prompt != nullptr ? *io.prompt : base::standard_error();
   err << "\n\n" << kRule << std::string(20, ' ') << "TERMS OF SERVICE ACCEPTANCE REQUIRED\n" << kRule << "\n"
       << "The --online feature sends data to a proprietary cloud service.\n"
       << "Before using this feature, you must accept the Terms of Service.\n"
@@ -193,9 +193,9 @@ Result<bool> prompt_tos_acceptance(const ConsentIo& io) {
       << "\n";
   err.flush();
   auto terms = io.fetch_terms();
-  if (!terms) return Err(terms.error());
+  if (!terms) return base::Err(terms.error());
   const std::string terms_hash = fnv1a64_hex(*terms);
-  err << cli::unfiltered(*terms) << "\n"
+  err << base::unfiltered(*terms) << "\n"
       << "\n"
       << kRule << "\n"
       << "Do you accept the Terms of Service? [y/N]: ";
@@ -205,7 +205,7 @@ Result<bool> prompt_tos_acceptance(const ConsentIo& io) {
   const bool accepted = line && is_yes(*line);
   auto recorded = record_answer(io, accepted, terms_hash);
   if (accepted) {
-    if (!recorded) return Err(recorded.error());
+    if (!recorded) return base::Err(recorded.error());
     err << "\nTerms of Service accepted. This will not be shown again unless the terms change.\n\n";
     return true;
   }
@@ -216,13 +216,13 @@ Result<bool> prompt_tos_acceptance(const ConsentIo& io) {
   return false;
 }
 
-Result<bool> prompt_tos_acceptance() { return prompt_tos_acceptance(default_consent_io()); }
+base::Result<bool> prompt_tos_acceptance() { return prompt_tos_acceptance(default_consent_io()); }
 
-Result<bool> ensure_tos_accepted(const ConsentIo& io) {
+base::Result<bool> ensure_tos_accepted(const ConsentIo& io) {
   if (check_tos_accepted()) return true;
   return prompt_tos_acceptance(io);
 }
 
-Result<bool> ensure_tos_accepted() { return ensure_tos_accepted(default_consent_io()); }
+base::Result<bool> ensure_tos_accepted() { return ensure_tos_accepted(default_consent_io()); }
 
 }  // namespace orvane::online

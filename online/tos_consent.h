@@ -76,8 +76,8 @@ std::string fnv1a64_hex(std::string_view bytes);
 bool check_tos_accepted();
 
 // Accepted (true), refused (false), or an error text.
-Result<bool> prompt_tos_acceptance();
-Result<bool> ensure_tos_accepted();
+base::Result<bool> prompt_tos_acceptance();
+base::Result<bool> ensure_tos_accepted();
 
 // What the prompt reads and writes; the defaults are the real terms
 // address, standard input, standard error, the home directory's record and
@@ -85,17 +85,17 @@ Result<bool> ensure_tos_accepted();
 struct ConsentIo {
   // The terms text, or the whole error text ("Failed to fetch Terms of
   // Service: ..." or "Failed to read Terms of Service: ...").
-  std::function<Result<std::string>()> fetch_terms;
+  std::function<base::Result<std::string>()> fetch_terms;
   int input_fd = 0;
   std::ostream* prompt = nullptr;  // where the conversation goes; standard error when none
   std::optional<std::filesystem::path> record_path;
   std::function<std::int64_t()> seconds_since_epoch;
 };
 ConsentIo default_consent_io();
-Result<bool> prompt_tos_acceptance(const ConsentIo& io);
-Result<bool> ensure_tos_accepted(const ConsentIo& io);
+base::Result<bool> prompt_tos_acceptance(const ConsentIo& io);
+base::Result<bool> ensure_tos_accepted(const ConsentIo& io);
 
 // The terms fetched from kTermsUrl, as the default fetcher does.
-Result<std::string> fetch_terms_text();
+base::Result<std::string> fetch_terms_text();
 
 }  // namespace orvane::online

@@ -8,7 +8,7 @@
 #include "engine/drag.h"
 #include "profiles/unit_converter.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 namespace {
 
 using profile_import::a7p::A7pBcType;
@@ -28,7 +28,7 @@ constexpr std::size_t kSourceWidth = 32;
 constexpr std::size_t kValueWidth = 26;
 constexpr std::size_t kConvertedWidth = 22;
 
-std::string fixed(double value, int decimals) { return format_fixed(value, decimals); }
+std::string fixed(double value, int decimals) { return base::format_fixed(value, decimals); }
 
 bool is_kept_name_character(std::uint32_t c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' ||
@@ -46,8 +46,8 @@ struct DragFromRows {
   std::optional<std::string> warning;
 };
 
-Result<DragFromRows> drag_from_bc_rows(const std::vector<CoefRow>& rows, const char* model_name) {
-  if (rows.empty()) return Err("no BC rows in file — cannot build a profile without a BC");
+base::Result<DragFromRows> drag_from_bc_rows(const std::vector<CoefRow>& rows, const char* model_name) {
+  if (rows.empty()) return base::Err("no BC rows in file — cannot build a profile without a BC");
   std::vector<ProfileBcSegment> bands;
   bands.reserve(rows.size());
   for (const CoefRow& row : rows) {
@@ -77,7 +77,7 @@ Result<DragFromRows> drag_from_bc_rows(const std::vector<CoefRow>& rows, const c
   return out;
 }
 
-Result<DragFromRows> drag_from_custom_rows(const std::vector<CoefRow>& rows) {
+base::Result<DragFromRows> drag_from_custom_rows(const std::vector<CoefRow>& rows) {
   std::vector<ProfileDragPoint> points;
   points.reserve(rows.size());
   for (const CoefRow& row : rows) {
@@ -92,8 +92,8 @@ Result<DragFromRows> drag_from_custom_rows(const std::vector<CoefRow>& rows) {
     cd.push_back(point.cd);
   }
   // Built only to validate the curve; the profile keeps the points.
-  if (auto table = drag::DragTable::try_new(std::move(mach), std::move(cd)); !table) {
-    return Err("CUSTOM drag curve is invalid: " + table.error());
+  if (auto table = engine::drag::DragTable::try_new(std::move(mach), std::move(cd)); !table) {
+    return base::Err("CUSTOM drag curve is invalid: " + table.error());
   }
   DragFromRows out;
   out.drag_model = "CUSTOM";
@@ -106,14 +106,14 @@ Result<DragFromRows> drag_from_custom_rows(const std::vector<CoefRow>& rows) {
   return out;
 }
 
-Result<DragFromRows> drag_from_document(const A7pProfile& profile) {
+base::Result<DragFromRows> drag_from_document(const A7pProfile& profile) {
   switch (profile.bc_type.kind) {
     case A7pBcType::Kind::G1: return drag_from_bc_rows(profile.coef_rows, "G1");
     case A7pBcType::Kind::G7: return drag_from_bc_rows(profile.coef_rows, "G7");
     case A7pBcType::Kind::Custom: return drag_from_custom_rows(profile.coef_rows);
     case A7pBcType::Kind::Unknown: break;
   }
-  return Err("unknown bc_type " + std::to_string(profile.bc_type.raw) + " — file newer than this importer");
+  return base::Err("unknown bc_type " + std::to_string(profile.bc_type.raw) + " — file newer than this importer");
 }
 
 std::string quoted(std::string_view text) {
@@ -153,10 +153,10 @@ std::vector<ImportReport::NotImported> fields_left_out(const A7pDocument& docume
                                                                {"short_name_bot", &p.short_name_bot},
                                                                {"device_uuid", &p.device_uuid}};
   for (const auto& [source, text] : names) {
-    if (!text->empty()) out.push_back({source, quoted(trim_white_space(*text))});
+    if (!text->empty()) out.push_back({source, quoted(base::trim_white_space(*text))});
   }
   // The note is tested after trimming.
-  if (const std::string_view note = trim_white_space(p.user_note); !note.empty()) {
+  if (const std::string_view note = base::trim_white_space(p.user_note); !note.empty()) {
     out.push_back({"user_note", quoted(note)});
   }
   for (const auto& field : document.unknown_fields) {
@@ -167,7 +167,7 @@ std::vector<ImportReport::NotImported> fields_left_out(const A7pDocument& docume
 }
 
 void append_padded(std::string& out, std::string_view text, std::size_t width) {
-  out += pad_right(printable_text(text), width);
+  out += base::pad_right(base::printable_text(text), width);
   out += ' ';
 }
 
@@ -175,7 +175,7 @@ void append_padded(std::string& out, std::string_view text, std::size_t width) {
 
 std::string sanitize_profile_name(std::string_view text) {
   std::string kept;
-  for (const std::uint32_t c : code_points(text)) {
+  for (const std::uint32_t c : base::code_points(text)) {
     kept.push_back(is_kept_name_character(c) ? static_cast<char>(c) : '_');
   }
   const std::size_t begin = kept.find_first_not_of(' ');
@@ -191,7 +191,8 @@ std::string imported_profile_name(const A7pDocument& document, const std::option
   return name_override ? *name_override : sanitize_profile_name(document.profile.profile_name);
 }
 
-Result<A7pImport> map_a7p_to_profile(const A7pDocument& document, const std::optional<std::string>& name_override) {
+base::Result<A7pImport> map_a7p_to_profile(const A7pDocument& document,
+                                           const std::optional<std::string>& name_override) {
   const A7pProfile& p = document.profile;
   A7pImport result;
   ImportReport& report = result.report;
@@ -200,13 +201,13 @@ Result<A7pImport> map_a7p_to_profile(const A7pDocument& document, const std::opt
   }
   const std::string name = imported_profile_name(document, name_override);
   auto drag = drag_from_document(p);
-  if (!drag) return Err(drag.error());
+  if (!drag) return base::Err(drag.error());
   if (drag->warning) report.warnings.push_back(*drag->warning);
 
-  const double mass_g = p.b_weight * kGramsPerGrain;
-  const double diameter_mm = p.b_diameter * kMillimetresPerInch;
-  const double length_mm = p.b_length * kMillimetresPerInch;
-  const double twist_mm = p.r_twist * kMillimetresPerInch;
+  const double mass_g = p.b_weight * base::kGramsPerGrain;
+  const double diameter_mm = p.b_diameter * base::kMillimetresPerInch;
+  const double length_mm = p.b_length * base::kMillimetresPerInch;
+  const double twist_mm = p.r_twist * base::kMillimetresPerInch;
 
   auto& rows = report.imported;
   rows.push_back({"profile_name", p.profile_name, name, "name"});
@@ -268,7 +269,7 @@ std::string render_import_report(const ImportReport& report) {
     append_padded(out, row.source, kSourceWidth);
     append_padded(out, row.value, kValueWidth);
     append_padded(out, row.converted, kConvertedWidth);
-    out += printable_text(row.destination);
+    out += base::printable_text(row.destination);
     out += '\n';
   }
   if (!report.not_imported.empty()) {
@@ -276,15 +277,15 @@ std::string render_import_report(const ImportReport& report) {
     for (const ImportReport::NotImported& pair : report.not_imported) {
       out += "  ";
       append_padded(out, pair.source, kSourceWidth);
-      out += printable_text(pair.reason);
+      out += base::printable_text(pair.reason);
       out += '\n';
     }
   }
   if (!report.warnings.empty()) {
     out += "\nWarnings:\n";
-    for (const std::string& warning : report.warnings) out += "  ! " + printable_text(warning) + "\n";
+    for (const std::string& warning : report.warnings) out += "  ! " + base::printable_text(warning) + "\n";
   }
   return out;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

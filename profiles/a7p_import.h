@@ -29,7 +29,7 @@
 #include "profiles/a7p/a7p.h"
 #include "profiles/profile_data.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 
 // The scale factors of a BC row: BC or Cd × 10000, velocity in m/s × 10,
 // Mach × 10000.
@@ -80,9 +80,9 @@ std::string imported_profile_name(const profile_import::a7p::A7pDocument& docume
 
 // The record and its report, or the message of why the file cannot make a
 // profile. `created` is stamped with the current time.
-Result<A7pImport> map_a7p_to_profile(const profile_import::a7p::A7pDocument& document,
+base::Result<A7pImport> map_a7p_to_profile(const profile_import::a7p::A7pDocument& document,
                                      const std::optional<std::string>& name_override);
 
 std::string render_import_report(const ImportReport& report);
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

@@ -9,7 +9,7 @@
 #include "base/whole_file.h"
 #include "engine/drag.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 namespace {
 
 // Header names shorter than this are never matched by edit distance: two
@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kShortestNearMatch = 4;
 constexpr std::size_t kLargestNearMatchDistance = 2;
 
-constexpr int kEnd = io::RegularFileReader::kEnd;
+constexpr int kEnd = base::io::RegularFileReader::kEnd;
 
 // One record of the file with where it starts.
 struct CsvRecord {
@@ -29,7 +29,7 @@ struct CsvRecord {
 // Reads records one by one from a buffered file.
 class CsvRecordReader {
  public:
-  explicit CsvRecordReader(io::RegularFileReader& file) : file_(file) {
+  explicit CsvRecordReader(base::io::RegularFileReader& file) : file_(file) {
     // A byte-order mark at the very start is not part of the text.
     const int a = next();
     const int b = a == 0xEF ? next() : kEnd;
@@ -145,7 +145,7 @@ class CsvRecordReader {
     return record;
   }
 
-  io::RegularFileReader& file_;
+  base::io::RegularFileReader& file_;
   std::vector<int> pending_;
   std::size_t offset_ = 0;
   std::size_t line_ = 1;
@@ -154,7 +154,7 @@ class CsvRecordReader {
 // The UTF-8 fault of a record, in the reader's words.
 std::optional<std::string> utf8_fault(const CsvRecord& record, std::size_t index) {
   for (std::size_t f = 0; f < record.fields.size(); ++f) {
-    if (auto fault = json_io::find_invalid_utf8(record.fields[f])) {
+    if (auto fault = base::json_io::find_invalid_utf8(record.fields[f])) {
       return "CSV parse error: record " + std::to_string(index) + " (line " + std::to_string(record.line) +
              ", field: " + std::to_string(f) + ", byte: " + std::to_string(record.offset) +
              "): invalid utf-8: invalid UTF-8 in field " + std::to_string(f) + " near byte index " +
@@ -165,7 +165,7 @@ std::optional<std::string> utf8_fault(const CsvRecord& record, std::size_t index
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ascii_lowercase(a) == ascii_lowercase(b);
+  return a.size() == b.size() && base::ascii_lowercase(a) == base::ascii_lowercase(b);
 }
 
 }  // namespace
@@ -186,8 +186,8 @@ const std::array<std::string_view, 56> kKnownCsvColumns{
 };
 
 std::size_t levenshtein_distance(std::string_view a, std::string_view b) {
-  const std::vector<std::uint32_t> s = code_points(a);
-  const std::vector<std::uint32_t> t = code_points(b);
+  const std::vector<std::uint32_t> s = base::code_points(a);
+  const std::vector<std::uint32_t> t = base::code_points(b);
   std::vector<std::size_t> row(t.size() + 1);
   for (std::size_t j = 0; j <= t.size(); ++j) row[j] = j;
   for (std::size_t i = 1; i <= s.size(); ++i) {
@@ -204,11 +204,11 @@ std::size_t levenshtein_distance(std::string_view a, std::string_view b) {
 }
 
 HeaderName normalise_csv_header(std::string_view header) {
-  std::string name = to_upper(trim_white_space(header));
+  std::string name = base::to_upper(base::trim_white_space(header));
   for (std::string_view known : kKnownCsvColumns) {
     if (name == known) return {std::move(name), false};
   }
-  if (code_points(name).size() < kShortestNearMatch) return {std::move(name), false};
+  if (base::code_points(name).size() < kShortestNearMatch) return {std::move(name), false};
   std::optional<std::string_view> best;
   std::size_t best_distance = kLargestNearMatchDistance + 1;
   for (std::string_view known : kKnownCsvColumns) {
@@ -222,21 +222,22 @@ HeaderName normalise_csv_header(std::string_view header) {
   return {std::string(*best), true};
 }
 
-Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view row_name, std::ostream& warnings) {
-  auto file = io::RegularFileReader::open(path, kMaxCsvFileBytes);
-  if (!file) return Err(io::error_naming_file(path, file.error()));
+base::Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view row_name,
+                                  std::ostream& warnings) {
+  auto file = base::io::RegularFileReader::open(path, kMaxCsvFileBytes);
+  if (!file) return base::Err(base::io::error_naming_file(path, file.error()));
   CsvRecordReader reader(*file);
 
   std::optional<CsvRecord> header = reader.read();
-  if (reader.failure()) return Err(io::error_naming_file(path, *reader.failure()));
-  if (!header) return Err("CSV file has no header row");
-  if (auto fault = utf8_fault(*header, 0)) return Err(*fault);
+  if (reader.failure()) return base::Err(base::io::error_naming_file(path, *reader.failure()));
+  if (!header) return base::Err("CSV file has no header row");
+  if (auto fault = utf8_fault(*header, 0)) return base::Err(*fault);
 
   std::vector<std::string> columns;
   for (const std::string& field : header->fields) {
     HeaderName normalised = normalise_csv_header(field);
     if (normalised.near_match) {
-      warnings << "Warning: Column '" << trim_white_space(field) << "' not recognized - did you mean '"
+      warnings << "Warning: Column '" << base::trim_white_space(field) << "' not recognized - did you mean '"
                << normalised.name << "'? Using " << normalised.name << ".\n";
     }
     columns.push_back(std::move(normalised.name));
@@ -245,9 +246,9 @@ Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view 
 
   for (std::size_t index = 1;; ++index) {
     std::optional<CsvRecord> record = reader.read();
-    if (reader.failure()) return Err(io::error_naming_file(path, *reader.failure()));
+    if (reader.failure()) return base::Err(base::io::error_naming_file(path, *reader.failure()));
     if (!record) break;
-    if (auto fault = utf8_fault(*record, index)) return Err(*fault);
+    if (auto fault = utf8_fault(*record, index)) return base::Err(*fault);
     if (!equals_ignoring_ascii_case(record->fields.front(), row_name)) continue;
 
     CsvRow row;
@@ -261,24 +262,24 @@ Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view 
     }
     return row;
   }
-  return Err("Row '" + std::string(row_name) + "' not found in CSV");
+  return base::Err("Row '" + std::string(row_name) + "' not found in CSV");
 }
 
 double csv_get_f64(const CsvRow& row, std::initializer_list<std::string_view> columns, double fallback) {
   for (std::string_view column : columns) {
-    const std::string key = to_upper(column);
+    const std::string key = base::to_upper(column);
     if (!row.name_column.empty() && key == row.name_column) continue;
     const auto it = row.values.find(key);
     if (it == row.values.end()) continue;
-    if (std::optional<double> value = read_decimal(it->second)) return *value;
+    if (std::optional<double> value = base::read_decimal(it->second)) return *value;
   }
   return fallback;
 }
 
 std::optional<std::string> csv_get_text(const CsvRow& row, std::string_view column) {
-  const auto it = row.values.find(to_upper(column));
+  const auto it = row.values.find(base::to_upper(column));
   if (it == row.values.end()) return std::nullopt;
   return it->second;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

@@ -37,7 +37,7 @@
 
 #include "base/std_streams.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 
 // Rifle and site tables are a few kilobytes; reading stops past this.
 inline constexpr std::uint64_t kMaxCsvFileBytes = 4 * 1024 * 1024;
@@ -71,8 +71,8 @@ std::size_t levenshtein_distance(std::string_view a, std::string_view b);
 // Reads the row named `row_name` from the CSV file at `path`. Writes one
 // "Warning: Column ... not recognized" line per near-matched header to
 // `warnings` before looking for the row.
-Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view row_name,
-                            std::ostream& warnings = standard_error());
+base::Result<CsvRow> load_csv_row(const std::filesystem::path& path, std::string_view row_name,
+                            std::ostream& warnings = base::standard_error());
 
 // The first of `columns` (upper-cased before the look-up) whose text parses
 // whole as a decimal number; `fallback` when none does.
@@ -81,4 +81,4 @@ double csv_get_f64(const CsvRow& row, std::initializer_list<std::string_view> co
 // The text of a column, when the row has it.
 std::optional<std::string> csv_get_text(const CsvRow& row, std::string_view column);
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

@@ -13,11 +13,11 @@
 #include "base/text_format.h"
 #include "base/unicode_text.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 namespace {
 
-using json_io::LocatedValue;
-using json_io::TextPosition;
+using base::json_io::LocatedValue;
+using base::json_io::TextPosition;
 
 // One field of the record: its key, where it lives, and how it is read and
 // written. Exactly one member pointer is set.
@@ -75,46 +75,46 @@ constexpr PairShape kBcSegmentSpec{"struct ProfileBcSegment", "bc", "velocity_mp
 constexpr PairShape kDragPointSpec{"struct ProfileDragPoint", "mach", "cd"};
 constexpr const char* kProfileRecord = "struct ProfileData";
 
-ErrValue<std::string> fault_at(const std::string& description, TextPosition at) {
-  return Err(json_io::ParseError{description, at.line, at.column}.message());
+base::ErrValue<std::string> fault_at(const std::string& description, TextPosition at) {
+  return base::Err(base::json_io::ParseError{description, at.line, at.column}.message());
 }
 
 // A profile file names a string of the wrong kind in its debug form.
-constexpr json_io::FoundValueStyle kFoundValueStyle{.text = json_io::FoundValueStyle::Text::Debug};
+constexpr base::json_io::FoundValueStyle kFoundValueStyle{.text = base::json_io::FoundValueStyle::Text::Debug};
 
-ErrValue<std::string> invalid_type(const LocatedValue& value, const std::string& expected) {
-  return fault_at(json_io::invalid_type_message(value.scalar, expected, kFoundValueStyle), value.start);
+base::ErrValue<std::string> invalid_type(const LocatedValue& value, const std::string& expected) {
+  return fault_at(base::json_io::invalid_type_message(value.scalar, expected, kFoundValueStyle), value.start);
 }
 
-ErrValue<std::string> invalid_length(const LocatedValue& array, const std::string& expected) {
+base::ErrValue<std::string> invalid_length(const LocatedValue& array, const std::string& expected) {
   return fault_at("invalid length " + std::to_string(array.elements.size()) + ", expected " + expected,
                   array.end);
 }
 
-Result<double> read_number(const LocatedValue& value) {
+base::Result<double> read_number(const LocatedValue& value) {
   if (!value.scalar.is_number()) return invalid_type(value, "f64");
   return value.scalar.get<double>();
 }
 
-Result<std::string> read_text(const LocatedValue& value) {
+base::Result<std::string> read_text(const LocatedValue& value) {
   if (!value.scalar.is_string()) return invalid_type(value, "a string");
   return value.scalar.get<std::string>();
 }
 
-Result<bool> read_flag(const LocatedValue& value) {
+base::Result<bool> read_flag(const LocatedValue& value) {
   if (!value.scalar.is_boolean()) return invalid_type(value, "a boolean");
   return value.scalar.get<bool>();
 }
 
 // A two-number record, as an object with its two keys or as an array of two.
-Result<std::pair<double, double>> read_pair(const LocatedValue& value, const PairShape& shape) {
+base::Result<std::pair<double, double>> read_pair(const LocatedValue& value, const PairShape& shape) {
   if (value.is_array()) {
     const std::string expected = std::string(shape.record) + " with 2 elements";
     if (value.elements.size() != 2) return invalid_length(value, expected);
     auto first = read_number(value.elements[0]);
-    if (!first) return Err(first.error());
+    if (!first) return base::Err(first.error());
     auto second = read_number(value.elements[1]);
-    if (!second) return Err(second.error());
+    if (!second) return base::Err(second.error());
     return std::pair{*first, *second};
   }
   if (!value.is_object()) return invalid_type(value, shape.record);
@@ -127,7 +127,7 @@ Result<std::pair<double, double>> read_pair(const LocatedValue& value, const Pai
     if (slot == nullptr) continue;
     if (slot->has_value()) return fault_at("duplicate field `" + member.name + "`", member.name_end);
     auto number = read_number(member.value);
-    if (!number) return Err(number.error());
+    if (!number) return base::Err(number.error());
     *slot = *number;
   }
   if (!first) return fault_at(std::string("missing field `") + shape.first + "`", value.end);
@@ -136,36 +136,36 @@ Result<std::pair<double, double>> read_pair(const LocatedValue& value, const Pai
 }
 
 template <class Element>
-Result<std::optional<std::vector<Element>>> read_list(const LocatedValue& value, const PairShape& shape) {
+base::Result<std::optional<std::vector<Element>>> read_list(const LocatedValue& value, const PairShape& shape) {
   if (value.scalar.is_null()) return std::optional<std::vector<Element>>{};
   if (!value.is_array()) return invalid_type(value, "a sequence");
   std::vector<Element> list;
   list.reserve(value.elements.size());
   for (const auto& element : value.elements) {
     auto pair = read_pair(element, shape);
-    if (!pair) return Err(pair.error());
+    if (!pair) return base::Err(pair.error());
     list.push_back(Element{pair->first, pair->second});
   }
   return std::optional<std::vector<Element>>{std::move(list)};
 }
 
 // Reads one field's value into the record.
-Result<void> read_field(const FieldDecl& field, const LocatedValue& value, ProfileData& out) {
+base::Result<void> read_field(const FieldDecl& field, const LocatedValue& value, ProfileData& out) {
   const bool null = value.scalar.is_null();
   if (field.text) {
     auto text = read_text(value);
-    if (!text) return Err(text.error());
+    if (!text) return base::Err(text.error());
     out.*field.text = std::move(*text);
   } else if (field.number) {
     auto number = read_number(value);
-    if (!number) return Err(number.error());
+    if (!number) return base::Err(number.error());
     out.*field.number = *number;
   } else if (field.optional_number) {
     if (null) {
       (out.*field.optional_number).reset();
     } else {
       auto number = read_number(value);
-      if (!number) return Err(number.error());
+      if (!number) return base::Err(number.error());
       out.*field.optional_number = *number;
     }
   } else if (field.optional_text) {
@@ -173,7 +173,7 @@ Result<void> read_field(const FieldDecl& field, const LocatedValue& value, Profi
       (out.*field.optional_text).reset();
     } else {
       auto text = read_text(value);
-      if (!text) return Err(text.error());
+      if (!text) return base::Err(text.error());
       out.*field.optional_text = std::move(*text);
     }
   } else if (field.optional_flag) {
@@ -181,16 +181,16 @@ Result<void> read_field(const FieldDecl& field, const LocatedValue& value, Profi
       (out.*field.optional_flag).reset();
     } else {
       auto flag = read_flag(value);
-      if (!flag) return Err(flag.error());
+      if (!flag) return base::Err(flag.error());
       out.*field.optional_flag = *flag;
     }
   } else if (field.bc_segments) {
     auto list = read_list<ProfileBcSegment>(value, kBcSegmentSpec);
-    if (!list) return Err(list.error());
+    if (!list) return base::Err(list.error());
     out.*field.bc_segments = std::move(*list);
   } else if (field.drag_curve) {
     auto list = read_list<ProfileDragPoint>(value, kDragPointSpec);
-    if (!list) return Err(list.error());
+    if (!list) return base::Err(list.error());
     out.*field.drag_curve = std::move(*list);
   }
   return {};
@@ -198,7 +198,7 @@ Result<void> read_field(const FieldDecl& field, const LocatedValue& value, Profi
 
 // "metric" once blanks at either end are gone and capitals folded.
 bool names_metric(const std::string& units) {
-  return ascii_lowercase(trim_white_space(units)) == "metric";
+  return base::ascii_lowercase(base::trim_white_space(units)) == "metric";
 }
 
 // A record whose file leaves out the temperature or the pressure takes the
@@ -211,7 +211,7 @@ void apply_atmosphere_defaults(ProfileData& out, bool has_temperature, bool has_
 
 bool is_key(const FieldDecl& field, const char* key) { return std::string_view(field.key) == key; }
 
-Result<ProfileData> read_object_form(const LocatedValue& object) {
+base::Result<ProfileData> read_object_form(const LocatedValue& object) {
   ProfileData out;
   std::array<bool, kFields.size()> seen{};
   for (const auto& member : object.members) {
@@ -220,7 +220,7 @@ Result<ProfileData> read_object_form(const LocatedValue& object) {
       if (seen[i]) return fault_at("duplicate field `" + member.name + "`", member.name_end);
       seen[i] = true;
       auto read = read_field(kFields[i], member.value, out);
-      if (!read) return Err(read.error());
+      if (!read) return base::Err(read.error());
       break;
     }
   }
@@ -237,7 +237,7 @@ Result<ProfileData> read_object_form(const LocatedValue& object) {
   return out;
 }
 
-Result<ProfileData> read_array_form(const LocatedValue& array) {
+base::Result<ProfileData> read_array_form(const LocatedValue& array) {
   const std::string expected = std::string(kProfileRecord) + " with 25 elements";
   if (array.elements.size() < kRequiredFieldCount || array.elements.size() > kFields.size()) {
     return invalid_length(array, expected);
@@ -247,7 +247,7 @@ Result<ProfileData> read_array_form(const LocatedValue& array) {
   bool has_pressure = false;
   for (std::size_t i = 0; i < array.elements.size(); ++i) {
     auto read = read_field(kFields[i], array.elements[i], out);
-    if (!read) return Err(read.error());
+    if (!read) return base::Err(read.error());
     if (is_key(kFields[i], "temperature")) has_temperature = true;
     if (is_key(kFields[i], "pressure")) has_pressure = true;
   }
@@ -301,12 +301,12 @@ std::string profile_to_json(const ProfileData& profile) {
     }
     if (present || field.null_when_absent) out[field.key] = std::move(value);
   }
-  return json_io::write_pretty(out);
+  return base::json_io::write_pretty(out);
 }
 
-Result<ProfileData> profile_from_json(std::string_view text) {
-  auto document = json_io::parse_located(text);
-  if (!document) return Err(document.error().message());
+base::Result<ProfileData> profile_from_json(std::string_view text) {
+  auto document = base::json_io::parse_located(text);
+  if (!document) return base::Err(document.error().message());
   if (document->is_object()) return read_object_form(*document);
   if (document->is_array()) return read_array_form(*document);
   return invalid_type(*document, kProfileRecord);
@@ -347,4 +347,4 @@ std::optional<std::string> first_non_finite_field(const ProfileData& profile) {
   return std::nullopt;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

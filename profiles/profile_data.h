@@ -22,7 +22,7 @@
 #include "base/result.h"
 #include "engine/atmosphere.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 
 // One velocity band of a profile: the BC that applies and a velocity in m/s.
 struct ProfileBcSegment {
@@ -44,8 +44,8 @@ std::string default_unit_system();  // "imperial"
 // The defaults of the atmosphere fields when a file leaves them out.
 inline constexpr double kImperialDefaultTemperatureF = 59.0;
 inline constexpr double kImperialDefaultPressureInHg = 29.92;
-inline constexpr double kMetricDefaultTemperatureC = atmosphere::kStandardTemperatureC;
-inline constexpr double kMetricDefaultPressureHpa = atmosphere::kStandardPressureHpa;
+inline constexpr double kMetricDefaultTemperatureC = engine::atmosphere::kStandardTemperatureC;
+inline constexpr double kMetricDefaultPressureHpa = engine::atmosphere::kStandardPressureHpa;
 inline constexpr double kDefaultHumidityPercent = 50.0;
 inline constexpr double kDefaultAltitude = 0.0;
 
@@ -86,10 +86,10 @@ std::string profile_to_json(const ProfileData& profile);
 // Reads a record from its file text. The error is the reader's message with
 // the place where reading stopped, e.g.
 // "missing field `drag_model` at line 12 column 1".
-Result<ProfileData> profile_from_json(std::string_view text);
+base::Result<ProfileData> profile_from_json(std::string_view text);
 
 // The name of the first number of the record that is not finite ("altitude",
 // "bc_segments[2].bc", ...), or nothing when every number is finite.
 std::optional<std::string> first_non_finite_field(const ProfileData& profile);
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

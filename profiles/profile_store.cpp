@@ -16,7 +16,7 @@
 #include "base/unit_factors.h"
 #include "base/whole_file.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 namespace fs = std::filesystem;
 namespace {
 
@@ -26,16 +26,16 @@ fs::path profile_path(const fs::path& dir, std::string_view name) {
   return dir / (std::string(name) + std::string(kProfileExtension));
 }
 
-Result<ProfileData> read_profile_file(const fs::path& path) {
-  auto text = io::read_regular_file(path, kMaxProfileFileBytes);
-  if (!text) return Err(io::error_naming_file(path, text.error()));
-  if (json_io::find_invalid_utf8(*text)) return Err("stream did not contain valid UTF-8");
+base::Result<ProfileData> read_profile_file(const fs::path& path) {
+  auto text = base::io::read_regular_file(path, kMaxProfileFileBytes);
+  if (!text) return base::Err(base::io::error_naming_file(path, text.error()));
+  if (base::json_io::find_invalid_utf8(*text)) return base::Err("stream did not contain valid UTF-8");
   return profile_from_json(*text);
 }
 
-std::optional<UnitSystem> unit_system_named(std::string_view normalised) {
-  if (normalised == "metric") return UnitSystem::Metric;
-  if (normalised == "imperial") return UnitSystem::Imperial;
+std::optional<base::UnitSystem> unit_system_named(std::string_view normalised) {
+  if (normalised == "metric") return base::UnitSystem::Metric;
+  if (normalised == "imperial") return base::UnitSystem::Imperial;
   return std::nullopt;
 }
 
@@ -44,102 +44,105 @@ void convert_optional(std::optional<double>& value, double (*convert)(double)) {
 }
 
 // Each step is one rounding of 64-bit floating point, in this order.
-double mass_to_metric(double grains) { return grains * kKgPerGrain * kGramsPerKilogram; }
-double mass_to_imperial(double grams) { return grams * kKilogramsPerGram / kKgPerGrain; }
-double length_to_metric(double inches) { return inches * kMetresPerInch * kMillimetresPerMetre; }
-double length_to_imperial(double mm) { return mm * kMetresPerMillimetre / kMetresPerInch; }
-double feet_to_metres(double feet) { return feet * kMetresPerFoot; }
-double metres_to_feet(double metres) { return metres / kMetresPerFoot; }
-double yards_to_metres(double yards) { return yards * kMetresPerYard; }
-double metres_to_yards(double metres) { return metres / kMetresPerYard; }
-double inhg_to_hpa(double inhg) { return inhg * kHpaPerInHg; }
-double hpa_to_inhg(double hpa) { return hpa / kHpaPerInHg; }
-double mph_to_mps(double mph) { return mph * kMetresPerSecondPerMph; }
-double mps_to_mph(double mps) { return mps / kMetresPerSecondPerMph; }
+double mass_to_metric(double grains) { return grains * base::kKgPerGrain * base::kGramsPerKilogram; }
+double mass_to_imperial(double grams) { return grams * base::kKilogramsPerGram / base::kKgPerGrain; }
+double length_to_metric(double inches) { return inches * base::kMetresPerInch * base::kMillimetresPerMetre; }
+double length_to_imperial(double mm) { return mm * base::kMetresPerMillimetre / base::kMetresPerInch; }
+double feet_to_metres(double feet) { return feet * base::kMetresPerFoot; }
+double metres_to_feet(double metres) { return metres / base::kMetresPerFoot; }
+double yards_to_metres(double yards) { return yards * base::kMetresPerYard; }
+double metres_to_yards(double metres) { return metres / base::kMetresPerYard; }
+double inhg_to_hpa(double inhg) { return inhg * base::kHpaPerInHg; }
+double hpa_to_inhg(double hpa) { return hpa / base::kHpaPerInHg; }
+double mph_to_mps(double mph) { return mph * base::kMetresPerSecondPerMph; }
+double mps_to_mph(double mps) { return mps / base::kMetresPerSecondPerMph; }
 
 // The file text of a record the store can read back, or why it cannot.
-Result<std::string> saveable_profile_text(const ProfileData& profile) {
-  if (auto ok = check_profile_name(profile.name); !ok) return Err(ok.error());
+base::Result<std::string> saveable_profile_text(const ProfileData& profile) {
+  if (auto ok = check_profile_name(profile.name); !ok) return base::Err(ok.error());
   if (auto bad = first_non_finite_field(profile)) {
-    return Err("Profile '" + profile.name + "' cannot be saved: " + *bad +
+    return base::Err("Profile '" + profile.name + "' cannot be saved: " + *bad +
                " is not a finite number, and the saved file could not be read back");
   }
   std::string text = profile_to_json(profile);
   // A save that could not be loaded again would be lost while reported
   // as done; an import with tens of thousands of BC rows comes to that.
   if (text.size() > kMaxProfileFileBytes) {
-    return Err("Profile '" + profile.name + "' cannot be saved: its file would be " + std::to_string(text.size()) +
-               " bytes, more than the " + std::to_string(kMaxProfileFileBytes) + " bytes a saved profile may have");
+    return base::Err("Profile '" + profile.name + "' cannot be saved: its file would be " +
+                     std::to_string(text.size()) + " bytes, more than the " + std::to_string(kMaxProfileFileBytes) +
+                     " bytes a saved profile may have");
   }
   return text;
 }
 
 }  // namespace
 
-Result<fs::path> get_profiles_dir() {
-  const std::optional<fs::path> home = io::home_directory();
-  if (!home) return Err("Could not determine home directory");
+base::Result<fs::path> get_profiles_dir() {
+  const std::optional<fs::path> home = base::io::home_directory();
+  if (!home) return base::Err("Could not determine home directory");
   fs::path dir = *home / ".orvane" / "profiles";
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return Err(io::error_naming_file(dir, io::os_error_text(ec.value())));
+  if (ec) return base::Err(base::io::error_naming_file(dir, base::io::os_error_text(ec.value())));
   return dir;
 }
 
-Result<void> check_profile_name(std::string_view name) {
-  const std::string shown = debug_quote(name);
-  if (name.empty()) return Err("Invalid profile name " + shown + ": a profile name must not be empty");
-  if (name == "." || name == "..") return Err("Invalid profile name " + shown + ": \".\" and \"..\" are not names");
+base::Result<void> check_profile_name(std::string_view name) {
+  const std::string shown = base::debug_quote(name);
+  if (name.empty()) return base::Err("Invalid profile name " + shown + ": a profile name must not be empty");
+  if (name == "." || name == "..")
+    return base::Err("Invalid profile name " + shown + ": \".\" and \"..\" are not names");
   for (char c : name) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '/' || c == '\\') {
-      return Err("Invalid profile name " + shown + ": a profile name must not contain '/' or '\\'");
+      return base::Err("Invalid profile name " + shown + ": a profile name must not contain '/' or '\\'");
     }
     if (byte < 0x20 || byte == 0x7F) {
-      return Err("Invalid profile name " + shown + ": a profile name must not contain control characters");
+      return base::Err("Invalid profile name " + shown + ": a profile name must not contain control characters");
     }
   }
   return {};
 }
 
-Result<void> check_profile_saveable(const ProfileData& profile) {
-  if (auto text = saveable_profile_text(profile); !text) return Err(text.error());
+base::Result<void> check_profile_saveable(const ProfileData& profile) {
+  if (auto text = saveable_profile_text(profile); !text) return base::Err(text.error());
   return {};
 }
 
-Result<fs::path> save_profile(const ProfileData& profile) {
+base::Result<fs::path> save_profile(const ProfileData& profile) {
   auto text = saveable_profile_text(profile);
-  if (!text) return Err(text.error());
+  if (!text) return base::Err(text.error());
   auto dir = get_profiles_dir();
-  if (!dir) return Err(dir.error());
+  if (!dir) return base::Err(dir.error());
   fs::path path = profile_path(*dir, profile.name);
-  if (auto written = io::write_file_atomically(path, *text, io::Unreplaceable::Refuse); !written) {
-    return Err(io::error_naming_file(path, written.error()));
+  if (auto written = base::io::write_file_atomically(path, *text, base::io::Unreplaceable::Refuse); !written) {
+    return base::Err(base::io::error_naming_file(path, written.error()));
   }
   return path;
 }
 
-Result<ProfileData> load_profile(std::string_view name) {
-  if (auto ok = check_profile_name(name); !ok) return Err(ok.error());
+base::Result<ProfileData> load_profile(std::string_view name) {
+  if (auto ok = check_profile_name(name); !ok) return base::Err(ok.error());
   auto dir = get_profiles_dir();
-  if (!dir) return Err(dir.error());
+  if (!dir) return base::Err(dir.error());
   const fs::path path = profile_path(*dir, name);
   std::error_code ec;
   if (!fs::exists(path, ec) || ec) {
-    return Err("Profile '" + std::string(name) + "' not found. Use 'orvane profile list' to see available profiles.");
+    return base::Err("Profile '" + std::string(name) +
+                     "' not found. Use 'orvane profile list' to see available profiles.");
   }
   return read_profile_file(path);
 }
 
-Result<ProfileData> convert_profile_units(ProfileData profile, UnitSystem units) {
-  const std::string normalised = ascii_lowercase(trim_white_space(profile.units));
-  const std::optional<UnitSystem> stored = unit_system_named(normalised);
+base::Result<ProfileData> convert_profile_units(ProfileData profile, base::UnitSystem units) {
+  const std::string normalised = base::ascii_lowercase(base::trim_white_space(profile.units));
+  const std::optional<base::UnitSystem> stored = unit_system_named(normalised);
   if (!stored) {
-    return Err("Profile '" + profile.name + "' has unsupported units '" + normalised +
+    return base::Err("Profile '" + profile.name + "' has unsupported units '" + normalised +
                "'; expected 'imperial' or 'metric'");
   }
   if (*stored == units) return profile;
-  const bool to_metric = units == UnitSystem::Metric;
+  const bool to_metric = units == base::UnitSystem::Metric;
   const auto pick = [to_metric](double (*metric)(double), double (*imperial)(double)) {
     return to_metric ? metric : imperial;
   };
@@ -147,7 +150,7 @@ Result<ProfileData> convert_profile_units(ProfileData profile, UnitSystem units)
   const auto mass = pick(mass_to_metric, mass_to_imperial);
   const auto length = pick(length_to_metric, length_to_imperial);
   const auto distance = pick(yards_to_metres, metres_to_yards);
-  const auto temperature = pick(fahrenheit_to_celsius, celsius_to_fahrenheit);
+  const auto temperature = pick(base::fahrenheit_to_celsius, base::celsius_to_fahrenheit);
   const auto pressure = pick(inhg_to_hpa, hpa_to_inhg);
   const auto altitude = pick(feet_to_metres, metres_to_feet);
   const auto wind = pick(mph_to_mps, mps_to_mph);
@@ -168,17 +171,19 @@ Result<ProfileData> convert_profile_units(ProfileData profile, UnitSystem units)
   return profile;
 }
 
-Result<ProfileData> load_profile_for_units(std::string_view name, UnitSystem units) {
+base::Result<ProfileData> load_profile_for_units(std::string_view name, base::UnitSystem units) {
   auto profile = load_profile(name);
-  if (!profile) return Err(profile.error());
+  if (!profile) return base::Err(profile.error());
   return convert_profile_units(std::move(*profile), units);
 }
 
-Result<std::vector<ProfileData>> list_profiles() {
+base::Result<std::vector<ProfileData>> list_profiles() {
   auto dir = get_profiles_dir();
-  if (!dir) return Err(dir.error());
+  if (!dir) return base::Err(dir.error());
   std::error_code ec;
-  const auto listing_error = [&] { return Err(io::error_naming_file(*dir, io::os_error_text(ec.value()))); };
+  const auto listing_error = [&] {
+    return base::Err(base::io::error_naming_file(*dir, base::io::os_error_text(ec.value())));
+  };
   fs::directory_iterator it(*dir, ec);
   if (ec) return listing_error();
   std::vector<ProfileData> profiles;
@@ -196,15 +201,15 @@ Result<std::vector<ProfileData>> list_profiles() {
   return profiles;
 }
 
-Result<void> delete_profile(std::string_view name) {
-  if (auto ok = check_profile_name(name); !ok) return Err(ok.error());
+base::Result<void> delete_profile(std::string_view name) {
+  if (auto ok = check_profile_name(name); !ok) return base::Err(ok.error());
   auto dir = get_profiles_dir();
-  if (!dir) return Err(dir.error());
+  if (!dir) return base::Err(dir.error());
   const fs::path path = profile_path(*dir, name);
   std::error_code ec;
-  if (!fs::exists(path, ec) || ec) return Err("Profile '" + std::string(name) + "' not found.");
-  if (::unlink(path.c_str()) != 0) return Err(io::error_naming_file(path, io::os_error_text(errno)));
+  if (!fs::exists(path, ec) || ec) return base::Err("Profile '" + std::string(name) + "' not found.");
+  if (::unlink(path.c_str()) != 0) return base::Err(base::io::error_naming_file(path, base::io::os_error_text(errno)));
   return {};
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

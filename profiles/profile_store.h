@@ -33,39 +33,39 @@
 #include "base/value_enums.h"
 #include "profiles/profile_data.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 
 // A saved profile is a few hundred bytes; anything past this is not one.
 inline constexpr std::size_t kMaxProfileFileBytes = 1 << 20;
 
 // ~/.orvane/profiles, made to exist.
-Result<std::filesystem::path> get_profiles_dir();
+base::Result<std::filesystem::path> get_profiles_dir();
 
 // Ok when `name` may be used as a profile name, else the reason.
-Result<void> check_profile_name(std::string_view name);
+base::Result<void> check_profile_name(std::string_view name);
 
 // Ok when save_profile would write the record, else its refusal: a name
 // the store refuses, or a record it could not read back.
-Result<void> check_profile_saveable(const ProfileData& profile);
+base::Result<void> check_profile_saveable(const ProfileData& profile);
 
 // Writes the record to the file named after its `name`; gives that path.
-Result<std::filesystem::path> save_profile(const ProfileData& profile);
+base::Result<std::filesystem::path> save_profile(const ProfileData& profile);
 
 // The record stored under `name`, unchanged.
-Result<ProfileData> load_profile(std::string_view name);
+base::Result<ProfileData> load_profile(std::string_view name);
 
 // The record stored under `name` with its numbers in `units` and `units`
 // naming that system.
-Result<ProfileData> load_profile_for_units(std::string_view name, UnitSystem units);
+base::Result<ProfileData> load_profile_for_units(std::string_view name, base::UnitSystem units);
 
 // The conversion step of load_profile_for_units on a record in memory.
-Result<ProfileData> convert_profile_units(ProfileData profile, UnitSystem units);
+base::Result<ProfileData> convert_profile_units(ProfileData profile, base::UnitSystem units);
 
 // Every readable record of the store, ordered by name (byte order, stable);
 // files that cannot be read or parsed are left out silently.
-Result<std::vector<ProfileData>> list_profiles();
+base::Result<std::vector<ProfileData>> list_profiles();
 
 // Removes the file of the profile stored under `name`.
-Result<void> delete_profile(std::string_view name);
+base::Result<void> delete_profile(std::string_view name);
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

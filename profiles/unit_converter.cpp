@@ -12,7 +12,7 @@
 #include "engine/drag.h"
 #include "profiles/profile_data.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 namespace {
 
 // One range check: the accepted bounds, the default and the message parts.
@@ -36,74 +36,76 @@ constexpr RangeRule kPressureImperial{8.0, 33.0, kImperialDefaultPressureInHg,
 constexpr RangeRule kPressureMetric{250.0, 1100.0, kMetricDefaultPressureHpa,
                                     "--pressure", "hPa", "250..1100", "metric"};
 
-Result<double> apply(const RangeRule& rule, std::optional<double> value,
+base::Result<double> apply(const RangeRule& rule, std::optional<double> value,
                      const std::optional<CsvValueSource>& source) {
   if (!value) return rule.fallback;
   if (*value >= rule.lowest && *value <= rule.highest) return *value;
-  const std::string named_value = format_number(*value) + " " + rule.unit;
+  const std::string named_value = base::format_number(*value) + " " + rule.unit;
   const std::string what = source ? std::string(source->column) + " " + named_value + " from the " +
                                         std::string(source->row) + " row"
                                   : std::string(rule.option) + " " + named_value;
-  return Err(what + " is out of range (expected ~" + rule.range + " " + rule.unit + " for " + rule.system +
+  return base::Err(what + " is out of range (expected ~" + rule.range + " " + rule.unit + " for " + rule.system +
              " units)");
 }
 
 
 }  // namespace
 
-Result<double> UnitConverter::resolve_temperature(std::optional<double> value, UnitSystem units,
+base::Result<double> UnitConverter::resolve_temperature(std::optional<double> value, base::UnitSystem units,
                                                   const std::optional<CsvValueSource>& source) {
-  return apply(units == UnitSystem::Metric ? kTemperatureMetric : kTemperatureImperial, value, source);
+  return apply(units == base::UnitSystem::Metric ? kTemperatureMetric : kTemperatureImperial, value, source);
 }
 
-Result<double> UnitConverter::resolve_pressure(std::optional<double> value, UnitSystem units,
+base::Result<double> UnitConverter::resolve_pressure(std::optional<double> value, base::UnitSystem units,
                                                const std::optional<CsvValueSource>& source) {
-  return apply(units == UnitSystem::Metric ? kPressureMetric : kPressureImperial, value, source);
+  return apply(units == base::UnitSystem::Metric ? kPressureMetric : kPressureImperial, value, source);
 }
 
-Result<std::vector<PowderCurvePoint>> parse_powder_temp_curve(std::string_view text, UnitSystem units) {
-  std::vector<PowderCurvePoint> points;
+base::Result<std::vector<engine::PowderCurvePoint>> parse_powder_temp_curve(std::string_view text,
+                                                                            base::UnitSystem units) {
+  std::vector<engine::PowderCurvePoint> points;
   std::size_t piece_number = 0;
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t comma = std::min(text.find(',', start), text.size());
-    const std::string_view piece = trim_white_space(text.substr(start, comma - start));
+    const std::string_view piece = base::trim_white_space(text.substr(start, comma - start));
     start = comma + 1;
     ++piece_number;
     if (piece.empty()) continue;
     const std::size_t colon = piece.find(':');
     if (colon == std::string_view::npos) {
-      return Err("--powder-temp-curve point " + std::to_string(piece_number) + " '" + std::string(piece) +
+      return base::Err("--powder-temp-curve point " + std::to_string(piece_number) + " '" + std::string(piece) +
                  "' must be TEMP:VELOCITY");
     }
-    const std::string_view temperature_text = trim_white_space(piece.substr(0, colon));
-    const std::string_view velocity_text = trim_white_space(piece.substr(colon + 1));
-    const std::optional<double> temperature = read_decimal(temperature_text);
+    const std::string_view temperature_text = base::trim_white_space(piece.substr(0, colon));
+    const std::string_view velocity_text = base::trim_white_space(piece.substr(colon + 1));
+    const std::optional<double> temperature = base::read_decimal(temperature_text);
     // A NaN temperature cannot be ordered among the others.
     if (!temperature || std::isnan(*temperature)) {
-      return Err("invalid temperature '" + std::string(temperature_text) + "' in --powder-temp-curve");
+      return base::Err("invalid temperature '" + std::string(temperature_text) + "' in --powder-temp-curve");
     }
-    const std::optional<double> velocity = read_decimal(velocity_text);
-    if (!velocity) return Err("invalid velocity '" + std::string(velocity_text) + "' in --powder-temp-curve");
+    const std::optional<double> velocity = base::read_decimal(velocity_text);
+    if (!velocity) return base::Err("invalid velocity '" + std::string(velocity_text) + "' in --powder-temp-curve");
     if (!(*velocity > 0.0)) {
-      return Err("--powder-temp-curve velocity must be positive (got " + format_number(*velocity) + ")");
+      return base::Err("--powder-temp-curve velocity must be positive (got " + base::format_number(*velocity) + ")");
     }
-    if (units == UnitSystem::Imperial) {
-      points.push_back({fahrenheit_to_celsius(*temperature), *velocity * kMetresPerFoot});
+    if (units == base::UnitSystem::Imperial) {
+      points.push_back({base::fahrenheit_to_celsius(*temperature), *velocity * base::kMetresPerFoot});
     } else {
       points.push_back({*temperature, *velocity});
     }
   }
   if (points.size() < 2) {
-    return Err("--powder-temp-curve needs at least 2 TEMP:VELOCITY points (got " + std::to_string(points.size()) +
+    return base::Err("--powder-temp-curve needs at least 2 TEMP:VELOCITY points (got " + std::to_string(points.size()) +
                ")");
   }
-  std::stable_sort(points.begin(), points.end(), [](const PowderCurvePoint& a, const PowderCurvePoint& b) {
-    return a.temperature_c < b.temperature_c;
-  });
+  std::stable_sort(points.begin(), points.end(),
+                   [](const engine::PowderCurvePoint& a, const engine::PowderCurvePoint& b) {
+                     return a.temperature_c < b.temperature_c;
+                   });
   for (std::size_t i = 1; i < points.size(); ++i) {
     if (std::fabs(points[i].temperature_c - points[i - 1].temperature_c) < std::numeric_limits<double>::epsilon()) {
-      return Err("--powder-temp-curve has duplicate temperatures");
+      return base::Err("--powder-temp-curve has duplicate temperatures");
     }
   }
   return points;
@@ -115,4 +117,4 @@ std::string timestamp_string() {
   return seconds < 0 ? "0" : std::to_string(seconds);
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

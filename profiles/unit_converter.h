@@ -26,7 +26,7 @@
 #include "base/value_enums.h"
 #include "engine/cli_api.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 
 // Where a checked value came from when it was not typed: the CSV column
 // that held it and the kind of row ("location", "profile").
@@ -37,20 +37,21 @@ struct CsvValueSource {
 
 struct UnitConverter {
   // The station temperature in the command line's unit (°F or °C).
-  static Result<double> resolve_temperature(std::optional<double> value, UnitSystem units,
+  static base::Result<double> resolve_temperature(std::optional<double> value, base::UnitSystem units,
                                             const std::optional<CsvValueSource>& source = std::nullopt);
   // The station pressure in the command line's unit (inHg or hPa).
-  static Result<double> resolve_pressure(std::optional<double> value, UnitSystem units,
+  static base::Result<double> resolve_pressure(std::optional<double> value, base::UnitSystem units,
                                          const std::optional<CsvValueSource>& source = std::nullopt);
 };
 
 // The measured powder-temperature curve: at least two points in °C and m/s,
 // in ascending temperature order, no two temperatures closer than the double
 // precision machine epsilon.
-Result<std::vector<PowderCurvePoint>> parse_powder_temp_curve(std::string_view text, UnitSystem units);
+base::Result<std::vector<engine::PowderCurvePoint>> parse_powder_temp_curve(std::string_view text,
+                                                                            base::UnitSystem units);
 
 // Whole seconds since 1970-01-01 00:00:00 UTC in decimal digits; "0" when the
 // clock reads earlier than that.
 std::string timestamp_string();
 
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

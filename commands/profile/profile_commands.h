@@ -21,19 +21,19 @@
 #include "commands/command_records.h"
 #include "profiles/profile_data.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
-CommandOutcome run_profile(Profile&& command, UnitSystem units);
+CommandOutcome run_profile(Profile&& command, base::UnitSystem units);
 
 // The record `profile save` stores for its options (the temperature and
 // pressure already resolved); `created` is the given stamp.
-ProfileData profile_from_save(const ProfileSave& save, UnitSystem units, double temperature, double pressure,
-                              std::string created);
+profiles::ProfileData profile_from_save(const ProfileSave& save, base::UnitSystem units, double temperature,
+                                        double pressure, std::string created);
 
 // The text `profile list` prints for these profiles.
-std::string render_profile_list(const std::vector<ProfileData>& profiles);
+std::string render_profile_list(const std::vector<profiles::ProfileData>& profiles);
 
 // The text `profile show` prints for one profile.
-std::string render_profile_show(const ProfileData& profile);
+std::string render_profile_show(const profiles::ProfileData& profile);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

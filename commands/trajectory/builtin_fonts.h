@@ -4,9 +4,9 @@
 
 #include <span>
 
-namespace orvane {
+namespace orvane::commands {
 
 std::span<const unsigned char> builtin_font_regular();
 std::span<const unsigned char> builtin_font_bold();
 
-}  // namespace orvane
+}  // namespace orvane::commands

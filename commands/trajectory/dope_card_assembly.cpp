@@ -9,7 +9,7 @@
 #include "commands/trajectory/dope_card_rows.h"
 #include "engine/atmosphere.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr double kHpaPerInhgDensityAltitude = 33.863886666667;
@@ -18,7 +18,7 @@ constexpr double kHpaPerInhgDensityAltitude = 33.863886666667;
 
 double dope_card_density_altitude_ft(double pressure_inhg, double temperature_f) {
   const double pressure_altitude_ft =
-      (1.0 - std::pow(pressure_inhg * kHpaPerInhgDensityAltitude / atmosphere::kStandardPressureHpa, 0.190284)) * 145366.45;
+      (1.0 - std::pow(pressure_inhg * kHpaPerInhgDensityAltitude / engine::atmosphere::kStandardPressureHpa, 0.190284)) * 145366.45;
   return (temperature_f - (pressure_altitude_ft / -1000.0 * 3.57 + 59.0)) * 66.66666666666667 +
          pressure_altitude_ft;
 }
@@ -31,12 +31,12 @@ pdf_dope_card::DopeCardConfig dope_card_config(const PdfMetadata& metadata,
   card.solver = "online";
   card.powder = metadata.powder;
   card.bullet_name = metadata.bullet_name;
-  card.drag_model = config.drag_model == DragModelArg::G7 ? "G7" : "G1";
-  card.adjustment_unit = metadata.adjustment_unit == AdjustmentUnit::Moa ? "MOA" : "MIL";
+  card.drag_model = config.drag_model == base::DragModelArg::G7 ? "G7" : "G1";
+  card.adjustment_unit = metadata.adjustment_unit == base::AdjustmentUnit::Moa ? "MOA" : "MIL";
   card.density_altitude_ft =
       dope_card_density_altitude_ft(metadata.pressure_inhg, metadata.temperature_f);
   card.pressure_inhg = metadata.pressure_inhg;
-  card.pressure_hpa = metadata.pressure_inhg * kHpaPerInHg;
+  card.pressure_hpa = metadata.pressure_inhg * base::kHpaPerInHg;
   card.temperature_f = metadata.temperature_f;
   card.altitude_ft = metadata.altitude_ft;
   card.wind_speed_mph = metadata.wind_speed_mph;
@@ -49,53 +49,54 @@ pdf_dope_card::DopeCardConfig dope_card_config(const PdfMetadata& metadata,
   return card;
 }
 
-Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
+base::Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
                                                          const std::optional<std::string>& preset) {
   // A scale that is not a finite number would pass the layout's clamp and
   // divide the page into no lines at all.
   if (!std::isfinite(font_scale))
-    return Err(ProgramError("--font-scale must be a finite number, got " +
-                            format_number(static_cast<double>(font_scale))));
+    return base::Err(ProgramError("--font-scale must be a finite number, got " +
+                            base::format_number(static_cast<double>(font_scale))));
   if (font_scale != 1.0f || !preset) return font_scale;
   if (auto known = pdf_dope_card::font_size_preset_from_str(*preset))
     return pdf_dope_card::font_size_preset_scale(*known);
-  standard_error() << "Warning: Unknown font preset '" << *preset << "', using medium\n";
+  base::standard_error() << "Warning: Unknown font preset '" << *preset << "', using medium\n";
   return 1.0f;
 }
 
-Result<void, ProgramError> write_dope_card(const TrajectoryConfig& config,
-                                           const cli_api::TrajectoryResult& result) {
+base::Result<void, ProgramError> write_dope_card(const TrajectoryConfig& config,
+                                           const engine::TrajectoryResult& result) {
   if (!config.pdf_metadata)
-    return Err(ProgramError(
+    return base::Err(ProgramError(
         "PDF output requires metadata (use --target-speed, --powder, --bullet-name, etc.)"));
   const PdfMetadata& metadata = *config.pdf_metadata;
-  if (!metadata.output_file) return Err(ProgramError("PDF output requires --output-file"));
+  if (!metadata.output_file) return base::Err(ProgramError("PDF output requires --output-file"));
   if (!result.sampled_points)
-    return Err(ProgramError("PDF output requires --sample-trajectory flag for trajectory data"));
+    return base::Err(ProgramError("PDF output requires --sample-trajectory flag for trajectory data"));
 
   const pdf_dope_card::DopeCardConfig card = dope_card_config(metadata, config);
   const std::vector<DopeCardRow> rows =
       build_dope_card_rows(*result.sampled_points, metadata.target_speed_mph,
-                           metadata.adjustment_unit == AdjustmentUnit::Moa);
+                           metadata.adjustment_unit == base::AdjustmentUnit::Moa);
   if (rows.empty())
-    return Err(ProgramError(
+    return base::Err(ProgramError(
         "No trajectory data available for PDF output. Ensure --sample-trajectory is enabled and "
         "range > 100 yards."));
 
   auto pdf = pdf_dope_card::generate_dope_card_pdf(card, rows);
-  if (!pdf) return Err(ProgramError(pdf.error()));
+  if (!pdf) return base::Err(ProgramError(pdf.error()));
   const std::string_view bytes(reinterpret_cast<const char*>(pdf->data()), pdf->size());
   // The card goes to the path the user named, a device or a pipe included
   // (--output-file /dev/stdout); a failure names that path.
-  if (auto written = io::write_file_atomically(*metadata.output_file, bytes, io::Unreplaceable::WriteInPlace);
+  if (auto written =
+          base::io::write_file_atomically(*metadata.output_file, bytes, base::io::Unreplaceable::WriteInPlace);
       !written) {
-    return Err(ProgramError(io::error_naming_file(*metadata.output_file, written.error())));
+    return base::Err(ProgramError(base::io::error_naming_file(*metadata.output_file, written.error())));
   }
 
-  standard_error() << "PDF dope card written to: " << metadata.output_file->string() << "\n"
+  base::standard_error() << "PDF dope card written to: " << metadata.output_file->string() << "\n"
             << "  " << rows.size() << " ranges from " << rows.front().range_yards << " to "
             << rows.back().range_yards << " yards\n";
   return {};
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -24,7 +24,7 @@
 #include "commands/trajectory/trajectory_run.h"
 #include "engine/trajectory_result.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // Density altitude in feet from the station pressure (inHg) and temperature (°F).
 double dope_card_density_altitude_ft(double pressure_inhg, double temperature_f);
@@ -37,11 +37,11 @@ pdf_dope_card::DopeCardConfig dope_card_config(const PdfMetadata& metadata,
 // scale other than 1.0 wins; else a known preset gives its scale; an unknown
 // preset warns on standard error and gives 1.0. A scale that is not a finite
 // number is refused.
-Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
+base::Result<float, ProgramError> resolve_dope_card_font_scale(float font_scale,
                                                          const std::optional<std::string>& preset);
 
 // The PDF step of the local trajectory run.
-Result<void, ProgramError> write_dope_card(const TrajectoryConfig& config,
-                                           const cli_api::TrajectoryResult& result);
+base::Result<void, ProgramError> write_dope_card(const TrajectoryConfig& config,
+                                           const engine::TrajectoryResult& result);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -5,7 +5,7 @@
 #include "base/command_units.h"
 #include "base/unit_factors.h"
 
-namespace orvane {
+namespace orvane::commands {
 namespace {
 
 constexpr double kRangeFloor_m = 91.44;
@@ -19,21 +19,21 @@ std::uint32_t whole_yards(double yards) {
 
 }  // namespace
 
-std::vector<DopeCardRow> build_dope_card_rows(std::span<const TrajectorySample> samples,
+std::vector<DopeCardRow> build_dope_card_rows(std::span<const engine::TrajectorySample> samples,
                                               double target_speed_mph, bool moa) {
   std::vector<DopeCardRow> rows;
-  const double k = moa ? cli::kTableMoaPerRadian : kMilPerRadian;
-  for (const TrajectorySample& s : samples) {
+  const double k = moa ? base::kTableMoaPerRadian : base::kMilPerRadian;
+  for (const engine::TrajectorySample& s : samples) {
     if (!(s.distance_m >= kRangeFloor_m)) continue;  // NaN is skipped too
-    const double yards = s.distance_m / kMetresPerYard;
+    const double yards = s.distance_m / base::kMetresPerYard;
     DopeCardRow row;
-    row.drop = s.drop_m / kMetresPerYard / yards * k;
-    row.wind = s.wind_drift_m / kMetresPerYard / yards * k;
-    row.lead = target_speed_mph * kMetresPerSecondPerMph * s.time_s / kMetresPerYard / yards * k;
+    row.drop = s.drop_m / base::kMetresPerYard / yards * k;
+    row.wind = s.wind_drift_m / base::kMetresPerYard / yards * k;
+    row.lead = target_speed_mph * base::kMetresPerSecondPerMph * s.time_s / base::kMetresPerYard / yards * k;
     row.range_yards = whole_yards(yards);
     rows.push_back(row);
   }
   return rows;
 }
 
-}  // namespace orvane
+}  // namespace orvane::commands

@@ -9,7 +9,7 @@
 
 #include "engine/trajectory_result.h"
 
-namespace orvane {
+namespace orvane::commands {
 
 struct DopeCardRow {
   double drop = 0.0;  // positive when the bullet is below the line of sight
@@ -20,7 +20,7 @@ struct DopeCardRow {
 
 // Rows for the engine's samples at 91.44 m (100 yd) or more, in sample order.
 // Reads each sample's distance, drop, wind drift and time of flight.
-std::vector<DopeCardRow> build_dope_card_rows(std::span<const TrajectorySample> samples,
+std::vector<DopeCardRow> build_dope_card_rows(std::span<const engine::TrajectorySample> samples,
                                               double target_speed_mph, bool moa);
 
-}  // namespace orvane
+}  // namespace orvane::commands

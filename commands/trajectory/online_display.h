@@ -31,19 +31,19 @@
 #include "engine/trajectory_result.h"
 #include "online/api_client.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // Rows of the --compare box.
 inline constexpr std::size_t kComparedPoints = 10;
 
 CommandOutcome display_api_trajectory_result(std::ostream& out, const online::TrajectoryResponse& response,
-                                             OutputFormat output, UnitSystem units, bool full);
+                                             base::OutputFormat output, base::UnitSystem units, bool full);
 
 // The comparison box; `local` is the local solve (nothing when it failed)
 // and `line_of_sight_height_m` the height of the sight line at the muzzle
 // (bore height plus sight height), from which the local drop is measured.
 void write_api_comparison(std::ostream& out, const online::TrajectoryResponse& response,
-                          const cli_api::TrajectoryResult* local, double line_of_sight_height_m,
-                          UnitSystem units);
+                          const engine::TrajectoryResult* local, double line_of_sight_height_m,
+                          base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

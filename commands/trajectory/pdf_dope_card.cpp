@@ -19,7 +19,7 @@
 #include "base/whole_file.h"
 #include "commands/trajectory/builtin_fonts.h"
 
-namespace orvane::pdf_dope_card {
+namespace orvane::commands::pdf_dope_card {
 namespace {
 
 namespace fs = std::filesystem;
@@ -101,21 +101,21 @@ struct FontFaceDeleter {
 };
 using FontFace = std::unique_ptr<cairo_font_face_t, FontFaceDeleter>;
 
-Result<FontFace> load_font(std::vector<unsigned char> bytes, std::string_view name) {
+base::Result<FontFace> load_font(std::vector<unsigned char> bytes, std::string_view name) {
   FT_Library library = freetype_library();
-  if (library == nullptr) return Err(std::string("could not start the font engine"));
+  if (library == nullptr) return base::Err(std::string("could not start the font engine"));
   auto font = std::make_unique<LoadedFont>();
   font->bytes = std::move(bytes);
   FT_Error error = FT_New_Memory_Face(library, font->bytes.data(),
                                       static_cast<FT_Long>(font->bytes.size()), 0, &font->face);
   if (error != 0 || font->face == nullptr)
-    return Err("font " + std::string(name) + " is not a usable TrueType font");
+    return base::Err("font " + std::string(name) + " is not a usable TrueType font");
   cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(font->face, 0);
   if (cairo_font_face_set_user_data(face, &kLoadedFontKey, font.get(), release_loaded_font) !=
       CAIRO_STATUS_SUCCESS) {
     cairo_font_face_destroy(face);
     FT_Done_Face(font->face);
-    return Err(std::string("out of memory while loading a font"));
+    return base::Err(std::string("out of memory while loading a font"));
   }
   font.release();  // now owned by the cairo face
   return FontFace(face);
@@ -194,8 +194,8 @@ void draw_separator_line(CardPage& page, double y_mm) {
 
 void draw_data_row(CardPage& page, cairo_font_face_t* font, const DopeCardRow& row, double x0_mm,
                    double top_mm, double size_pt, double scale) {
-  const std::string texts[4] = {std::to_string(row.range_yards), format_fixed(row.drop, 1),
-                                format_fixed(row.wind, 1), format_fixed(row.lead, 1)};
+  const std::string texts[4] = {std::to_string(row.range_yards), base::format_fixed(row.drop, 1),
+                                base::format_fixed(row.wind, 1), base::format_fixed(row.lead, 1)};
   const double baseline = top_mm - 2.5 * scale;
   for (int k = 0; k < 4; ++k) {
     page.set_fill_colour(kColumnColours[k]);
@@ -237,11 +237,11 @@ float font_size_preset_scale(FontSizePreset preset) {
   return 1.0f;
 }
 
-Result<std::vector<unsigned char>> find_font_file(std::string_view name) {
+base::Result<std::vector<unsigned char>> find_font_file(std::string_view name) {
   const std::string file_name = std::string(name) + ".ttf";
   std::vector<fs::path> directories;
   if (auto exe_dir = executable_directory()) directories.push_back(*exe_dir / "fonts");
-  if (auto home = io::home_directory()) directories.push_back(*home / ".orvane" / "fonts");
+  if (auto home = base::io::home_directory()) directories.push_back(*home / ".orvane" / "fonts");
   directories.push_back(fs::path("./fonts"));
   directories.push_back(fs::path("../fonts"));
   for (const fs::path& dir : directories) {
@@ -250,14 +250,14 @@ Result<std::vector<unsigned char>> find_font_file(std::string_view name) {
     if (::stat(candidate.c_str(), &info) != 0) continue;
     // The first candidate that exists decides: one that is not a usable
     // file is an error, not a reason to look further.
-    auto bytes = io::read_regular_file(candidate, kMaxFontFileBytes);
-    if (!bytes) return Err(io::error_naming_file(candidate, bytes.error()));
+    auto bytes = base::io::read_regular_file(candidate, kMaxFontFileBytes);
+    if (!bytes) return base::Err(base::io::error_naming_file(candidate, bytes.error()));
     return std::vector<unsigned char>(bytes->begin(), bytes->end());
   }
   std::span<const unsigned char> builtin;
   if (name == kRegularFontName) builtin = builtin_font_regular();
   else if (name == kBoldFontName) builtin = builtin_font_bold();
-  else return Err("Font " + std::string(name) + " not found");
+  else return base::Err("Font " + std::string(name) + " not found");
   return std::vector<unsigned char>(builtin.begin(), builtin.end());
 }
 
@@ -279,14 +279,14 @@ DopeCardLayout dope_card_layout(float font_scale) {
 
 std::string dope_card_header_line1(const DopeCardConfig& c) {
   std::string text = c.rifle_name + " Loc: " + c.location_name +
-                     " DA:" + format_fixed(c.density_altitude_ft, 0) +
-                     " ft Pressure:" + format_fixed(c.pressure_inhg, 2) + "/" +
-                     format_fixed(c.pressure_hpa, 0) + " Temp:" + format_fixed(c.temperature_f, 0) +
-                     " Alt:" + format_fixed(c.altitude_ft, 0) +
-                     " Wind:" + format_fixed(c.wind_speed_mph, 0) + " Mph";
-  if (char_count(text) <= 77) return text;
+                     " DA:" + base::format_fixed(c.density_altitude_ft, 0) +
+                     " ft Pressure:" + base::format_fixed(c.pressure_inhg, 2) + "/" +
+                     base::format_fixed(c.pressure_hpa, 0) + " Temp:" + base::format_fixed(c.temperature_f, 0) +
+                     " Alt:" + base::format_fixed(c.altitude_ft, 0) +
+                     " Wind:" + base::format_fixed(c.wind_speed_mph, 0) + " Mph";
+  if (base::char_count(text) <= 77) return text;
   // Cut after the 74th character, at a character boundary.
-  return std::string(leading_chars(text, 74)) + "...";
+  return std::string(base::leading_chars(text, 74)) + "...";
 }
 
 std::string dope_card_footer_line(const DopeCardConfig& c) {
@@ -294,8 +294,8 @@ std::string dope_card_footer_line(const DopeCardConfig& c) {
   for (char& ch : model)
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
   return "Powder:" + c.powder + " Bullet:" + c.bullet_name +
-         " Weight:" + format_fixed(c.weight_gr, 0) + "gr BC:" + format_fixed(c.bc, 3) + " (" +
-         model + ") Vel:" + format_fixed(c.velocity_fps, 0) + "fps";
+         " Weight:" + base::format_fixed(c.weight_gr, 0) + "gr BC:" + base::format_fixed(c.bc, 3) + " (" +
+         model + ") Vel:" + base::format_fixed(c.velocity_fps, 0) + "fps";
 }
 
 std::string dope_card_timestamp_text(std::int64_t seconds) {
@@ -322,16 +322,16 @@ std::string dope_card_timestamp_text(std::int64_t seconds) {
          (hour < 12 ? "AM" : "PM") + " UTC " + std::to_string(year);
 }
 
-Result<std::vector<unsigned char>> generate_dope_card_pdf(const DopeCardConfig& config,
+base::Result<std::vector<unsigned char>> generate_dope_card_pdf(const DopeCardConfig& config,
                                                           std::span<const DopeCardRow> rows) {
   auto regular_bytes = find_font_file(kRegularFontName);
-  if (!regular_bytes) return Err(regular_bytes.error());
+  if (!regular_bytes) return base::Err(regular_bytes.error());
   auto regular = load_font(std::move(regular_bytes).value(), kRegularFontName);
-  if (!regular) return Err(regular.error());
+  if (!regular) return base::Err(regular.error());
   auto bold_bytes = find_font_file(kBoldFontName);
-  if (!bold_bytes) return Err(bold_bytes.error());
+  if (!bold_bytes) return base::Err(bold_bytes.error());
   auto bold = load_font(std::move(bold_bytes).value(), kBoldFontName);
-  if (!bold) return Err(bold.error());
+  if (!bold) return base::Err(bold.error());
 
   const DopeCardLayout layout = dope_card_layout(config.font_scale);
   const double s = layout.scale;
@@ -362,7 +362,7 @@ Result<std::vector<unsigned char>> generate_dope_card_pdf(const DopeCardConfig& 
     page.set_fill_colour(kBlack);
     page.text(header1, regular->get(), kHeaderTextSize_pt, centred_x(header1, kHeaderTextSize_pt),
               kHeaderLine1Y_mm);
-    const std::string header2 = "TargetSpeed:" + format_fixed(config.target_speed_mph, 0) +
+    const std::string header2 = "TargetSpeed:" + base::format_fixed(config.target_speed_mph, 0) +
                                 " Solver: " + config.solver + " - Pg " + std::to_string(p);
     page.set_fill_colour(kBlack);
     page.text(header2, regular->get(), kHeaderTextSize_pt, centred_x(header2, kHeaderTextSize_pt),
@@ -412,8 +412,8 @@ Result<std::vector<unsigned char>> generate_dope_card_pdf(const DopeCardConfig& 
   cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS)
-    return Err(std::string("could not write the PDF document: ") + cairo_status_to_string(status));
+    return base::Err(std::string("could not write the PDF document: ") + cairo_status_to_string(status));
   return pdf;
 }
 
-}  // namespace orvane::pdf_dope_card
+}  // namespace orvane::commands::pdf_dope_card

@@ -20,7 +20,7 @@
 #include "base/result.h"
 #include "commands/trajectory/dope_card_rows.h"
 
-namespace orvane::pdf_dope_card {
+namespace orvane::commands::pdf_dope_card {
 
 // Everything the card prints besides the rows.
 struct DopeCardConfig {
@@ -59,7 +59,7 @@ float font_size_preset_scale(FontSizePreset preset);
 // error, not a fall-back: one that cannot be read, is not a regular file (a
 // named pipe, a link to /dev/zero) or holds more than 64 MiB. The error
 // names the file ("'PATH': Permission denied (os error 13)").
-Result<std::vector<unsigned char>> find_font_file(std::string_view name);
+base::Result<std::vector<unsigned char>> find_font_file(std::string_view name);
 
 // The layout quantities of one card, in single precision as printed.
 struct DopeCardLayout {
@@ -80,7 +80,7 @@ std::string dope_card_footer_line(const DopeCardConfig& config);
 std::string dope_card_timestamp_text(std::int64_t seconds_since_epoch);
 
 // Renders the card; rows are printed in the order given.
-Result<std::vector<unsigned char>> generate_dope_card_pdf(const DopeCardConfig& config,
+base::Result<std::vector<unsigned char>> generate_dope_card_pdf(const DopeCardConfig& config,
                                                           std::span<const DopeCardRow> rows);
 
-}  // namespace orvane::pdf_dope_card
+}  // namespace orvane::commands::pdf_dope_card

@@ -4,7 +4,7 @@
 
 #include "base/text_format.h"
 
-namespace orvane::terminal_plot {
+namespace orvane::commands::terminal_plot {
 namespace {
 
 // Bit of a braille dot by its row (0-3) and column (0-1) inside the cell.
@@ -95,10 +95,10 @@ std::unique_ptr<DotCanvas> make_canvas(CanvasStyle style, std::size_t width_cell
 
 std::string frame_line(std::string_view left_corner, std::string_view right_corner,
                        std::string_view label) {
-  const std::string_view shown = leading_chars(label, kChartWidthCells);
+  const std::string_view shown = base::leading_chars(label, kChartWidthCells);
   std::string line(left_corner);
   line += shown;
-  for (std::size_t n = char_count(shown); n < kChartWidthCells; ++n) line += kHorizontal;
+  for (std::size_t n = base::char_count(shown); n < kChartWidthCells; ++n) line += kHorizontal;
   line += right_corner;
   return line;
 }
@@ -135,10 +135,10 @@ std::string render_chart(std::span<const ChartSeries> series, CanvasStyle style)
     if (i > 0) names += ", ";
     names += series[i].name;
   }
-  const std::string title = " " + names + " — y:[" + format_fixed(y_range.min, 2) + ", " +
-                            format_fixed(y_range.max, 2) + "] ";
+  const std::string title = " " + names + " — y:[" + base::format_fixed(y_range.min, 2) + ", " +
+                            base::format_fixed(y_range.max, 2) + "] ";
   const std::string bottom =
-      " x:[" + format_fixed(x_range.min, 2) + ", " + format_fixed(x_range.max, 2) + "] ";
+      " x:[" + base::format_fixed(x_range.min, 2) + ", " + base::format_fixed(x_range.max, 2) + "] ";
 
   std::string chart = frame_line("┌", "┐", title);
   chart += '\n';
@@ -156,4 +156,4 @@ std::string render_chart(std::span<const ChartSeries> series, CanvasStyle style)
   return chart;
 }
 
-}  // namespace orvane::terminal_plot
+}  // namespace orvane::commands::terminal_plot

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace orvane::terminal_plot {
+namespace orvane::commands::terminal_plot {
 
 enum class CanvasStyle : std::uint8_t { Braille, Ascii };
 
@@ -81,4 +81,4 @@ std::string frame_line(std::string_view left_corner, std::string_view right_corn
 // The whole chart: 14 lines joined by "\n", no line break after the last.
 std::string render_chart(std::span<const ChartSeries> series, CanvasStyle style);
 
-}  // namespace orvane::terminal_plot
+}  // namespace orvane::commands::terminal_plot

@@ -6,20 +6,20 @@
 #include "commands/dispatch_messages.h"
 #include "engine/atmosphere.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 std::pair<double, double> final_station_conditions(const SuppliedStation& station,
                                                    double altitude_m) {
-  auto [temperature, pressure] = atmosphere::resolve_station_conditions(
+  auto [temperature, pressure] = engine::atmosphere::resolve_station_conditions(
       station.temperature_c, station.pressure_hpa, altitude_m);
   if (station.temperature_supplied) temperature = station.temperature_c;
   if (station.pressure_supplied) pressure = station.pressure_hpa;
   return {temperature, pressure};
 }
 
-ZeroDayShot zero_day_shot(const Trajectory& args, UnitSystem units, const TrajectoryConfig& shot,
+ZeroDayShot zero_day_shot(const Trajectory& args, base::UnitSystem units, const TrajectoryConfig& shot,
                           const SuppliedStation& station) {
-  const CommandUnits u(units);
+  const base::CommandUnits u(units);
   ZeroDayShot zero;
   zero.conditions_differ = args.zero_velocity || args.zero_temperature || args.zero_pressure ||
                            args.zero_humidity || args.zero_altitude;
@@ -37,7 +37,7 @@ ZeroDayShot zero_day_shot(const Trajectory& args, UnitSystem units, const Trajec
   const double altitude = args.zero_altitude ? u.altitude_m(*args.zero_altitude) : shot.altitude;
   const auto [temperature, pressure] = final_station_conditions(zero_station, altitude);
 
-  BallisticInputs& inputs = zero.inputs;
+  engine::BallisticInputs& inputs = zero.inputs;
   inputs = shot_projectile_inputs(shot);
   if (args.zero_velocity) inputs.muzzle_velocity = u.velocity_mps(*args.zero_velocity);
   inputs.ground_threshold = 0.0;
@@ -61,29 +61,29 @@ ZeroDayShot zero_day_shot(const Trajectory& args, UnitSystem units, const Trajec
     inputs.powder_temp.reset();
   }
 
-  zero.wind = WindConditions{shot.wind_speed, shot.wind_direction * kRadiansPerDegree,
+  zero.wind = engine::WindConditions{shot.wind_speed, shot.wind_direction * base::kRadiansPerDegree,
                              shot.wind_vertical};
-  zero.atmosphere = AtmosphericConditions{temperature, pressure, humidity, altitude};
+  zero.atmosphere = engine::AtmosphericConditions{temperature, pressure, humidity, altitude};
   return zero;
 }
 
-Result<double, ProgramError> auto_zero_angle_deg(const Trajectory& args, UnitSystem units,
+base::Result<double, ProgramError> auto_zero_angle_deg(const Trajectory& args, base::UnitSystem units,
                                                  double zero_distance, const TrajectoryConfig& shot,
                                                  const SuppliedStation& station) {
-  const double zero_distance_m = CommandUnits(units).distance_m(zero_distance);
+  const double zero_distance_m = base::CommandUnits(units).distance_m(zero_distance);
   ZeroDayShot zero = zero_day_shot(args, units, shot, station);
   if (zero.conditions_differ) {
-    standard_error() << "Solving zero angle under supplied zero-day conditions (velocity/atmosphere may "
+    base::standard_error() << "Solving zero angle under supplied zero-day conditions (velocity/atmosphere may "
                  "differ from the shot-day trajectory).\n";
   }
   // The atmosphere is final already (supplied values kept, defaults
   // resolved), so the solver must not substitute it again.
-  auto solver = TrajectorySolver::new_with_station_atmosphere_resolution(
+  auto solver = engine::TrajectorySolver::new_with_station_atmosphere_resolution(
       std::move(zero.inputs), zero.wind, zero.atmosphere, true);
   auto angle = solver.calculate_and_set_zero_angle(zero_distance_m,
                                                    shot.bore_height + shot.sight_height);
-  if (!angle) return Err(engine_failure(angle.error()));
-  return *angle * kDegreesPerRadian;
+  if (!angle) return base::Err(engine_failure(angle.error()));
+  return *angle * base::kDegreesPerRadian;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

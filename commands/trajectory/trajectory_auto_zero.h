@@ -16,14 +16,14 @@
 #include "commands/trajectory/trajectory_run.h"
 #include "engine/atmosphere.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // The shot's station values before any standard-atmosphere substitution,
 // with whether the user supplied them.
 struct SuppliedStation {
-  double temperature_c = atmosphere::kStandardTemperatureC;
+  double temperature_c = engine::atmosphere::kStandardTemperatureC;
   bool temperature_supplied = false;
-  double pressure_hpa = atmosphere::kStandardPressureHpa;
+  double pressure_hpa = engine::atmosphere::kStandardPressureHpa;
   bool pressure_supplied = false;
 };
 
@@ -34,20 +34,20 @@ std::pair<double, double> final_station_conditions(const SuppliedStation& statio
 
 // The zero-day shot: input record, constant wind and final atmosphere (SI).
 struct ZeroDayShot {
-  BallisticInputs inputs;
-  WindConditions wind;
-  AtmosphericConditions atmosphere;
+  engine::BallisticInputs inputs;
+  engine::WindConditions wind;
+  engine::AtmosphericConditions atmosphere;
   bool conditions_differ = false;  // a zero-day option other than powder temperature was given
 };
 
 // The shot's projectile, sight and powder (shot_projectile_inputs), with the
 // zero-day options in place of what they name.
-ZeroDayShot zero_day_shot(const Trajectory& args, UnitSystem units, const TrajectoryConfig& shot,
+ZeroDayShot zero_day_shot(const Trajectory& args, base::UnitSystem units, const TrajectoryConfig& shot,
                           const SuppliedStation& station);
 
 // The launch angle in degrees, or the engine's error when no zero exists.
-Result<double, ProgramError> auto_zero_angle_deg(const Trajectory& args, UnitSystem units,
+base::Result<double, ProgramError> auto_zero_angle_deg(const Trajectory& args, base::UnitSystem units,
                                                  double zero_distance, const TrajectoryConfig& shot,
                                                  const SuppliedStation& station);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

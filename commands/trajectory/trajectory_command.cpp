@@ -16,25 +16,25 @@
 #include "engine/stability.h"
 #include "profiles/csv_rows.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 // The header values of the dope card, in imperial units whatever the
 // command's; the font scale follows --font-scale and --font-preset.
-Result<PdfMetadata, ProgramError> dope_card_metadata(const Trajectory& args,
+base::Result<PdfMetadata, ProgramError> dope_card_metadata(const Trajectory& args,
                                                      const TrajectorySources& sources,
                                                      const ResolvedTrajectoryInputs& in,
-                                                     UnitSystem units) {
-  const CommandUnits u(units);
+                                                     base::UnitSystem units) {
+  const base::CommandUnits u(units);
   auto font_scale = resolve_dope_card_font_scale(args.font_scale, args.font_preset);
-  if (!font_scale) return Err(std::move(font_scale).error());
+  if (!font_scale) return base::Err(std::move(font_scale).error());
   PdfMetadata m;
   m.rifle_name = args.profile_row.value_or("Rifle");
   m.location_name = args.location_name ? *args.location_name : args.site.value_or("Field");
   m.powder = args.powder ? *args.powder
-                         : csv_get_text(sources.profile_row, "POWDER_NAME").value_or("");
+                         : profiles::csv_get_text(sources.profile_row, "POWDER_NAME").value_or("");
   m.bullet_name = args.bullet_name ? *args.bullet_name
-                                   : csv_get_text(sources.profile_row, "BULLET_NAME").value_or("");
+                                   : profiles::csv_get_text(sources.profile_row, "BULLET_NAME").value_or("");
   m.output_file = args.output_file;
   m.target_speed_mph = u.speed_mph(args.target_speed);
   m.velocity_fps = u.velocity_fps(in.velocity + in.velocity_adjustment);
@@ -57,24 +57,24 @@ void report_effective_values(const TrajectorySources& sources, const ResolvedTra
   }
   const std::string bc_text =
       correction.factor
-          ? "BC=" + format_fixed(in.bc, 3) + " (table-corrected=" + format_fixed(correction.bc, 4) +
-                ", factor=" + format_fixed(*correction.factor, 4) + ")"
-          : "BC=" + format_fixed(in.bc, 3) + " (trued=" + format_fixed(in.bc * in.bc_adjustment, 4) +
+          ? "BC=" + base::format_fixed(in.bc, 3) + " (table-corrected=" + base::format_fixed(correction.bc, 4) +
+                ", factor=" + base::format_fixed(*correction.factor, 4) + ")"
+          : "BC=" + base::format_fixed(in.bc, 3) + " (trued=" + base::format_fixed(in.bc * in.bc_adjustment, 4) +
                 ")";
-  standard_error() << "Effective values: velocity=" << format_fixed(in.velocity, 1)
-            << " (trued=" << format_fixed(in.velocity + in.velocity_adjustment, 1) << "), "
+  base::standard_error() << "Effective values: velocity=" << base::format_fixed(in.velocity, 1)
+            << " (trued=" << base::format_fixed(in.velocity + in.velocity_adjustment, 1) << "), "
             << bc_text << "\n";
   if (!sources.location_row.empty()) {
-    standard_error() << "                  altitude=" << format_fixed(in.altitude, 0)
-              << ", temp=" << format_fixed(in.temperature, 1)
-              << ", pressure=" << format_fixed(in.pressure, 2) << '\n';
+    base::standard_error() << "                  altitude=" << base::format_fixed(in.altitude, 0)
+              << ", temp=" << base::format_fixed(in.temperature, 1)
+              << ", pressure=" << base::format_fixed(in.pressure, 2) << '\n';
   }
 }
 
 // The station temperature and pressure in SI, before any standard
 // atmosphere replaces a value nobody supplied.
-SuppliedStation supplied_station(const ResolvedTrajectoryInputs& in, UnitSystem units) {
-  const CommandUnits u(units);
+SuppliedStation supplied_station(const ResolvedTrajectoryInputs& in, base::UnitSystem units) {
+  const base::CommandUnits u(units);
   SuppliedStation station;
   station.temperature_c = u.temperature_c(in.temperature);
   station.temperature_supplied = in.temperature_supplied;
@@ -86,9 +86,9 @@ SuppliedStation supplied_station(const ResolvedTrajectoryInputs& in, UnitSystem 
 // The bullet length in metres: the given one, else the solid-cylinder
 // estimate, else 4.5 calibers.
 double bullet_length_m(std::optional<double> given_length, double diameter_m, double mass_kg,
-                       const CommandUnits& u) {
+                       const base::CommandUnits& u) {
   if (given_length) return u.length_m(*given_length);
-  const double estimate = stability::estimate_bullet_length_m(diameter_m, mass_kg);
+  const double estimate = engine::stability::estimate_bullet_length_m(diameter_m, mass_kg);
   return estimate > 0.0 ? estimate : 4.5 * diameter_m;
 }
 
@@ -97,8 +97,8 @@ double bullet_length_m(std::optional<double> given_length, double diameter_m, do
 // the zero angle and the wind segments are added afterwards.
 TrajectoryConfig shot_config(const Trajectory& args, const ResolvedTrajectoryInputs& in,
                              const TableCorrection& correction, const SuppliedStation& station,
-                             UnitSystem units) {
-  const CommandUnits u(units);
+                             base::UnitSystem units) {
+  const base::CommandUnits u(units);
   TrajectoryConfig config;
   config.units = units;
   config.velocity = u.velocity_mps(in.velocity + in.velocity_adjustment);
@@ -160,7 +160,7 @@ TrajectoryConfig shot_config(const Trajectory& args, const ResolvedTrajectoryInp
 // for the whole flight.
 void warn_if_bore_far_above_ground(double bore_height_m) {
   if (!(bore_height_m > 1000.0)) return;
-  standard_error() << "warning: --bore-height puts the bore " << format_fixed(bore_height_m, 0)
+  base::standard_error() << "warning: --bore-height puts the bore " << base::format_fixed(bore_height_m, 0)
                    << " m above ground; air density is computed at trajectory altitude, so this "
                       "thins the air for the entire flight. If you meant site elevation use "
                       "--altitude; to disable ground-impact truncation use --ignore-ground-impact.\n";
@@ -168,11 +168,11 @@ void warn_if_bore_far_above_ground(double bore_height_m) {
 
 }  // namespace
 
-CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
+CommandOutcome run_trajectory_command(Trajectory&& args, base::UnitSystem units) {
   auto sources = load_trajectory_sources(args, units);
-  if (!sources) return Err(std::move(sources).error());
+  if (!sources) return base::Err(std::move(sources).error());
   auto resolved = resolve_trajectory_inputs(args, *sources, units);
-  if (!resolved) return Err(std::move(resolved).error());
+  if (!resolved) return base::Err(std::move(resolved).error());
   const ResolvedTrajectoryInputs& in = *resolved;
 
   const TableCorrection correction = apply_bc_tables(args, *sources, in, units);
@@ -181,9 +181,9 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
   const SuppliedStation station = supplied_station(in, units);
   TrajectoryConfig config = shot_config(args, in, correction, station, units);
   warn_if_bore_far_above_ground(config.bore_height);
-  if (args.output == OutputFormat::Pdf) {
+  if (args.output == base::OutputFormat::Pdf) {
     auto metadata = dope_card_metadata(args, *sources, in, units);
-    if (!metadata) return Err(std::move(metadata).error());
+    if (!metadata) return base::Err(std::move(metadata).error());
     config.pdf_metadata = std::move(metadata).value();
   }
 
@@ -191,32 +191,32 @@ CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units) {
                                                  sources->saved_profile, in.use_bc_segments,
                                                  in.drag_model, config.bc, config.diameter,
                                                  config.mass, units);
-  if (!segments) return Err(ProgramError(segments.error()));
+  if (!segments) return base::Err(ProgramError(segments.error()));
   config.bc_segments = std::move(segments->segments);
   config.use_bc_segments = segments->use_bc_segments;
   auto drag_table =
       resolve_trajectory_drag_table(args.drag_table, sources->saved_profile, config.use_bc_segments);
-  if (!drag_table) return Err(std::move(drag_table).error());
+  if (!drag_table) return base::Err(std::move(drag_table).error());
   config.drag_table = std::move(drag_table).value();
 
   // The zero angle replaces --angle; the zero never sees the wind segments.
   if (in.zero_distance) {
     auto angle = auto_zero_angle_deg(args, units, *in.zero_distance, config, station);
-    if (!angle) return Err(std::move(angle).error());
+    if (!angle) return base::Err(std::move(angle).error());
     config.angle = *angle;
   }
   auto wind_segments = parse_wind_segments(args.wind_segment, units);
-  if (!wind_segments) return Err(ProgramError(wind_segments.error()));
+  if (!wind_segments) return base::Err(ProgramError(wind_segments.error()));
   config.wind_segments = std::move(wind_segments).value();
 
   if (args.online || args.compare) {
     std::optional<double> zero_distance_m;
-    if (in.zero_distance) zero_distance_m = CommandUnits(units).distance_m(*in.zero_distance);
+    if (in.zero_distance) zero_distance_m = base::CommandUnits(units).distance_m(*in.zero_distance);
     return run_online_trajectory(args, config, zero_distance_m);
   }
   auto run = run_trajectory(config);
-  if (!run) return Err(std::move(run).error());
+  if (!run) return base::Err(std::move(run).error());
   return 0;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

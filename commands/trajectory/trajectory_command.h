@@ -9,8 +9,8 @@
 #include "commands/command_handlers.h"
 #include "commands/command_records.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
-CommandOutcome run_trajectory_command(Trajectory&& args, UnitSystem units);
+CommandOutcome run_trajectory_command(Trajectory&& args, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

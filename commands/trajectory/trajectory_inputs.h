@@ -25,18 +25,18 @@
 #include "profiles/csv_rows.h"
 #include "profiles/profile_store.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 struct TrajectorySources {
-  CsvRow profile_row;   // empty when not asked for or not loaded
-  CsvRow location_row;  // likewise
-  std::optional<ProfileData> saved_profile;
+  profiles::CsvRow profile_row;   // empty when not asked for or not loaded
+  profiles::CsvRow location_row;  // likewise
+  std::optional<profiles::ProfileData> saved_profile;
 };
 
 // Loads the rows and the saved profile, writing one line each to standard
 // error. A saved profile that cannot be loaded stops the command.
-Result<TrajectorySources, ProgramError> load_trajectory_sources(const Trajectory& args,
-                                                               UnitSystem units);
+base::Result<TrajectorySources, ProgramError> load_trajectory_sources(const Trajectory& args,
+                                                               base::UnitSystem units);
 
 // The scalar inputs, in command-line units.
 struct ResolvedTrajectoryInputs {
@@ -55,7 +55,7 @@ struct ResolvedTrajectoryInputs {
   double humidity = 50.0;
   double altitude = 0.0;
   std::optional<double> zero_distance;
-  DragModelArg drag_model = DragModelArg::G1;
+  base::DragModelArg drag_model = base::DragModelArg::G1;
   bool use_bc_segments = false;
   bool twist_right = true;
   double shooting_angle = 0.0;
@@ -65,27 +65,27 @@ struct ResolvedTrajectoryInputs {
   std::optional<double> powder_temp_c;
   double powder_reference_temp = 70.0;  // °F or °C
   double powder_temp_sensitivity = 1.0;  // ft/s per °F or m/s per °C
-  std::optional<std::vector<PowderCurvePoint>> powder_temp_curve;
+  std::optional<std::vector<engine::PowderCurvePoint>> powder_temp_curve;
 };
 
-Result<ResolvedTrajectoryInputs, ProgramError> resolve_trajectory_inputs(
-    const Trajectory& args, const TrajectorySources& sources, UnitSystem units);
+base::Result<ResolvedTrajectoryInputs, ProgramError> resolve_trajectory_inputs(
+    const Trajectory& args, const TrajectorySources& sources, base::UnitSystem units);
 
 // The number of the first listed column that is present and reads as a
 // number, or nothing.
-std::optional<double> csv_number(const CsvRow& row, std::initializer_list<std::string_view> names);
+std::optional<double> csv_number(const profiles::CsvRow& row, std::initializer_list<std::string_view> names);
 
 // The same number with the listed column that held it.
 struct CsvNumber {
   std::string_view column;
   double value = 0.0;
 };
-std::optional<CsvNumber> csv_number_with_column(const CsvRow& row,
+std::optional<CsvNumber> csv_number_with_column(const profiles::CsvRow& row,
                                                 std::initializer_list<std::string_view> names);
 
 // --powder-temp-curve, refusing points whose temperature or velocity is not
 // a finite number (with the parser's own messages for a bad number).
-Result<std::vector<PowderCurvePoint>> parse_finite_powder_temp_curve(std::string_view text,
-                                                                     UnitSystem units);
+base::Result<std::vector<engine::PowderCurvePoint>> parse_finite_powder_temp_curve(std::string_view text,
+                                                                     base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -21,14 +21,15 @@
 #include "commands/trajectory/trajectory_run.h"
 #include "online/api_client.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // The request for the shot; `zero_distance_m` is the known zero, if any.
 // The error is the builder's, as "Failed to build API request: ...".
-Result<online::TrajectoryRequest> online_trajectory_request(const Trajectory& args, const TrajectoryConfig& config,
-                                                    std::optional<double> zero_distance_m);
+base::Result<online::TrajectoryRequest> online_trajectory_request(const Trajectory& args,
+                                                                  const TrajectoryConfig& config,
+                                                                  std::optional<double> zero_distance_m);
 
 CommandOutcome run_online_trajectory(const Trajectory& args, const TrajectoryConfig& config,
                                      std::optional<double> zero_distance_m);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -9,7 +9,7 @@
 #include "base/std_streams.h"
 #include "base/text_format.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr double kSpinDriftThresholdM = 0.0001;
@@ -25,7 +25,7 @@ constexpr std::string_view kHeightAxis =
 constexpr std::string_view kDownrangeAxis =
     "downrange distance from the muzzle; zero at the muzzle, always increasing.";
 
-nlohmann::ordered_json json_point(const TrajectoryPoint& point, const CommandUnits& units,
+nlohmann::ordered_json json_point(const engine::TrajectoryPoint& point, const base::CommandUnits& units,
                                   double target_speed_mps) {
   nlohmann::ordered_json json;
   json["time"] = point.time;
@@ -43,66 +43,66 @@ nlohmann::ordered_json json_point(const TrajectoryPoint& point, const CommandUni
   return json;
 }
 
-void write_csv_summary(std::ostream& out, const cli_api::TrajectoryResult& result,
-                       const TrajectoryEstimates& estimates, const CommandUnits& units) {
+void write_csv_summary(std::ostream& out, const engine::TrajectoryResult& result,
+                       const TrajectoryEstimates& estimates, const base::CommandUnits& units) {
   out << "metric,value,unit\n";
-  out << "max_range," << format_fixed(units.distance_from_m(result.max_range), 2) << ','
+  out << "max_range," << base::format_fixed(units.distance_from_m(result.max_range), 2) << ','
       << units.distance_label() << '\n';
-  out << "max_height," << format_fixed(units.distance_from_m(result.max_height), 2) << ','
+  out << "max_height," << base::format_fixed(units.distance_from_m(result.max_height), 2) << ','
       << units.distance_label() << '\n';
-  out << "time_of_flight," << format_fixed(result.time_of_flight, 4) << ",s\n";
-  out << "impact_velocity," << format_fixed(units.velocity_from_mps(result.impact_velocity), 2) << ','
+  out << "time_of_flight," << base::format_fixed(result.time_of_flight, 4) << ",s\n";
+  out << "impact_velocity," << base::format_fixed(units.velocity_from_mps(result.impact_velocity), 2) << ','
       << units.velocity_label() << '\n';
-  out << "impact_energy," << format_fixed(units.energy_from_j(result.impact_energy), 2) << ','
+  out << "impact_energy," << base::format_fixed(units.energy_from_j(result.impact_energy), 2) << ','
       << units.energy_label() << '\n';
   if (estimates.stability > 0.0) {
-    out << "stability_coefficient," << format_fixed(estimates.stability, 2) << ",\n";
+    out << "stability_coefficient," << base::format_fixed(estimates.stability, 2) << ",\n";
   }
   if (std::fabs(estimates.spin_drift_m) > kSpinDriftThresholdM) {
-    out << "spin_drift," << format_fixed(units.distance_from_m(estimates.spin_drift_m), 4) << ','
+    out << "spin_drift," << base::format_fixed(units.distance_from_m(estimates.spin_drift_m), 4) << ','
         << units.distance_label() << '\n';
   }
 }
 
-void write_csv_points(std::ostream& out, const cli_api::TrajectoryResult& result,
-                      const TrajectoryEstimates& estimates, const CommandUnits& units) {
+void write_csv_points(std::ostream& out, const engine::TrajectoryResult& result,
+                      const TrajectoryEstimates& estimates, const base::CommandUnits& units) {
   const bool mover = estimates.target_speed_mps > 0.0;
   const std::string_view distance = units.distance_label();
   out << "time_s,x_" << distance << ",y_" << distance << ",z_" << distance << ",velocity_"
       << units.velocity_label() << ",energy_" << units.energy_label() << (mover ? ",ring_mil" : "")
       << '\n';
-  for (const TrajectoryPoint& point : result.points) {
-    out << format_fixed(point.time, 4) << ',' << format_fixed(units.distance_from_m(point.position.z), 2)
-        << ',' << format_fixed(units.distance_from_m(point.position.y), 2) << ','
-        << format_fixed(units.distance_from_m(point.position.x), 2) << ','
-        << format_fixed(units.velocity_from_mps(point.velocity_magnitude), 2) << ','
-        << format_fixed(units.energy_from_j(point.kinetic_energy), 2);
+  for (const engine::TrajectoryPoint& point : result.points) {
+    out << base::format_fixed(point.time, 4) << ',' << base::format_fixed(units.distance_from_m(point.position.z), 2)
+        << ',' << base::format_fixed(units.distance_from_m(point.position.y), 2) << ','
+        << base::format_fixed(units.distance_from_m(point.position.x), 2) << ','
+        << base::format_fixed(units.velocity_from_mps(point.velocity_magnitude), 2) << ','
+        << base::format_fixed(units.energy_from_j(point.kinetic_energy), 2);
     if (mover) {
       out << ',';
       if (point.position.x > 0.0) {
-        out << format_fixed(estimates.target_speed_mps * point.time / point.position.x * 1000.0, 3);
+        out << base::format_fixed(estimates.target_speed_mps * point.time / point.position.x * 1000.0, 3);
       }
     }
     out << '\n';
   }
 }
 
-void write_csv_samples(std::ostream& out, const std::vector<TrajectorySample>& samples,
-                       const TrajectoryEstimates& estimates, const CommandUnits& units) {
+void write_csv_samples(std::ostream& out, const std::vector<engine::TrajectorySample>& samples,
+                       const TrajectoryEstimates& estimates, const base::CommandUnits& units) {
   const bool mover = estimates.target_speed_mps > 0.0;
   out << "distance_" << units.distance_label() << ",drop_" << units.drop_label() << ",drift_"
       << units.drop_label() << ",velocity_" << units.velocity_label() << ",energy_"
       << units.energy_label() << ",time_s" << (mover ? ",ring_mil" : "") << '\n';
-  for (const TrajectorySample& sample : samples) {
-    out << format_fixed(units.distance_from_m(sample.distance_m), 2) << ','
-        << format_fixed(units.drop_from_m(sample.drop_m), 2) << ','
-        << format_fixed(units.drop_from_m(sample.wind_drift_m), 2) << ','
-        << format_fixed(units.velocity_from_mps(sample.velocity_mps), 2) << ','
-        << format_fixed(units.energy_from_j(sample.energy_j), 2) << ',' << format_fixed(sample.time_s, 4);
+  for (const engine::TrajectorySample& sample : samples) {
+    out << base::format_fixed(units.distance_from_m(sample.distance_m), 2) << ','
+        << base::format_fixed(units.drop_from_m(sample.drop_m), 2) << ','
+        << base::format_fixed(units.drop_from_m(sample.wind_drift_m), 2) << ','
+        << base::format_fixed(units.velocity_from_mps(sample.velocity_mps), 2) << ','
+        << base::format_fixed(units.energy_from_j(sample.energy_j), 2) << ',' << base::format_fixed(sample.time_s, 4);
     if (mover) {
       out << ',';
       if (sample.distance_m > 0.0) {
-        out << format_fixed(estimates.target_speed_mps * sample.time_s / sample.distance_m * 1000.0,
+        out << base::format_fixed(estimates.target_speed_mps * sample.time_s / sample.distance_m * 1000.0,
                             3);
       }
     }
@@ -113,9 +113,9 @@ void write_csv_samples(std::ostream& out, const std::vector<TrajectorySample>& s
 }  // namespace
 
 std::string trajectory_json_text(const TrajectoryConfig& config,
-                                 const cli_api::TrajectoryResult& result,
+                                 const engine::TrajectoryResult& result,
                                  const TrajectoryEstimates& estimates) {
-  const CommandUnits units(config.units);
+  const base::CommandUnits units(config.units);
   nlohmann::ordered_json json;
   json["units"] = std::string(units.system_name());
   json["max_range"] = units.distance_from_m(result.max_range);
@@ -138,7 +138,7 @@ std::string trajectory_json_text(const TrajectoryConfig& config,
   }
   nlohmann::ordered_json points = nlohmann::ordered_json::array();
   if (config.full) {
-    for (const TrajectoryPoint& point : result.points) {
+    for (const engine::TrajectoryPoint& point : result.points) {
       points.push_back(json_point(point, units, estimates.target_speed_mps));
     }
   }
@@ -151,20 +151,20 @@ std::string trajectory_json_text(const TrajectoryConfig& config,
   legend["axes"]["y"] = std::string(kHeightAxis);
   legend["axes"]["z"] = std::string(kDownrangeAxis);
   json["legend"] = std::move(legend);
-  return json_io::write_pretty(json);
+  return base::json_io::write_pretty(json);
 }
 
-Result<void, ProgramError> write_trajectory_json(std::ostream& out, const TrajectoryConfig& config,
-                                       const cli_api::TrajectoryResult& result,
+base::Result<void, ProgramError> write_trajectory_json(std::ostream& out, const TrajectoryConfig& config,
+                                       const engine::TrajectoryResult& result,
                                        const TrajectoryEstimates& estimates) {
-  out << unfiltered(trajectory_json_text(config, result, estimates)) << '\n';
+  out << base::unfiltered(trajectory_json_text(config, result, estimates)) << '\n';
   return {};
 }
 
 void write_trajectory_csv(std::ostream& out, const TrajectoryConfig& config,
-                          const cli_api::TrajectoryResult& result,
+                          const engine::TrajectoryResult& result,
                           const TrajectoryEstimates& estimates) {
-  const CommandUnits units(config.units);
+  const base::CommandUnits units(config.units);
   if (!config.full) {
     write_csv_summary(out, result, estimates, units);
   } else if (!result.sampled_points) {
@@ -174,4 +174,4 @@ void write_trajectory_csv(std::ostream& out, const TrajectoryConfig& config,
   }
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -15,19 +15,19 @@
 
 #include "commands/trajectory/trajectory_run.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // The JSON document as text, without the final line feed.
 std::string trajectory_json_text(const TrajectoryConfig& config,
-                                 const cli_api::TrajectoryResult& result,
+                                 const engine::TrajectoryResult& result,
                                  const TrajectoryEstimates& estimates);
 
-Result<void, ProgramError> write_trajectory_json(std::ostream& out, const TrajectoryConfig& config,
-                                       const cli_api::TrajectoryResult& result,
+base::Result<void, ProgramError> write_trajectory_json(std::ostream& out, const TrajectoryConfig& config,
+                                       const engine::TrajectoryResult& result,
                                        const TrajectoryEstimates& estimates);
 
 void write_trajectory_csv(std::ostream& out, const TrajectoryConfig& config,
-                          const cli_api::TrajectoryResult& result,
+                          const engine::TrajectoryResult& result,
                           const TrajectoryEstimates& estimates);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

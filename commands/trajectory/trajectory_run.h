@@ -23,7 +23,7 @@
 #include "engine/trajectory_result.h"
 #include "engine/wind.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // Header values of the printed dope card, in imperial display units
 // whatever the command's units.
@@ -42,7 +42,7 @@ struct PdfMetadata {
   double weight_gr = 0.0;
   float font_scale = 1.0f;
   bool bold_data = false;
-  AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
+  base::AdjustmentUnit adjustment_unit = base::AdjustmentUnit::Mil;
 };
 
 struct TrajectoryConfig {
@@ -52,11 +52,11 @@ struct TrajectoryConfig {
   double mass = 0.0;            // kg
   double diameter = 0.0;        // m
   double bullet_length = 0.0;   // m, given or estimated
-  DragModelArg drag_model = DragModelArg::G1;
+  base::DragModelArg drag_model = base::DragModelArg::G1;
   double max_range = 914.4;     // m
   double time_step = 0.001;     // s
-  double temperature = atmosphere::kStandardTemperatureC;  // °C
-  double pressure = atmosphere::kStandardPressureHpa;      // hPa
+  double temperature = engine::atmosphere::kStandardTemperatureC;  // °C
+  double pressure = engine::atmosphere::kStandardPressureHpa;      // hPa
   // Set when temperature and pressure are final station values: the solve
   // then takes them as they stand instead of replacing standard sea-level
   // values by the standard atmosphere at the station altitude.
@@ -66,7 +66,7 @@ struct TrajectoryConfig {
   double wind_speed = 0.0;      // m/s
   double wind_direction = 0.0;  // degrees, where the wind comes from
   double wind_vertical = 0.0;   // m/s, positive up
-  std::vector<WindSegment> wind_segments;
+  std::vector<engine::WindSegment> wind_segments;
   double sight_height = 0.0508;  // m
   double bore_height = 1.524;    // m
   double cant = 0.0;             // degrees
@@ -81,11 +81,11 @@ struct TrajectoryConfig {
   double powder_temp_sensitivity = 1.0;  // ft/s per °F or m/s per °C
   double powder_reference_temp = 70.0;   // °F or °C
   std::optional<double> powder_temp;     // °C
-  std::optional<std::vector<PowderCurvePoint>> powder_temp_curve;
-  std::optional<std::vector<BcSegment>> bc_segments;
+  std::optional<std::vector<engine::PowderCurvePoint>> powder_temp_curve;
+  std::optional<std::vector<engine::BcSegment>> bc_segments;
   bool use_bc_segments = false;
   bool use_cluster_bc = false;
-  std::optional<DragTable> drag_table;
+  std::optional<engine::DragTable> drag_table;
   double target_speed = 0.0;  // mph or m/s; 0 disables the mover outputs
   bool enable_magnus = false;
   bool enable_coriolis = false;
@@ -97,12 +97,12 @@ struct TrajectoryConfig {
   bool use_rk4 = true;
   bool use_adaptive_rk45 = true;
   bool ignore_ground_impact = false;
-  WindShearModelArg wind_shear_model = WindShearModelArg::PowerLaw;
-  UnitSystem units = UnitSystem::Imperial;
-  OutputFormat output = OutputFormat::Table;
+  base::WindShearModelArg wind_shear_model = base::WindShearModelArg::PowerLaw;
+  base::UnitSystem units = base::UnitSystem::Imperial;
+  base::OutputFormat output = base::OutputFormat::Table;
   bool full = false;
-  std::optional<PlotStyle> plot;
-  AdjustmentUnit adjustment_unit = AdjustmentUnit::Mil;
+  std::optional<base::PlotStyle> plot;
+  base::AdjustmentUnit adjustment_unit = base::AdjustmentUnit::Mil;
   std::optional<PdfMetadata> pdf_metadata;
 };
 
@@ -119,10 +119,10 @@ struct TrajectoryEstimates {
 // The projectile, sight, drag model and powder model of the shot as the
 // engine takes them, on the engine's default record: what the zero and the
 // flight share. Each adds its own conditions.
-BallisticInputs shot_projectile_inputs(const TrajectoryConfig& config);
+engine::BallisticInputs shot_projectile_inputs(const TrajectoryConfig& config);
 
 // The engine's input record the configuration describes (twist resolved).
-BallisticInputs trajectory_inputs_from_config(const TrajectoryConfig& config, double twist_inches);
+engine::BallisticInputs trajectory_inputs_from_config(const TrajectoryConfig& config, double twist_inches);
 
 // The twist of the estimates: the supplied one, else the twist that gives a
 // Miller factor of 2 (12 in/turn when that cannot be computed).
@@ -130,7 +130,7 @@ double estimate_twist_inches(const TrajectoryConfig& config);
 
 // Miller stability factor of the record with velocity, temperature and
 // pressure corrections; 0 without a positive twist, length or diameter.
-double miller_stability_estimate(const BallisticInputs& inputs, double station_temperature_c,
+double miller_stability_estimate(const engine::BallisticInputs& inputs, double station_temperature_c,
                                  double station_pressure_hpa);
 
 // The simple spin-drift estimate in metres (positive to the right).
@@ -138,10 +138,10 @@ double spin_drift_estimate_m(double stability, double time_of_flight_s, bool twi
                              bool enabled);
 
 // True when the run hit the 100 s time cap short of the maximum range.
-bool stopped_by_time_cap(const cli_api::TrajectoryResult& result, double max_range_m);
+bool stopped_by_time_cap(const engine::TrajectoryResult& result, double max_range_m);
 
 // Errors: a message (wind segments with wind shear, PDF output) or the
 // engine's error, unchanged.
-Result<void, ProgramError> run_trajectory(const TrajectoryConfig& config);
+base::Result<void, ProgramError> run_trajectory(const TrajectoryConfig& config);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -23,34 +23,34 @@
 #include "engine/wind.h"
 #include "profiles/profile_store.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 // One "VMIN:VMAX:BC" text; every field must be a finite number, VMIN < VMAX
 // and BC > 0.
-Result<BcSegment> parse_bc_segment(std::string_view text, UnitSystem units);
+base::Result<engine::BcSegment> parse_bc_segment(std::string_view text, base::UnitSystem units);
 
 struct ResolvedBcSegments {
-  std::optional<std::vector<BcSegment>> segments;
+  std::optional<std::vector<engine::BcSegment>> segments;
   bool use_bc_segments = false;  // the effective switch
 };
 
 // Explicit --bc-segment texts, else the table segments, else the saved
 // profile's bands, through resolve_velocity_bc_segments. The error is the
 // first bad text's message.
-Result<ResolvedBcSegments> resolve_trajectory_bc_segments(
+base::Result<ResolvedBcSegments> resolve_trajectory_bc_segments(
     const std::vector<std::string>& bc_segment_texts,
-    const std::optional<std::vector<BcSegment>>& table_segments,
-    const std::optional<ProfileData>& saved, bool use_bc_segments, DragModelArg drag_model,
-    double bc, double diameter_m, double mass_kg, UnitSystem units);
+    const std::optional<std::vector<engine::BcSegment>>& table_segments,
+    const std::optional<profiles::ProfileData>& saved, bool use_bc_segments, base::DragModelArg drag_model,
+    double bc, double diameter_m, double mass_kg, base::UnitSystem units);
 
 // The custom drag curve: --drag-table, else the saved profile's curve. A
 // bad deck or curve is the command's own stop ("Error: ...").
-Result<std::optional<DragTable>, ProgramError> resolve_trajectory_drag_table(
+base::Result<std::optional<engine::DragTable>, ProgramError> resolve_trajectory_drag_table(
     const std::optional<std::filesystem::path>& drag_table_path,
-    const std::optional<ProfileData>& saved, bool use_bc_segments);
+    const std::optional<profiles::ProfileData>& saved, bool use_bc_segments);
 
 // Every --wind-segment text, in order; the first error text ends the parse.
-Result<std::vector<WindSegment>> parse_wind_segments(const std::vector<std::string>& texts,
-                                                     UnitSystem units);
+base::Result<std::vector<engine::WindSegment>> parse_wind_segments(const std::vector<std::string>& texts,
+                                                     base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

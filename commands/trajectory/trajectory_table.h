@@ -8,10 +8,10 @@
 
 #include "commands/trajectory/trajectory_run.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 void write_trajectory_table(std::ostream& out, const TrajectoryConfig& config,
-                            const cli_api::TrajectoryResult& result,
+                            const engine::TrajectoryResult& result,
                             const TrajectoryEstimates& estimates);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

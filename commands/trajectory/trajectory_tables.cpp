@@ -13,7 +13,7 @@
 #include "engine/bc_table.h"
 #include "engine/bc_table_5d.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 // The shot as the tables are asked about it, in grains, inches and ft/s.
@@ -29,16 +29,16 @@ struct TableShot {
 };
 
 TableShot describe_shot(const TrajectorySources& sources, const ResolvedTrajectoryInputs& in,
-                        UnitSystem units) {
-  const CommandUnits u(units);
+                        base::UnitSystem units) {
+  const base::CommandUnits u(units);
   TableShot shot;
-  shot.drag_type = in.drag_model == DragModelArg::G7 ? "G7" : "G1";
+  shot.drag_type = in.drag_model == base::DragModelArg::G7 ? "G7" : "G1";
   shot.bc = in.bc;
   shot.adjusted_bc = in.bc * in.bc_adjustment;
   shot.weight_gr = u.mass_gr(in.mass);
   shot.caliber_in = u.length_in(in.diameter);
   shot.muzzle_velocity_fps = u.velocity_fps(in.velocity + in.velocity_adjustment);
-  const double row_length = csv_get_f64(sources.profile_row, {"BULLET_LENGTH", "LENGTH"}, 0.0);
+  const double row_length = profiles::csv_get_f64(sources.profile_row, {"BULLET_LENGTH", "LENGTH"}, 0.0);
   if (in.bullet_length) {
     shot.length_in = u.length_in(*in.bullet_length);
     shot.length_known = true;
@@ -55,30 +55,31 @@ TableShot describe_shot(const TrajectorySources& sources, const ResolvedTrajecto
 // warning).
 std::optional<TableCorrection> correct_by_bc_table(const std::filesystem::path& path,
                                                    const TableShot& shot) {
-  auto table = bc_table::BcCorrectionTable::load(path);
+  auto table = engine::bc_table::BcCorrectionTable::load(path);
   if (!table) {
     // The user named the file: a failure to read it says which.
-    bc_table::BcTableError error = std::move(table).error();
-    if (error.kind == bc_table::BcTableError::Kind::Io) error.io_text = io::error_naming_file(path, error.io_text);
-    standard_error() << "Warning: Failed to load BC table: " << error.display()
+    engine::bc_table::BcTableError error = std::move(table).error();
+    if (error.kind == engine::bc_table::BcTableError::Kind::Io)
+      error.io_text = base::io::error_naming_file(path, error.io_text);
+    base::standard_error() << "Warning: Failed to load BC table: " << error.display()
                      << "\n         Continuing without BC correction table.\n";
     return std::nullopt;
   }
   const auto factor = [&](double velocity_fps) {
     return table->lookup(shot.drag_type, shot.bc, shot.weight_gr, shot.length_in, velocity_fps);
   };
-  std::vector<BcSegment> segments = ladder_segments(
+  std::vector<engine::BcSegment> segments = ladder_segments(
       velocity_ladder(kBcTableLadderFps, shot.muzzle_velocity_fps), shot.adjusted_bc, factor);
   const double muzzle_factor = factor(shot.muzzle_velocity_fps);
 
-  std::ostream& err = standard_error();
+  std::ostream& err = base::standard_error();
   err << "BC Table: Loaded " << path.string() << " (v" << table->version << ", "
       << table->dimensions_str() << ")\n";
   err << "BC Table: Generated " << segments.size() << " velocity-dependent BC segments\n";
-  err << "BC Table: Muzzle correction=" << format_fixed(muzzle_factor, 4)
-      << " for BC=" << format_fixed(shot.bc, 3) << " " << shot.drag_type << " "
-      << format_number(shot.weight_gr) << "gr " << format_fixed(shot.length_in, 3) << "\" @ "
-      << format_fixed(shot.muzzle_velocity_fps, 0) << "fps\n";
+  err << "BC Table: Muzzle correction=" << base::format_fixed(muzzle_factor, 4)
+      << " for BC=" << base::format_fixed(shot.bc, 3) << " " << shot.drag_type << " "
+      << base::format_number(shot.weight_gr) << "gr " << base::format_fixed(shot.length_in, 3) << "\" @ "
+      << base::format_fixed(shot.muzzle_velocity_fps, 0) << "fps\n";
   if (!segments.empty()) {
     err << "BC Table: BC range " << segment_bc_range_text(segments)
         << " across velocity envelope\n";
@@ -93,12 +94,12 @@ std::optional<TableCorrection> correct_by_bc_table(const std::filesystem::path& 
 
 // The BC5D table of the shot's caliber; nothing when it gives no segments.
 std::optional<TableCorrection> correct_by_bc5d_table(const Bc5dSource& source, const TableShot& shot,
-                                                     bool print_ladder, UnitSystem units) {
-  bc_table_5d::Bc5dTableManager manager = bc5d_manager(source, shot.caliber_in);
-  std::ostream& err = standard_error();
+                                                     bool print_ladder, base::UnitSystem units) {
+  engine::bc_table_5d::Bc5dTableManager manager = bc5d_manager(source, shot.caliber_in);
+  std::ostream& err = base::standard_error();
   if (auto table = manager.get_table(shot.caliber_in)) {
-    const bc_table_5d::Bc5dTable& found = **table;
-    err << "BC5D Table: Loaded caliber " << format_fixed(found.caliber, 3) << " (v" << found.version
+    const engine::bc_table_5d::Bc5dTable& found = **table;
+    err << "BC5D Table: Loaded caliber " << base::format_fixed(found.caliber, 3) << " (v" << found.version
         << ", API " << found.label << ", " << found.dimensions_str() << ")\n";
   }
   Bc5dSegmentRequest request;
@@ -116,10 +117,10 @@ std::optional<TableCorrection> correct_by_bc5d_table(const Bc5dSource& source, c
 
   auto muzzle = manager.lookup(shot.caliber_in, shot.drag_type, shot.weight_gr, shot.adjusted_bc,
                                shot.muzzle_velocity_fps, shot.muzzle_velocity_fps);
-  const double muzzle_factor = muzzle ? *muzzle : bc_table_5d::kNeutralMultiplier;
-  err << "BC5D Table: Muzzle correction=" << format_fixed(muzzle_factor, 4)
-      << " for BC=" << format_fixed(shot.adjusted_bc, 3) << " " << shot.drag_type << " "
-      << format_number(shot.weight_gr) << "gr @ " << format_fixed(shot.muzzle_velocity_fps, 0)
+  const double muzzle_factor = muzzle ? *muzzle : engine::bc_table_5d::kNeutralMultiplier;
+  err << "BC5D Table: Muzzle correction=" << base::format_fixed(muzzle_factor, 4)
+      << " for BC=" << base::format_fixed(shot.adjusted_bc, 3) << " " << shot.drag_type << " "
+      << base::format_number(shot.weight_gr) << "gr @ " << base::format_fixed(shot.muzzle_velocity_fps, 0)
       << "fps\n";
   TableCorrection correction;
   correction.bc = shot.adjusted_bc * muzzle_factor;
@@ -131,7 +132,7 @@ std::optional<TableCorrection> correct_by_bc5d_table(const Bc5dSource& source, c
 }  // namespace
 
 TableCorrection apply_bc_tables(const Trajectory& args, const TrajectorySources& sources,
-                                const ResolvedTrajectoryInputs& in, UnitSystem units) {
+                                const ResolvedTrajectoryInputs& in, base::UnitSystem units) {
   const TableShot shot = describe_shot(sources, in, units);
   std::optional<TableCorrection> by_bc_table;
   if (args.bc_table) by_bc_table = correct_by_bc_table(*args.bc_table, shot);
@@ -150,4 +151,4 @@ TableCorrection apply_bc_tables(const Trajectory& args, const TrajectorySources&
   return none;
 }
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

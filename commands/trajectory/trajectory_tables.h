@@ -28,15 +28,15 @@
 #include "commands/trajectory/trajectory_inputs.h"
 #include "engine/cli_api.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 
 struct TableCorrection {
   double bc = 0.0;               // the adjusted BC, times the muzzle factor when corrected
   std::optional<double> factor;  // the muzzle factor of an applied correction
-  std::optional<std::vector<BcSegment>> segments;  // the table's segments, never empty
+  std::optional<std::vector<engine::BcSegment>> segments;  // the table's segments, never empty
 };
 
 TableCorrection apply_bc_tables(const Trajectory& args, const TrajectorySources& sources,
-                                const ResolvedTrajectoryInputs& in, UnitSystem units);
+                                const ResolvedTrajectoryInputs& in, base::UnitSystem units);
 
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -5,7 +5,7 @@
 #include "base/unicode_text.h"
 #include "profiles/a7p/md5.h"
 
-namespace orvane::profile_import::a7p {
+namespace orvane::profiles::profile_import::a7p {
 namespace {
 
 using wire::Bytes;
@@ -83,7 +83,7 @@ std::int32_t integer_of(const WireField& field) {
 // A text field: UTF-8 of a length-delimited value, empty for any other.
 std::string text_of(const WireField& field) {
   const auto* bytes = std::get_if<Bytes>(&field.value);
-  return bytes ? cli::to_utf8_lossy(bytes->view) : std::string();
+  return bytes ? base::to_utf8_lossy(bytes->view) : std::string();
 }
 
 bool is_ascii_hex_digit(char c) {
@@ -92,7 +92,7 @@ bool is_ascii_hex_digit(char c) {
 
 EnvelopeStatus check_envelope(std::string_view prefix, std::string_view payload) {
   std::string file_says(prefix);
-  file_says = cli::ascii_lowercase(file_says);
+  file_says = base::ascii_lowercase(file_says);
   std::string computed = md5::md5_hex(payload).value_or(std::string(kDigestUnavailable));
   if (file_says == computed) return Verified{};
   return Mismatch{std::move(file_says), std::move(computed)};
@@ -109,9 +109,9 @@ A7pBcType bc_type_of(const WireField& field) {
   }
 }
 
-Result<CoefRow, A7pError> read_coef_row(std::string_view bytes, std::vector<UnknownField>& unknown) {
+base::Result<CoefRow, A7pError> read_coef_row(std::string_view bytes, std::vector<UnknownField>& unknown) {
   auto fields = wire::parse_message(bytes);
-  if (!fields) return Err(A7pError::from(fields.error()));
+  if (!fields) return base::Err(A7pError::from(fields.error()));
   CoefRow row;
   for (const WireField& field : *fields) {
     const bool is_varint = std::holds_alternative<Varint>(field.value);
@@ -128,7 +128,7 @@ Result<CoefRow, A7pError> read_coef_row(std::string_view bytes, std::vector<Unkn
 
 // Every field 26 in file order: a plain varint is one distance, a
 // length-delimited one a packed run of varints; fixed widths are ignored.
-Result<std::vector<double>, A7pError> read_distances(const std::vector<WireField>& fields) {
+base::Result<std::vector<double>, A7pError> read_distances(const std::vector<WireField>& fields) {
   std::vector<double> distances;
   for (const WireField& field : fields) {
     if (field.number != kDistancesField) continue;
@@ -138,7 +138,7 @@ Result<std::vector<double>, A7pError> read_distances(const std::vector<WireField
       std::size_t position = 0;
       while (position < packed->view.size()) {
         auto value = wire::read_varint(packed->view, position);
-        if (!value) return Err(A7pError::from(value.error()));
+        if (!value) return base::Err(A7pError::from(value.error()));
         distances.push_back(low_32_signed(*value) / kDistanceScale);
       }
     }
@@ -147,10 +147,10 @@ Result<std::vector<double>, A7pError> read_distances(const std::vector<WireField
 }
 
 // Decodes the Profile message into `profile`, collecting unknown fields.
-Result<void, A7pError> read_profile(std::string_view bytes, A7pProfile& profile,
+base::Result<void, A7pError> read_profile(std::string_view bytes, A7pProfile& profile,
                                     std::vector<UnknownField>& unknown) {
   auto fields = wire::parse_message(bytes);
-  if (!fields) return Err(A7pError::from(fields.error()));
+  if (!fields) return base::Err(A7pError::from(fields.error()));
   std::int32_t zero_distance_index = 0;
   for (const WireField& field : *fields) {
     const FieldRule rule = field.number < kProfileFields.size() ? kProfileFields[field.number] : FieldRule{};
@@ -172,7 +172,7 @@ Result<void, A7pError> read_profile(std::string_view bytes, A7pProfile& profile,
         case SpecialRule::CoefRows:
           if (const auto* row_bytes = std::get_if<Bytes>(&field.value)) {
             auto row = read_coef_row(row_bytes->view, unknown);
-            if (!row) return Err(row.error());
+            if (!row) return base::Err(row.error());
             profile.coef_rows.push_back(*row);
           }
           break;
@@ -180,7 +180,7 @@ Result<void, A7pError> read_profile(std::string_view bytes, A7pProfile& profile,
     }
   }
   auto distances = read_distances(*fields);
-  if (!distances) return Err(distances.error());
+  if (!distances) return base::Err(distances.error());
   profile.distances = std::move(*distances);
   if (zero_distance_index >= 0 && static_cast<std::size_t>(zero_distance_index) < profile.distances.size()) {
     profile.zero_distance = profile.distances[static_cast<std::size_t>(zero_distance_index)];
@@ -202,18 +202,18 @@ std::string A7pError::text() const {
 
 A7pError A7pError::from(const wire::WireError& error) { return A7pError{Kind::Malformed, error.text()}; }
 
-Result<A7pDocument, A7pError> parse_a7p(std::string_view bytes) {
-  if (bytes.size() < kChecksumPrefixLength) return Err(A7pError{A7pError::Kind::TooShort, {}});
+base::Result<A7pDocument, A7pError> parse_a7p(std::string_view bytes) {
+  if (bytes.size() < kChecksumPrefixLength) return base::Err(A7pError{A7pError::Kind::TooShort, {}});
   const std::string_view prefix = bytes.substr(0, kChecksumPrefixLength);
   for (char c : prefix) {
-    if (!is_ascii_hex_digit(c)) return Err(A7pError{A7pError::Kind::NotHex, {}});
+    if (!is_ascii_hex_digit(c)) return base::Err(A7pError{A7pError::Kind::NotHex, {}});
   }
   const std::string_view payload = bytes.substr(kChecksumPrefixLength);
   A7pDocument document;
   document.envelope = check_envelope(prefix, payload);
 
   auto payload_fields = wire::parse_message(payload);
-  if (!payload_fields) return Err(A7pError::from(payload_fields.error()));
+  if (!payload_fields) return base::Err(A7pError::from(payload_fields.error()));
   std::optional<std::string_view> profile_bytes;
   for (const WireField& field : *payload_fields) {
     const auto* bytes_value = std::get_if<Bytes>(&field.value);
@@ -223,12 +223,12 @@ Result<A7pDocument, A7pError> parse_a7p(std::string_view bytes) {
       document.unknown_fields.push_back({kPayloadMessage, field.number});
     }
   }
-  if (!profile_bytes) return Err(A7pError{A7pError::Kind::NoProfile, {}});
+  if (!profile_bytes) return base::Err(A7pError{A7pError::Kind::NoProfile, {}});
 
   if (auto read = read_profile(*profile_bytes, document.profile, document.unknown_fields); !read) {
-    return Err(read.error());
+    return base::Err(read.error());
   }
   return document;
 }
 
-}  // namespace orvane::profile_import::a7p
+}  // namespace orvane::profiles::profile_import::a7p

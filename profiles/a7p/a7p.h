@@ -31,7 +31,7 @@
 #include "base/result.h"
 #include "profiles/a7p/wire.h"
 
-namespace orvane::profile_import::a7p {
+namespace orvane::profiles::profile_import::a7p {
 
 inline constexpr std::size_t kChecksumPrefixLength = 32;
 // The largest file the import reads. A real .a7p is a few KiB, and decoding
@@ -133,6 +133,6 @@ struct A7pError {
 };
 
 // Decodes a whole .a7p file. No side effects.
-Result<A7pDocument, A7pError> parse_a7p(std::string_view bytes);
+base::Result<A7pDocument, A7pError> parse_a7p(std::string_view bytes);
 
-}  // namespace orvane::profile_import::a7p
+}  // namespace orvane::profiles::profile_import::a7p

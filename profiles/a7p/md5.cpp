@@ -2,7 +2,7 @@
 
 #include <openssl/evp.h>
 
-namespace orvane::profile_import::md5 {
+namespace orvane::profiles::profile_import::md5 {
 
 std::optional<std::string> md5_hex(std::string_view bytes) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -21,4 +21,4 @@ std::optional<std::string> md5_hex(std::string_view bytes) {
   return hex;
 }
 
-}  // namespace orvane::profile_import::md5
+}  // namespace orvane::profiles::profile_import::md5

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-namespace orvane::profile_import::md5 {
+namespace orvane::profiles::profile_import::md5 {
 
 inline constexpr std::size_t kHexDigestLength = 32;
 
 std::optional<std::string> md5_hex(std::string_view bytes);
 
-}  // namespace orvane::profile_import::md5
+}  // namespace orvane::profiles::profile_import::md5

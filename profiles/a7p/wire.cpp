@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace orvane::profile_import::wire {
+namespace orvane::profiles::profile_import::wire {
 namespace {
 
 constexpr std::uint8_t kContinuationBit = 0x80;
@@ -42,10 +42,10 @@ std::string WireError::text() const {
   return {};
 }
 
-Result<std::uint64_t, WireError> read_varint(std::string_view bytes, std::size_t& position) {
+base::Result<std::uint64_t, WireError> read_varint(std::string_view bytes, std::size_t& position) {
   std::uint64_t value = 0;
   for (std::size_t k = 0; k < kMaxVarintBytes; ++k) {
-    if (position >= bytes.size()) return Err(fault(WireError::Kind::Truncated));
+    if (position >= bytes.size()) return base::Err(fault(WireError::Kind::Truncated));
     const std::uint8_t byte = byte_at(bytes, position++);
     // The tenth byte has room only for bit 63; its other payload bits fall
     // off the top of the shift.
@@ -55,17 +55,17 @@ Result<std::uint64_t, WireError> read_varint(std::string_view bytes, std::size_t
   // Ten bytes, and the last still announces more: at the end of the input
   // the number is cut off, otherwise it is too long (the eleventh byte is
   // not examined).
-  if (position >= bytes.size()) return Err(fault(WireError::Kind::Truncated));
-  return Err(fault(WireError::Kind::VarintOverflow));
+  if (position >= bytes.size()) return base::Err(fault(WireError::Kind::Truncated));
+  return base::Err(fault(WireError::Kind::VarintOverflow));
 }
 
-Result<std::vector<WireField>, WireError> parse_message(std::string_view bytes) {
+base::Result<std::vector<WireField>, WireError> parse_message(std::string_view bytes) {
   std::vector<WireField> fields;
   std::size_t position = 0;
   while (position < bytes.size()) {
     auto tag = read_varint(bytes, position);
-    if (!tag) return Err(tag.error());
-    if (*tag >= kFirstOverflowingTag) return Err(fault(WireError::Kind::VarintOverflow));
+    if (!tag) return base::Err(tag.error());
+    if (*tag >= kFirstOverflowingTag) return base::Err(fault(WireError::Kind::VarintOverflow));
     WireField field;
     field.number = static_cast<std::uint32_t>(*tag >> kWireTypeBits);
     const auto wire_type = static_cast<std::uint8_t>(*tag & kWireTypeMask);
@@ -73,35 +73,35 @@ Result<std::vector<WireField>, WireError> parse_message(std::string_view bytes) 
     switch (wire_type) {
       case kVarintType: {
         auto value = read_varint(bytes, position);
-        if (!value) return Err(value.error());
+        if (!value) return base::Err(value.error());
         field.value = Varint{*value};
         break;
       }
       case kFixed64Type:
-        if (remaining < 8) return Err(fault(WireError::Kind::Truncated));
+        if (remaining < 8) return base::Err(fault(WireError::Kind::Truncated));
         field.value = Fixed64{copy_fixed<8>(bytes, position)};
         position += 8;
         break;
       case kLengthDelimitedType: {
         auto length = read_varint(bytes, position);
-        if (!length) return Err(length.error());
+        if (!length) return base::Err(length.error());
         // Compared against what is left, so a huge length cannot wrap.
-        if (*length > bytes.size() - position) return Err(fault(WireError::Kind::Truncated));
+        if (*length > bytes.size() - position) return base::Err(fault(WireError::Kind::Truncated));
         const auto size = static_cast<std::size_t>(*length);
         field.value = Bytes{bytes.substr(position, size)};
         position += size;
         break;
       }
       case kFixed32Type:
-        if (remaining < 4) return Err(fault(WireError::Kind::Truncated));
+        if (remaining < 4) return base::Err(fault(WireError::Kind::Truncated));
         field.value = Fixed32{copy_fixed<4>(bytes, position)};
         position += 4;
         break;
-      default: return Err(WireError{WireError::Kind::UnsupportedWireType, wire_type});
+      default: return base::Err(WireError{WireError::Kind::UnsupportedWireType, wire_type});
     }
     fields.push_back(field);
   }
   return fields;
 }
 
-}  // namespace orvane::profile_import::wire
+}  // namespace orvane::profiles::profile_import::wire

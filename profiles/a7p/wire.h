@@ -25,7 +25,7 @@
 
 #include "base/result.h"
 
-namespace orvane::profile_import::wire {
+namespace orvane::profiles::profile_import::wire {
 
 inline constexpr std::size_t kMaxVarintBytes = 10;
 // The smallest tag whose field number no longer fits in 32 bits.
@@ -67,10 +67,10 @@ struct WireField {
 
 // Reads one varint at `position` and moves `position` just past it. After an
 // error the position is of no further use.
-Result<std::uint64_t, WireError> read_varint(std::string_view bytes, std::size_t& position);
+base::Result<std::uint64_t, WireError> read_varint(std::string_view bytes, std::size_t& position);
 
 // The fields of the whole byte range, in file order; an empty input is an
 // empty message.
-Result<std::vector<WireField>, WireError> parse_message(std::string_view bytes);
+base::Result<std::vector<WireField>, WireError> parse_message(std::string_view bytes);
 
-}  // namespace orvane::profile_import::wire
+}  // namespace orvane::profiles::profile_import::wire

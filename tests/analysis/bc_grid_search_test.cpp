@@ -10,10 +10,10 @@
 #include "base/parallel_for.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
-using cli_api::BcFitObservation;
+using engine::BcFitObservation;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -52,15 +52,15 @@ TEST(ParseDataPairs, ReadsPairsAndNamesTheFirstBadPiece) {
 }
 
 TEST(BcCandidates, CoarseAndFinePassesByRepeatedAddition) {
-  const auto g1 = coarse_bc_candidates(bc_search_range(DragModel::G1));
-  const auto g7 = coarse_bc_candidates(bc_search_range(DragModel::G7));
+  const auto g1 = coarse_bc_candidates(bc_search_range(engine::DragModel::G1));
+  const auto g7 = coarse_bc_candidates(bc_search_range(engine::DragModel::G7));
   EXPECT_EQ(g1.size(), 111u);
   EXPECT_EQ(g7.size(), 66u);
   EXPECT_EQ(g1.front(), 0.1);
   EXPECT_EQ(g7.front(), 0.05);
   for (std::size_t i = 1; i < g1.size(); ++i) EXPECT_EQ(g1[i], g1[i - 1] + 0.01);
 
-  const BcSearchRange range = bc_search_range(DragModel::G1);
+  const BcSearchRange range = bc_search_range(engine::DragModel::G1);
   EXPECT_EQ(fine_bc_candidates(range, 0.5).size(), 21u);
   const auto at_low_end = fine_bc_candidates(range, 0.1);
   EXPECT_EQ(at_low_end.front(), 0.1);
@@ -99,8 +99,8 @@ BcEstimationRequest rifle_request() {
 
 // Drops below the sight line (zeroed at `zero_range_m`) or below the bore,
 // and speeds, of the rifle's bullet with a known BC, near 200-800 m.
-void observe(BcEstimationRequest& r, DragModel model, double bc, std::optional<double> zero_range_m) {
-  BallisticInputs inputs;
+void observe(BcEstimationRequest& r, engine::DragModel model, double bc, std::optional<double> zero_range_m) {
+  engine::BallisticInputs inputs;
   inputs.bc_value = bc;
   inputs.drag_model = model;
   inputs.muzzle_velocity = r.muzzle_velocity_mps;
@@ -109,13 +109,13 @@ void observe(BcEstimationRequest& r, DragModel model, double bc, std::optional<d
   inputs.sight_height = r.sight_height_m;
   double reference_height_m = 0.0;
   if (zero_range_m) {
-    auto angle = cli_api::calculate_zero_angle_with_conditions(inputs, testing::calm_wind(), r.atmosphere,
+    auto angle = engine::calculate_zero_angle_with_conditions(inputs, testing::calm_wind(), r.atmosphere,
                                                                *zero_range_m, r.sight_height_m);
     ASSERT_TRUE(angle.ok());
     inputs.muzzle_angle = *angle;
     reference_height_m = r.sight_height_m;
   }
-  TrajectorySolver solver = testing::make_solver(inputs, testing::calm_wind(), r.atmosphere);
+  engine::TrajectorySolver solver = testing::make_solver(inputs, testing::calm_wind(), r.atmosphere);
   solver.max_range = 900.0;
   auto path = solver.solve();
   ASSERT_TRUE(path.ok());
@@ -137,15 +137,15 @@ void observe(BcEstimationRequest& r, DragModel model, double bc, std::optional<d
 
 TEST(BcGridSearch, RecoversTheBcThatMadeTheData) {
   const struct {
-    DragModel model;
+    engine::DragModel model;
     double bc;
     std::optional<double> zero_range_m;
-  } loads[] = {{DragModel::G1, 0.462, std::nullopt},
-               {DragModel::G1, 0.462, 91.44},
-               {DragModel::G7, 0.243, std::nullopt},
-               {DragModel::G7, 0.243, 91.44}};
+  } loads[] = {{engine::DragModel::G1, 0.462, std::nullopt},
+               {engine::DragModel::G1, 0.462, 91.44},
+               {engine::DragModel::G7, 0.243, std::nullopt},
+               {engine::DragModel::G7, 0.243, 91.44}};
   for (const auto& load : loads) {
-    SCOPED_TRACE(::testing::Message() << (load.model == DragModel::G7 ? "G7 " : "G1 ") << load.bc
+    SCOPED_TRACE(::testing::Message() << (load.model == engine::DragModel::G7 ? "G7 " : "G1 ") << load.bc
                                       << (load.zero_range_m ? " zeroed" : ""));
     BcEstimationRequest r = rifle_request();
     observe(r, load.model, load.bc, load.zero_range_m);
@@ -166,16 +166,16 @@ TEST(BcGridSearch, RecoversTheBcThatMadeTheData) {
 
 TEST(BcGridSearch, VariantsInModelThenDataOrder) {
   BcEstimationRequest r = rifle_request();
-  observe(r, DragModel::G1, 0.462, std::nullopt);
-  r.drag_models = {DragModel::G7, DragModel::G1};
+  observe(r, engine::DragModel::G1, 0.462, std::nullopt);
+  r.drag_models = {engine::DragModel::G7, engine::DragModel::G1};
   r.imperial = false;
   auto variants = estimate_bc_variants(r);
   ASSERT_TRUE(variants.ok());
   ASSERT_EQ(variants->size(), 4u);
-  const std::pair<DragModel, FitBasis> order[] = {{DragModel::G7, FitBasis::Drop},
-                                                  {DragModel::G7, FitBasis::Velocity},
-                                                  {DragModel::G1, FitBasis::Drop},
-                                                  {DragModel::G1, FitBasis::Velocity}};
+  const std::pair<engine::DragModel, FitBasis> order[] = {{engine::DragModel::G7, FitBasis::Drop},
+                                                  {engine::DragModel::G7, FitBasis::Velocity},
+                                                  {engine::DragModel::G1, FitBasis::Drop},
+                                                  {engine::DragModel::G1, FitBasis::Velocity}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ((*variants)[i].drag_model, order[i].first);
     EXPECT_EQ((*variants)[i].basis, order[i].second);
@@ -186,10 +186,11 @@ TEST(BcGridSearch, VariantsInModelThenDataOrder) {
 
 TEST(BcGridSearch, DataBeyondTheSearchRangeHitsTheLimit) {
   const struct {
-    DragModel model;
+    engine::DragModel model;
     double bc;
     double expected;
-  } cases[] = {{DragModel::G1, 1.6, 1.2}, {DragModel::G1, 0.07, 0.1}, {DragModel::G7, 0.03, 0.05}};
+  } cases[] = {
+      {engine::DragModel::G1, 1.6, 1.2}, {engine::DragModel::G1, 0.07, 0.1}, {engine::DragModel::G7, 0.03, 0.05}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bc);
     BcEstimationRequest r = rifle_request();
@@ -206,8 +207,8 @@ TEST(BcGridSearch, AFitWithoutUsableCandidatesEndsTheWholeEstimation) {
   for (BcFitObservation bad : {BcFitObservation{400.0, kNaN}, BcFitObservation{kNaN, 0.5},
                                BcFitObservation{INFINITY, 0.5}, BcFitObservation{400.0, INFINITY}}) {
     BcEstimationRequest r = rifle_request();
-    observe(r, DragModel::G1, 0.462, std::nullopt);
-    r.drag_models = {DragModel::G1, DragModel::G7};
+    observe(r, engine::DragModel::G1, 0.462, std::nullopt);
+    r.drag_models = {engine::DragModel::G1, engine::DragModel::G7};
     r.velocity_pairs.push_back(bad);  // the drop fits are fine
     auto variants = estimate_bc_variants(r);
     ASSERT_FALSE(variants.ok());
@@ -217,13 +218,13 @@ TEST(BcGridSearch, AFitWithoutUsableCandidatesEndsTheWholeEstimation) {
 
 TEST(BcGridSearch, ManyThreadsFindWhatOneThreadFinds) {
   BcEstimationRequest r = rifle_request();
-  observe(r, DragModel::G7, 0.25, 91.44);
-  r.drag_models = {DragModel::G1, DragModel::G7};
-  set_worker_thread_limit(1);
+  observe(r, engine::DragModel::G7, 0.25, 91.44);
+  r.drag_models = {engine::DragModel::G1, engine::DragModel::G7};
+  base::set_worker_thread_limit(1);
   auto one = estimate_bc_variants(r);
-  set_worker_thread_limit(8);
+  base::set_worker_thread_limit(8);
   auto many = estimate_bc_variants(r);
-  set_worker_thread_limit(0);
+  base::set_worker_thread_limit(0);
   ASSERT_TRUE(one.ok());
   ASSERT_TRUE(many.ok());
   ASSERT_EQ(one->size(), many->size());
@@ -234,4 +235,4 @@ TEST(BcGridSearch, ManyThreadsFindWhatOneThreadFinds) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -7,7 +7,7 @@
 
 #include "base/parallel_for.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -63,7 +63,7 @@ void expect_same_report(const WezReport& report, const WezReport& expected) {
 
 std::string error_text(const SweepError& error) {
   if (const auto* message = std::get_if<std::string>(&error)) return *message;
-  return "engine: " + std::get<OrvaneError>(error).message;
+  return "engine: " + std::get<engine::OrvaneError>(error).message;
 }
 
 TEST(WezRanges, RepeatedAdditionWithinATolerance) {
@@ -149,7 +149,7 @@ TEST(HitProbabilitySweep, SameReportFromOneThreadAsFromMany) {
   WezSweepRequest request = request_308(700);
   request.velocity_std_mps = 400.0;
   request.end_m = 800.0;
-  set_worker_thread_limit(1);
+  base::set_worker_thread_limit(1);
   const WezReport alone = sweep(request);
   ASSERT_EQ(alone.rows.size(), 7u);
   EXPECT_TRUE(alone.rows.back().attribution_unavailable);
@@ -157,10 +157,10 @@ TEST(HitProbabilitySweep, SameReportFromOneThreadAsFromMany) {
   EXPECT_GT(alone.rows.front().p_hit, 0.0);
   for (unsigned threads : {2u, 8u}) {
     SCOPED_TRACE(threads);
-    set_worker_thread_limit(threads);
+    base::set_worker_thread_limit(threads);
     expect_same_report(sweep(request), alone);
   }
-  set_worker_thread_limit(0);
+  base::set_worker_thread_limit(0);
 }
 
 TEST(HitProbabilitySweep, ZeroSpreadsAndZeroRuns) {
@@ -214,8 +214,8 @@ TEST(HitProbabilitySweep, FailedNominalOrAttributionSolvesEndTheSweep) {
 }
 
 TEST(WezSolveTargetPlane, InterpolatesAtTheRangeOrGivesTheLastPoint) {
-  const BallisticInputs in = monte_carlo_shot_inputs({800.0, 0.0, 0.5, 0.01, 0.00782, 0.0}, std::nullopt);
-  const AtmosphericConditions station{15.0, 1013.25, 50.0, 0.0};
+  const engine::BallisticInputs in = monte_carlo_shot_inputs({800.0, 0.0, 0.5, 0.01, 0.00782, 0.0}, std::nullopt);
+  const engine::AtmosphericConditions station{15.0, 1013.25, 50.0, 0.0};
   auto at = wez_solve_target_plane(in, {}, station, 2000.0, 123.4);
   ASSERT_TRUE(at);
   EXPECT_EQ(at->x, 123.4);
@@ -227,4 +227,4 @@ TEST(WezSolveTargetPlane, InterpolatesAtTheRangeOrGivesTheLastPoint) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -6,18 +6,18 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
-using moving_target::BeyondTrajectorySpan;
-using moving_target::NoConvergence;
-using moving_target::TargetReachesShooter;
+using engine::moving_target::BeyondTrajectorySpan;
+using engine::moving_target::NoConvergence;
+using engine::moving_target::TargetReachesShooter;
 
 // A flight at a steady `speed_mps` out to `span_m`, one point every 10 m.
-std::vector<TrajectoryPoint> steady_flight(double speed_mps, double span_m) {
-  std::vector<TrajectoryPoint> points;
+std::vector<engine::TrajectoryPoint> steady_flight(double speed_mps, double span_m) {
+  std::vector<engine::TrajectoryPoint> points;
   for (double x = 0.0; x <= span_m; x += 10.0) {
-    TrajectoryPoint point;
+    engine::TrajectoryPoint point;
     point.position = {x, 0.0, 0.0};
     point.time = x / speed_mps;
     points.push_back(point);
@@ -35,7 +35,7 @@ TEST(TimeOfFlightAt, InterpolatesBetweenTheFirstPairThatReachesTheRange) {
   EXPECT_FALSE(time_of_flight_at(points, std::numeric_limits<double>::quiet_NaN()));
   EXPECT_FALSE(time_of_flight_at({}, 10.0));
   // Two points at one distance share the earlier one's time.
-  std::vector<TrajectoryPoint> repeated = steady_flight(500.0, 20.0);
+  std::vector<engine::TrajectoryPoint> repeated = steady_flight(500.0, 20.0);
   repeated.insert(repeated.begin() + 2, repeated[1]);
   repeated[2].time = 99.0;
   EXPECT_DOUBLE_EQ(*time_of_flight_at(repeated, 10.0), 0.02);
@@ -94,4 +94,4 @@ TEST(FindIntercept, Failures) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -70,4 +70,4 @@ TEST(RunIndependentSolves, CallsEverySlotOnce) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -6,7 +6,7 @@
 
 #include "engine/stability.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
 SampledShot shot_308() {
@@ -29,8 +29,8 @@ SampledShot shot_308() {
 
 TEST(SampledTrajectoryComponents, FillsTheRecordWindAndAtmosphere) {
   const SampledShot shot = shot_308();
-  const auto c = build_trajectory_components(DragModelArg::G7, std::nullopt, std::nullopt, shot);
-  EXPECT_EQ(c.inputs.drag_model, DragModel::G7);
+  const auto c = build_trajectory_components(base::DragModelArg::G7, std::nullopt, std::nullopt, shot);
+  EXPECT_EQ(c.inputs.drag_model, engine::DragModel::G7);
   EXPECT_EQ(c.inputs.bc_value, 0.243);
   EXPECT_EQ(c.inputs.target_distance, 500.0);
   EXPECT_EQ(c.inputs.sample_interval, 50.0);
@@ -45,22 +45,22 @@ TEST(SampledTrajectoryComponents, FillsTheRecordWindAndAtmosphere) {
   EXPECT_EQ(c.wind.vertical_speed, 0.0);
   EXPECT_EQ(c.atmosphere.humidity, 30.0);
   EXPECT_EQ(c.atmosphere.altitude, 250.0);
-  EXPECT_EQ(c.inputs.humidity, BallisticInputs{}.humidity);
+  EXPECT_EQ(c.inputs.humidity, engine::BallisticInputs{}.humidity);
   EXPECT_EQ(c.inputs.bullet_length,
-            stability::estimate_bullet_length_m(shot.diameter_m, shot.mass_kg));
+            engine::stability::estimate_bullet_length_m(shot.diameter_m, shot.mass_kg));
 }
 
 TEST(SampledTrajectoryComponents, EmptySegmentListStillSwitchesSegmentsOnAndBadSizesFallBack) {
   SampledShot shot = shot_308();
   shot.mass_kg = 0.0;
   const auto c =
-      build_trajectory_components(DragModelArg::G1, std::vector<BcSegment>{}, std::nullopt, shot);
+      build_trajectory_components(base::DragModelArg::G1, std::vector<engine::BcSegment>{}, std::nullopt, shot);
   EXPECT_TRUE(c.inputs.use_bc_segments);
   ASSERT_TRUE(c.inputs.bc_segments);
   EXPECT_TRUE(c.inputs.bc_segments->empty());
   EXPECT_EQ(c.inputs.bullet_length, 4.5 * shot.diameter_m);
   shot.diameter_m = -0.01;
-  EXPECT_EQ(build_trajectory_components(DragModelArg::G1, std::nullopt, std::nullopt, shot)
+  EXPECT_EQ(build_trajectory_components(base::DragModelArg::G1, std::nullopt, std::nullopt, shot)
                 .inputs.bullet_length,
             -0.045);
 }
@@ -68,16 +68,16 @@ TEST(SampledTrajectoryComponents, EmptySegmentListStillSwitchesSegmentsOnAndBadS
 TEST(TrajectoryAtRanges, ReadsEachRangeItselfAndNothingPastTheEnd) {
   const SampledShot shot = shot_308();  // 500 m, a sample every 50 m
   const double zero_angle_rad = 0.002;
-  const auto grid = *run_sampled_trajectory(DragModelArg::G7, std::nullopt, std::nullopt, shot,
+  const auto grid = *run_sampled_trajectory(base::DragModelArg::G7, std::nullopt, std::nullopt, shot,
                                             zero_angle_rad);
   const std::vector<double> ranges_m{100.0, 175.0, 500.0, 500.05, 600.0, -10.0};
-  const auto read = run_trajectory_at_ranges(DragModelArg::G7, std::nullopt, std::nullopt, shot,
+  const auto read = run_trajectory_at_ranges(base::DragModelArg::G7, std::nullopt, std::nullopt, shot,
                                              zero_angle_rad, ranges_m);
   ASSERT_TRUE(read) << read.error().message;
   ASSERT_EQ(read->at_range.size(), ranges_m.size());
   // On the grid: the fixed sample's values, bit for bit.
   for (auto [at, sample] : {std::pair<std::size_t, std::size_t>{0, 2}, {2, 10}}) {
-    TrajectorySample unflagged = grid[sample];
+    engine::TrajectorySample unflagged = grid[sample];
     unflagged.flags.clear();
     ASSERT_TRUE(read->at_range[at]);
     EXPECT_EQ(*read->at_range[at], unflagged);
@@ -93,7 +93,7 @@ TEST(TrajectoryAtRanges, ReadsEachRangeItselfAndNothingPastTheEnd) {
   EXPECT_TRUE(read->at_range[3]);
   EXPECT_FALSE(read->at_range[4]);
   EXPECT_FALSE(read->at_range[5]);
-  EXPECT_EQ(read->end.reason, TerminationReason::MaxRange);
+  EXPECT_EQ(read->end.reason, engine::TerminationReason::MaxRange);
   EXPECT_EQ(read->end.distance_m, 500.0);
 }
 
@@ -104,9 +104,9 @@ TEST(TrajectoryAtRanges, SaysWhereAPathThatFallsToTheGroundEnded) {
   shot.distance_m = 2000.0;
   const std::vector<double> ranges_m{300.0, 1500.0};
   const auto read =
-      run_trajectory_at_ranges(DragModelArg::G7, std::nullopt, std::nullopt, shot, 0.0, ranges_m);
+      run_trajectory_at_ranges(base::DragModelArg::G7, std::nullopt, std::nullopt, shot, 0.0, ranges_m);
   ASSERT_TRUE(read) << read.error().message;
-  EXPECT_EQ(read->end.reason, TerminationReason::GroundThreshold);
+  EXPECT_EQ(read->end.reason, engine::TerminationReason::GroundThreshold);
   EXPECT_GT(read->end.distance_m, 300.0);
   EXPECT_LT(read->end.distance_m, 1500.0);
   EXPECT_TRUE(read->at_range[0]);
@@ -114,4 +114,4 @@ TEST(TrajectoryAtRanges, SaysWhereAPathThatFallsToTheGroundEnded) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -17,7 +17,7 @@
 #include "base/parallel_for.h"
 #include "engine/stability.h"
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
 constexpr double kTrueVelocityFps = 2650.0;
@@ -26,7 +26,7 @@ constexpr double kTrueBc = 0.243;
 // 175 gr .308 G7, 2 in sight, 100 yd zero, standard day.
 TruingShot load_308() {
   TruingShot shot;
-  shot.drag_model = DragModelArg::G7;
+  shot.drag_model = base::DragModelArg::G7;
   shot.weight_gr = 175.0;
   shot.diameter_in = 0.308;
   shot.zero_distance_yd = 100.0;
@@ -51,21 +51,21 @@ TEST(TruingDropModel, IsTheZeroAndSolveOfTheRecordItDescribes) {
   // sight height as target height, the solve to range + 100 m at 1e-4 s.
   const TruingShot shot = load_308();
   const double range_m = 600.0 * 0.9144;
-  BallisticInputs inputs;
+  engine::BallisticInputs inputs;
   inputs.bc_value = kTrueBc;
   inputs.bullet_mass = 175.0 * 6.47989e-5;
   inputs.muzzle_velocity = kTrueVelocityFps * 0.3048;
   inputs.bullet_diameter = 0.308 * 0.0254;
-  inputs.bullet_length = stability::estimate_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
+  inputs.bullet_length = engine::stability::estimate_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
   inputs.target_distance = range_m + 100.0;
   inputs.sight_height = 2.0 * 0.0254;
-  inputs.drag_model = DragModel::G7;
-  const AtmosphericConditions atmosphere{15.0, 29.92 * 33.8639, 50.0, 0.0};
-  auto angle = cli_api::calculate_zero_angle_with_conditions(inputs, WindConditions{}, atmosphere,
+  inputs.drag_model = engine::DragModel::G7;
+  const engine::AtmosphericConditions atmosphere{15.0, 29.92 * 33.8639, 50.0, 0.0};
+  auto angle = engine::calculate_zero_angle_with_conditions(inputs, engine::WindConditions{}, atmosphere,
                                                              91.44, inputs.sight_height);
   ASSERT_TRUE(angle);
   inputs.muzzle_angle = *angle;
-  TrajectorySolver solver(inputs, WindConditions{}, atmosphere, false);
+  engine::TrajectorySolver solver(inputs, engine::WindConditions{}, atmosphere, false);
   solver.max_range = range_m + 100.0;
   solver.time_step = 1e-4;
   auto solved = solver.solve();
@@ -75,7 +75,7 @@ TEST(TruingDropModel, IsTheZeroAndSolveOfTheRecordItDescribes) {
   while (points[i].position.x < range_m) ++i;
   ASSERT_GT(i, 0u);
 
-  auto plain = solve_trajectory_drop(DragModelArg::G7, std::nullopt, false, kTrueVelocityFps, kTrueBc,
+  auto plain = solve_trajectory_drop(base::DragModelArg::G7, std::nullopt, false, kTrueVelocityFps, kTrueBc,
                                      175.0, 0.308, 100.0, 600.0, 2.0, 59.0, 29.92, 50.0, 0.0);
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->distance_m, points[i].position.x);
@@ -111,7 +111,7 @@ TEST(TruingDropModel, OnePathServesEveryNearerRange) {
 
 TEST(TruingDropModel, BcSegmentsReplaceTheSingleBc) {
   TruingShot banded = load_308();
-  banded.bc_segments = std::vector<BcSegment>{{0.0, 10000.0, 0.3}};
+  banded.bc_segments = std::vector<engine::BcSegment>{{0.0, 10000.0, 0.3}};
   auto with_bands = TruingDropModel(banded).drop_at(kTrueVelocityFps, kTrueBc, 800.0, true);
   auto plain_03 = TruingDropModel(load_308()).drop_at(kTrueVelocityFps, 0.3, 800.0, true);
   auto plain_0243 = TruingDropModel(load_308()).drop_at(kTrueVelocityFps, kTrueBc, 800.0, true);
@@ -157,19 +157,19 @@ TEST(SingleObservationTruing, RecoversTheVelocityFromItsOwnDrop) {
 // not share.
 std::vector<double> fine_mil_drops(const TruingShot& shot, double velocity_fps, double bc,
                                    const std::vector<double>& ranges_yd) {
-  BallisticInputs inputs;
+  engine::BallisticInputs inputs;
   inputs.bc_value = bc;
   inputs.bullet_mass = shot.weight_gr * 6.47989e-5;
   inputs.muzzle_velocity = velocity_fps * 0.3048;
   inputs.bullet_diameter = shot.diameter_in * 0.0254;
-  inputs.bullet_length = stability::estimate_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
+  inputs.bullet_length = engine::stability::estimate_bullet_length_m(inputs.bullet_diameter, inputs.bullet_mass);
   inputs.sight_height = shot.sight_height_in * 0.0254;
   inputs.drag_model = engine_drag_model(shot.drag_model);
   inputs.use_adaptive_rk45 = false;
-  const AtmosphericConditions atmosphere{(shot.temperature_f - 32.0) * 5.0 / 9.0,
+  const engine::AtmosphericConditions atmosphere{(shot.temperature_f - 32.0) * 5.0 / 9.0,
                                          shot.pressure_inhg * 33.8639, shot.humidity_percent,
                                          shot.altitude_ft * 0.3048};
-  TrajectorySolver solver(inputs, WindConditions{}, atmosphere, false);
+  engine::TrajectorySolver solver(inputs, engine::WindConditions{}, atmosphere, false);
   solver.time_step = 5e-5;
   EXPECT_TRUE(solver.calculate_and_set_zero_angle(shot.zero_distance_yd * 0.9144, inputs.sight_height));
   solver.max_range = ranges_yd.back() * 0.9144 + 1.0;
@@ -196,7 +196,7 @@ TEST(SingleObservationTruing, RecoversTheVelocityOfAFineSolve) {
   // integrators' own difference. Drops read at the first point past the
   // range came back up to 45 ft/s fast.
   TruingShot g1_168gr = load_308();
-  g1_168gr.drag_model = DragModelArg::G1;
+  g1_168gr.drag_model = base::DragModelArg::G1;
   g1_168gr.weight_gr = 168.0;
   const struct {
     const char* name;
@@ -347,7 +347,7 @@ std::vector<TruingObservation> true_observations(const TruingContext& context,
 }
 
 TEST(MultiObservationTruing, RecoversVelocityAndBcFromAWrongStart) {
-  const TruingContext context(load_308(), DropUnit::Mil);
+  const TruingContext context(load_308(), base::DropUnit::Mil);
   const auto observations = true_observations(context, {300.0, 600.0, 1000.0});
   auto report = fit_multi_observation_truing(context, observations, 0.3);
   ASSERT_TRUE(report) << report.error().message();
@@ -367,7 +367,7 @@ TEST(MultiObservationTruing, RecoversVelocityAndBcFromAWrongStart) {
 }
 
 TEST(MultiObservationTruing, HoldsBcWhenTheObservationsCannotSeparateIt) {
-  const TruingContext context(load_308(), DropUnit::Moa);
+  const TruingContext context(load_308(), base::DropUnit::Moa);
   // Two short ranges: the drops barely depend on BC.
   auto short_ranges = fit_multi_observation_truing(
       context, true_observations(context, {100.0, 150.0}), kTrueBc);
@@ -405,18 +405,18 @@ TEST(MultiObservationTruing, HoldsBcWhenTheObservationsCannotSeparateIt) {
 }
 
 TEST(MultiObservationTruing, AnObservationOutOfReachEndsTheFit) {
-  const TruingContext context(load_308(), DropUnit::Mil);
+  const TruingContext context(load_308(), base::DropUnit::Mil);
   auto fit = fit_multi_observation_truing(context, {{600.0, 5.0}, {5000.0, 80.0}}, kTrueBc);
   ASSERT_FALSE(fit);
   EXPECT_EQ(fit.error().message(), "Trajectory didn't reach target range");
 }
 
 TEST(MultiObservationTruing, OneThreadGivesWhatManyGive) {
-  const TruingContext context(load_308(), DropUnit::Inches);
+  const TruingContext context(load_308(), base::DropUnit::Inches);
   const std::vector<TruingObservation> observations = {{300.0, 10.0}, {600.0, 70.0}, {900.0, 190.0}};
-  set_worker_thread_limit(1);
+  base::set_worker_thread_limit(1);
   auto one = fit_multi_observation_truing(context, observations, 0.3);
-  set_worker_thread_limit(0);
+  base::set_worker_thread_limit(0);
   auto many = fit_multi_observation_truing(context, observations, 0.3);
   ASSERT_TRUE(one && many);
   EXPECT_EQ(one->fitted_muzzle_velocity, many->fitted_muzzle_velocity);
@@ -433,22 +433,22 @@ TEST(MultiObservationTruing, QualityLine) {
   const double inf = std::numeric_limits<double>::infinity();
   const struct {
     TruingMode mode;
-    DropUnit unit;
+    base::DropUnit unit;
     bool converged;
     double rms;
     double condition;
     const char* line;
   } cases[] = {
-      {TruingMode::MvOnly, DropUnit::Mil, true, 0.0499, 5.0,
+      {TruingMode::MvOnly, base::DropUnit::Mil, true, 0.0499, 5.0,
        "MV-only fit, excellent: RMS residual 0.050 mil (BC held fixed)"},
-      {TruingMode::MvOnly, DropUnit::Inches, true, 0.05, inf,
+      {TruingMode::MvOnly, base::DropUnit::Inches, true, 0.05, inf,
        "MV-only fit, good: RMS residual 0.050 in (BC held fixed)"},
-      {TruingMode::JointMvBc, DropUnit::Moa, true, 0.15, 123.5,
+      {TruingMode::JointMvBc, base::DropUnit::Moa, true, 0.15, 123.5,
        "Joint MV+BC fit, fair: RMS residual 0.150 moa, conditioning 124"},
-      {TruingMode::JointMvBc, DropUnit::Mil, false, 0.4, inf,
+      {TruingMode::JointMvBc, base::DropUnit::Mil, false, 0.4, inf,
        "Joint MV+BC fit, poor (observations may be inconsistent): RMS residual 0.400 mil, "
        "conditioning inf (did not fully converge)"},
-      {TruingMode::JointMvBc, DropUnit::Mil, true, std::nan(""), 2.5,
+      {TruingMode::JointMvBc, base::DropUnit::Mil, true, std::nan(""), 2.5,
        "Joint MV+BC fit, poor (observations may be inconsistent): RMS residual NaN mil, "
        "conditioning 2"},
   };
@@ -458,4 +458,4 @@ TEST(MultiObservationTruing, QualityLine) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane::cli {
+namespace orvane::analysis {
 namespace {
 
 // 175 gr, .308 in, 1.24 in long, at 2600 ft/s in 59 °F and 29.92 inHg.
@@ -70,4 +70,4 @@ TEST(TwistForTargetStability, ReturnsTheBracketMiddleAfterAnEarlyStop) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::analysis

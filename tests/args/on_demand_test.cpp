@@ -32,7 +32,7 @@ Command tool() {
       .subcommand_required();
 }
 
-Result<Matches, Exit> run(const Command& root, const std::vector<std::string>& words) {
+base::Result<Matches, Exit> run(const Command& root, const std::vector<std::string>& words) {
   return parse(root, words, {ColorChoice::Never});
 }
 

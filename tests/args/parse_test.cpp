@@ -14,7 +14,7 @@ namespace {
 
 using testing::test_grammar;
 
-Result<Matches, Exit> run(const std::vector<std::string>& words) {
+base::Result<Matches, Exit> run(const std::vector<std::string>& words) {
   static const Command root = test_grammar();
   return parse(root, words, {ColorChoice::Never});
 }

@@ -11,13 +11,13 @@
 namespace orvane::args::testing {
 
 inline ValueParser bounded(double min, double max) {
-  return ValueParser::custom([min, max](std::string_view raw) -> Result<Value, ValueError> {
-    if (!is_valid_utf8(raw)) return Err(ValueError::invalid_utf8());
-    std::optional<double> v = read_decimal(raw);
-    if (!v) return Err(ValueError::validation("'" + std::string(raw) + "' is not a valid number"));
+  return ValueParser::custom([min, max](std::string_view raw) -> base::Result<Value, ValueError> {
+    if (!is_valid_utf8(raw)) return base::Err(ValueError::invalid_utf8());
+    std::optional<double> v = base::read_decimal(raw);
+    if (!v) return base::Err(ValueError::validation("'" + std::string(raw) + "' is not a valid number"));
     if (!std::isfinite(*v) || *v < min || *v > max)
-      return Err(ValueError::validation(format_number(*v) + " is not in range " + format_fixed(min, 6) +
-                                        "..=" + format_fixed(max, 6)));
+      return base::Err(ValueError::validation(base::format_number(*v) + " is not in range " +
+                                              base::format_fixed(min, 6) + "..=" + base::format_fixed(max, 6)));
     return Value{*v};
   });
 }

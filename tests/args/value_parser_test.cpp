@@ -21,15 +21,15 @@ TEST(ReadDecimal, AcceptsTheDecimalSyntaxOnly) {
       {"nan(1)", false, 0},   {"1,5", false, 0},     {"--1", false, 0},   {"e5", false, 0},
   };
   for (const Case& c : cases) {
-    std::optional<double> v = read_decimal(c.text);
+    std::optional<double> v = base::read_decimal(c.text);
     ASSERT_EQ(v.has_value(), c.reads) << c.text;
     if (c.reads) {
       EXPECT_EQ(*v, c.value) << c.text;
     }
   }
-  EXPECT_TRUE(std::isnan(*read_decimal("NaN")));
-  EXPECT_EQ(*read_decimal("-Infinity"), -INFINITY);
-  EXPECT_EQ(*read_decimal("iNf"), INFINITY);
+  EXPECT_TRUE(std::isnan(*base::read_decimal("NaN")));
+  EXPECT_EQ(*base::read_decimal("-Infinity"), -INFINITY);
+  EXPECT_EQ(*base::read_decimal("iNf"), INFINITY);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace orvane::cli {
+namespace orvane::base {
 namespace {
 
 const CommandUnits kImperial(UnitSystem::Imperial);
@@ -55,4 +55,4 @@ TEST(CommandUnits, PowderDefaultsOfBothSystemsDescribeOnePowder) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::base

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane {
+namespace orvane::base {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -29,4 +29,4 @@ TEST(ReadDecimal, ReadsTheNumberFormOnly) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::base

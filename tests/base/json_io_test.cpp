@@ -12,7 +12,7 @@
 
 #include "base/json_located.h"
 
-namespace orvane::json_io {
+namespace orvane::base::json_io {
 namespace {
 
 struct RefusedCase {
@@ -220,4 +220,4 @@ TEST(Utf8Check, FirstBadByteWithLineAndCharacterColumn) {
 }
 
 }  // namespace
-}  // namespace orvane::json_io
+}  // namespace orvane::base::json_io

@@ -7,7 +7,7 @@
 
 #include "base/json_io.h"
 
-namespace orvane::json_io {
+namespace orvane::base::json_io {
 namespace {
 
 using Number = FoundValueStyle::Number;
@@ -57,4 +57,4 @@ TEST(JsonTypeError, EachStyleKeepsItsNumbersAndQuotes) {
 }
 
 }  // namespace
-}  // namespace orvane::json_io
+}  // namespace orvane::base::json_io

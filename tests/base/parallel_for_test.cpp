@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace orvane {
+namespace orvane::base {
 namespace {
 
 class ParallelFor : public ::testing::TestWithParam<unsigned> {
@@ -85,4 +85,4 @@ TEST(ParallelForThreads, FollowTheCpuAffinity) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::base

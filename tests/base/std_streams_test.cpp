@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace orvane::cli {
+namespace orvane::base {
 namespace {
 
 TEST(StdStreams, ErrorIsTiedToOutputAndUnbuffered) {
@@ -82,4 +82,4 @@ TEST(TerminalTextBuffer, OwnSequencesPassAsTheyStandAndOutsideOnesDoNot) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::base

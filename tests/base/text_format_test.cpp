@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane {
+namespace orvane::base {
 namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -114,4 +114,4 @@ TEST(PrintableText, ReplacesControlAndBidirectionalControlsOnly) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::base

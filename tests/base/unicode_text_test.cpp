@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace orvane::cli {
+namespace orvane::base {
 namespace {
 
 TEST(Utf8Lossy, OneReplacementPerMaximalIllFormedPart) {
@@ -72,4 +72,4 @@ TEST(UnicodeText, LowerCaseOverTheLettersUpperCaseKnows) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::base

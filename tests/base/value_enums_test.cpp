@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::cli {
+namespace orvane::base {
 namespace {
 
 template <class E>
@@ -62,4 +62,4 @@ TEST(ValueEnums, HelpTextsOnlyWhereDeclared) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::base

@@ -23,7 +23,7 @@
 #include "support/fifo_watchdog.h"
 #include "support/run_orvane.h"
 
-namespace orvane::io {
+namespace orvane::base::io {
 namespace {
 namespace fs = std::filesystem;
 
@@ -342,4 +342,4 @@ TEST(HomeDirectory, TheVariableWinsWhenSetAndNotEmpty) {
 }
 
 }  // namespace
-}  // namespace orvane::io
+}  // namespace orvane::base::io

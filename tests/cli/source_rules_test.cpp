@@ -118,6 +118,62 @@ TEST(SourceRules, TheReadmeRuleReadsTheListAndTheIncludes) {
   EXPECT_EQ(included_folder("#include \"support/golden.h\""), std::nullopt);
 }
 
+// The namespace a line declares or closes when it names one under orvane
+// ("orvane::engine::drag" for "namespace orvane::engine::drag {"), or nothing.
+std::optional<std::string> declared_namespace(std::string_view line) {
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return std::nullopt;
+  line.remove_prefix(start);
+  constexpr std::string_view kKeyword = "namespace ";
+  if (line.rfind("namespace orvane", 0) != 0) return std::nullopt;
+  line.remove_prefix(kKeyword.size());
+  return std::string(line.substr(0, line.find_first_of(" {")));
+}
+
+// A folder's code lives in the namespace named after it or in one nested in
+// it, so a qualified call names the folder of its callee.
+bool namespace_fits_folder(std::string_view name, std::string_view folder) {
+  const std::string own = "orvane::" + std::string(folder);
+  return name == own || name.rfind(own + "::", 0) == 0;
+}
+
+TEST(SourceRules, EachFolderDeclaresOnlyItsOwnNamespace) {
+  std::vector<std::string> offenders;
+  for (std::string_view folder : kFolders)
+    for (const SourceLine& line : source_lines(folder)) {
+      const auto name = declared_namespace(line.text);
+      if (name && !namespace_fits_folder(*name, folder)) offenders.push_back(line.file + ": " + line.text);
+    }
+  EXPECT_TRUE(offenders.empty()) << offenders.size() << " lines, first " << offenders.front();
+}
+
+// A using-directive lets an unqualified name mean something else as soon as
+// the other namespace grows a name; qualified names or using-declarations do
+// not.
+TEST(SourceRules, NoUsingDirectives) {
+  std::vector<std::string> offenders;
+  for (std::string_view folder : kFolders)
+    for (const SourceLine& line : source_lines(folder)) {
+      const std::size_t start = line.text.find_first_not_of(" \t");
+      if (start != std::string::npos && line.text.compare(start, 16, "using namespace ") == 0)
+        offenders.push_back(line.file + ": " + line.text);
+    }
+  EXPECT_TRUE(offenders.empty()) << offenders.size() << " lines, first " << offenders.front();
+}
+
+TEST(SourceRules, TheNamespaceRuleReadsDeclarationsAndFolders) {
+  EXPECT_EQ(declared_namespace("namespace orvane::engine::drag {"), "orvane::engine::drag");
+  EXPECT_EQ(declared_namespace("  namespace orvane {"), "orvane");
+  EXPECT_EQ(declared_namespace("namespace {"), std::nullopt);
+  EXPECT_EQ(declared_namespace("namespace detail {"), std::nullopt);
+  EXPECT_EQ(declared_namespace("}  // namespace orvane::cli"), std::nullopt);
+  EXPECT_TRUE(namespace_fits_folder("orvane::engine", "engine"));
+  EXPECT_TRUE(namespace_fits_folder("orvane::engine::drag", "engine"));
+  EXPECT_FALSE(namespace_fits_folder("orvane", "engine"));
+  EXPECT_FALSE(namespace_fits_folder("orvane::cli", "base"));
+  EXPECT_FALSE(namespace_fits_folder("orvane::engineering", "engine"));
+}
+
 // <iostream> builds the standard streams and their locale before main in every
 // run; the program writes through standard_output()/standard_error() instead,
 // and its start-up time depends on nobody including it again.

@@ -12,15 +12,15 @@
 #include "commands/estimate_bc.h"
 #include "commands/zero.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 TEST(EstimateBcDragModels, TrimmedLowerCasedNamesAndTheRefusal) {
-  const std::vector<DragModel> both = {DragModel::G1, DragModel::G7};
+  const std::vector<engine::DragModel> both = {engine::DragModel::G1, engine::DragModel::G7};
   const struct {
     const char* text;
-    std::vector<DragModel> models;
-  } accepted[] = {{"g1", {DragModel::G1}}, {" G7 ", {DragModel::G7}}, {"both", both},
+    std::vector<engine::DragModel> models;
+  } accepted[] = {{"g1", {engine::DragModel::G1}}, {" G7 ", {engine::DragModel::G7}}, {"both", both},
                   {"ALL", both},           {"g1g7", both},            {"G1,G7", both}};
   for (const auto& c : accepted) {
     SCOPED_TRACE(c.text);
@@ -43,10 +43,10 @@ TEST(EstimateBcDragModels, TrimmedLowerCasedNamesAndTheRefusal) {
   }
 }
 
-cli_api::TrajectoryResult path_of(std::initializer_list<std::pair<double, double>> xy) {
-  cli_api::TrajectoryResult path;
+engine::TrajectoryResult path_of(std::initializer_list<std::pair<double, double>> xy) {
+  engine::TrajectoryResult path;
   for (const auto& [x, y] : xy) {
-    TrajectoryPoint point;
+    engine::TrajectoryPoint point;
     point.position = {x, y, 0.0};
     path.points.push_back(point);
   }
@@ -58,7 +58,7 @@ TEST(ZeroPointBlankRange, CrossingOfTheBandBetweenTheTwoPointsAroundIt) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const struct {
     const char* name;
-    cli_api::TrajectoryResult path;
+    engine::TrajectoryResult path;
     double target_height_m;
     double expected_m;
   } cases[] = {
@@ -102,14 +102,14 @@ Estimate estimate(unsigned threads) {
   args.velocity_data = "100,2500;300,2150;500,1830";
   args.drag_model = "both";
   args.humidity = 50;
-  auto request = bc_estimation_request(args, UnitSystem::Imperial);
+  auto request = bc_estimation_request(args, base::UnitSystem::Imperial);
   EXPECT_TRUE(request);
-  set_worker_thread_limit(threads);
-  auto variants = estimate_bc_variants(*request);
-  set_worker_thread_limit(0);
+  base::set_worker_thread_limit(threads);
+  auto variants = analysis::estimate_bc_variants(*request);
+  base::set_worker_thread_limit(0);
   EXPECT_TRUE(variants);
   std::ostringstream report;
-  write_bc_estimation(report, *request, *variants, OutputFormat::Table);
+  write_bc_estimation(report, *request, *variants, base::OutputFormat::Table);
   return {report.str(), zeroed_drops_warning(*request)};
 }
 
@@ -123,4 +123,4 @@ TEST(EstimateBcHandler, ManyThreadsPrintWhatOneThreadPrints) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -12,7 +12,7 @@
 #include "support/bc_table_files.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 using orvane::testing::GridSpec;
@@ -58,13 +58,13 @@ TEST(LadderSegments, OneBandPerNeighboursAtTheMiddleAndFailuresLeftOut) {
     return middle == 2600 ? std::nullopt : std::optional<double>(middle / 2000);
   });
   EXPECT_EQ(middles, (std::vector<double>{2750, 2600, 2400}));
-  EXPECT_EQ(segments, (std::vector<BcSegment>{{2700, 2800, 0.5 * 2750 / 2000},
+  EXPECT_EQ(segments, (std::vector<engine::BcSegment>{{2700, 2800, 0.5 * 2750 / 2000},
                                               {2300, 2500, 0.5 * 2400 / 2000}}));
 }
 
 TEST(SegmentBcRange, IgnoresNaNAndPrintsNaNWhenNothingIsLeft) {
   const auto range = [](std::vector<double> bcs) {
-    std::vector<BcSegment> segments;
+    std::vector<engine::BcSegment> segments;
     for (const double bc : bcs) segments.push_back({500, 600, bc});
     return segment_bc_range_text(segments);
   };
@@ -87,9 +87,9 @@ class Bc5dSegmentGeneration : public ::testing::Test {
   }
 
   Bc5dSegments generate(std::optional<double> muzzle_velocity,
-                        std::optional<UnitSystem> units = std::nullopt,
+                        std::optional<base::UnitSystem> units = std::nullopt,
                         std::optional<double> length = std::nullopt, double weight = 175.0) {
-    bc_table_5d::Bc5dTableManager manager(dir_.path());
+    engine::bc_table_5d::Bc5dTableManager manager(dir_.path());
     Bc5dSegmentRequest request;
     request.drag_type = "G1";
     request.caliber_in = 0.308;
@@ -113,9 +113,9 @@ class Bc5dSegmentGeneration : public ::testing::Test {
 };
 
 TEST_F(Bc5dSegmentGeneration, MuzzleVelocityLadderAndReport) {
-  const Bc5dSegments result = generate(2800, UnitSystem::Imperial, 1.24);
+  const Bc5dSegments result = generate(2800, base::UnitSystem::Imperial, 1.24);
   ASSERT_TRUE(result.segments);
-  const std::vector<BcSegment>& segments = *result.segments;
+  const std::vector<engine::BcSegment>& segments = *result.segments;
   ASSERT_EQ(segments.size(), 26u);
   // Every lookup reads the muzzle coordinate 2800: 0.6 + 0.6 × 300 / 1500.
   const double t = 0.2f;  // the fraction is computed in single precision
@@ -130,7 +130,7 @@ TEST_F(Bc5dSegmentGeneration, MuzzleVelocityLadderAndReport) {
   EXPECT_EQ(report[0], "BC5D Table: Generated 26 velocity-dependent BC segments");
   EXPECT_EQ(report[1],
             "BC5D Table: 0.308\" caliber, 175.0gr, 1.240\" length (user; not a lookup axis)");
-  const std::string bc = format_fixed(0.5 * factor, 5);
+  const std::string bc = base::format_fixed(0.5 * factor, 5);
   EXPECT_EQ(report[2], "BC5D Table: BC range " + bc + " - " + bc + " across velocity envelope");
   EXPECT_EQ(report[3], "BC5D Table: segment ladder (velocities in fps; paste as arguments):");
   EXPECT_EQ(report[4], "  --bc-segment 2700:2800:" + bc);
@@ -144,12 +144,12 @@ TEST_F(Bc5dSegmentGeneration, WithoutMuzzleVelocityTheLadderStartsAt4000) {
   EXPECT_EQ(result.segments->front().velocity_min_fps, 3500);
   EXPECT_EQ(result.segments->front().velocity_max_fps, 4000);
   EXPECT_EQ(result.segments->back().velocity_min_fps, 500);
-  for (const BcSegment& segment : *result.segments) EXPECT_NEAR(segment.bc, 0.5 * 1.2f, 1e-12);
+  for (const engine::BcSegment& segment : *result.segments) EXPECT_NEAR(segment.bc, 0.5 * 1.2f, 1e-12);
   // No unit system: no ladder lines; no length: the solid-cylinder estimate.
   const std::vector<std::string> report = lines(result.report);
   ASSERT_EQ(report.size(), 3u);
   EXPECT_EQ(report[1], "BC5D Table: 0.308\" caliber, 175.0gr, " +
-                           format_fixed(estimated_bullet_length_in(0.308, 175.0), 3) +
+                           base::format_fixed(estimated_bullet_length_in(0.308, 175.0), 3) +
                            "\" length (est; not a lookup axis)");
   EXPECT_EQ(lines(generate(std::nullopt, std::nullopt, std::nullopt, 0.0).report)[1],
             "BC5D Table: 0.308\" caliber, 0.0gr, 1.078\" length (est; not a lookup axis)");
@@ -163,7 +163,7 @@ TEST_F(Bc5dSegmentGeneration, MuzzleVelocityOnALadderValueAppearsOnce) {
 }
 
 TEST_F(Bc5dSegmentGeneration, MetricLadderPrintsRisingBandsInMetresPerSecond) {
-  const Bc5dSegments result = generate(2800, UnitSystem::Metric);
+  const Bc5dSegments result = generate(2800, base::UnitSystem::Metric);
   EXPECT_NE(result.report.find("(velocities in m/s; paste as arguments):\n  --bc-segment "
                                "822.96:853.44:"),
             std::string::npos)
@@ -174,13 +174,13 @@ TEST_F(Bc5dSegmentGeneration, MetricLadderPrintsRisingBandsInMetresPerSecond) {
   const double just_above = std::nextafter(1700.0, 2000.0);
   ASSERT_EQ(1700.0 * 0.3048, just_above * 0.3048);
   const double lower = 1700.0 * 0.3048;
-  const std::string first_band = "  --bc-segment " + format_number(lower) + ":" +
-                                 format_number(std::nextafter(lower, 1000.0)) + ":";
-  EXPECT_NE(generate(just_above, UnitSystem::Metric).report.find(first_band), std::string::npos);
+  const std::string first_band = "  --bc-segment " + base::format_number(lower) + ":" +
+                                 base::format_number(std::nextafter(lower, 1000.0)) + ":";
+  EXPECT_NE(generate(just_above, base::UnitSystem::Metric).report.find(first_band), std::string::npos);
 }
 
 TEST_F(Bc5dSegmentGeneration, NoTableOrTooShortALadderGivesTheWarningOnly) {
-  bc_table_5d::Bc5dTableManager elsewhere(dir_.path() / "missing");
+  engine::bc_table_5d::Bc5dTableManager elsewhere(dir_.path() / "missing");
   Bc5dSegmentRequest request;
   request.drag_type = "G7";
   request.caliber_in = 0.308;
@@ -197,4 +197,4 @@ TEST_F(Bc5dSegmentGeneration, NoTableOrTooShortALadderGivesTheWarningOnly) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 TEST(DispatchMessages, TextsWrapTheStepsError) {
@@ -13,7 +13,7 @@ TEST(DispatchMessages, TextsWrapTheStepsError) {
   EXPECT_EQ(target_size_error_text("bad size"), "--target-size: bad size");
   EXPECT_EQ(read_error_text("/tmp/a b.a7p", "No such file or directory"),
             "cannot read /tmp/a b.a7p: No such file or directory");
-  EXPECT_EQ(a7p_error_text({profile_import::a7p::A7pError::Kind::Malformed, "varint exceeds 64 bits"}),
+  EXPECT_EQ(a7p_error_text({profiles::profile_import::a7p::A7pError::Kind::Malformed, "varint exceeds 64 bits"}),
             "not a usable .a7p file: malformed protobuf payload: varint exceeds 64 bits");
 }
 
@@ -31,7 +31,7 @@ TEST(DispatchMessages, StoreProfileNameNotesASanitizedNameAndRefusesDots) {
       {" . ", false, "", ""},  // sanitized to "." : refused before the note
   };
   for (const auto& c : cases) {
-    const Result<StoreProfileName> name = store_profile_name(c.given);
+    const base::Result<StoreProfileName> name = store_profile_name(c.given);
     ASSERT_EQ(name.ok(), c.ok) << c.given;
     if (!c.ok) continue;
     EXPECT_EQ(name->name, c.stored);
@@ -45,7 +45,8 @@ TEST(DispatchMessages, MissingProfileStopsWithTheCommandsOwnMessage) {
   const char* old_home = std::getenv("HOME");
   const std::string saved = old_home ? old_home : "";
   setenv("HOME", home.c_str(), 1);
-  const Result<ProfileData, ProgramError> profile = load_saved_profile(UnitSystem::Imperial, "nosuch");
+  const base::Result<profiles::ProfileData, ProgramError> profile =
+      load_saved_profile(base::UnitSystem::Imperial, "nosuch");
   if (old_home) setenv("HOME", saved.c_str(), 1); else unsetenv("HOME");
   std::filesystem::remove_all(home);
   ASSERT_FALSE(profile);
@@ -58,7 +59,7 @@ TEST(DispatchMessages, MissingProfileStopsWithTheCommandsOwnMessage) {
 TEST(DispatchMessages, StopsAndTheRefusalAsTheEntryPrintsThem) {
   EXPECT_EQ(invalid_drag_curve_failure("Mach must ascend").printed(),
             "Error: saved profile's drag curve is invalid: Mach must ascend\n");
-  EXPECT_EQ(engine_failure(OrvaneError("no zero")).printed(), "Error: OrvaneError { message: \"no zero\" }\n");
+  EXPECT_EQ(engine_failure(engine::OrvaneError("no zero")).printed(), "Error: OrvaneError { message: \"no zero\" }\n");
   const CommandOutcome refused = refuse_pdf_output("zero calculation.");
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 0);
@@ -68,4 +69,4 @@ TEST(DispatchMessages, StopsAndTheRefusalAsTheEntryPrintsThem) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -14,7 +14,7 @@
 #include "support/run_orvane.h"
 #include "support/shell.h"
 
-namespace orvane::pdf_dope_card {
+namespace orvane::commands::pdf_dope_card {
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,8 +24,8 @@ using orvane::testing::squeeze_spaces;
 
 // --- rows ---
 
-TrajectorySample sample(double distance_m, double drop_m, double wind_drift_m, double time_s) {
-  TrajectorySample s;
+engine::TrajectorySample sample(double distance_m, double drop_m, double wind_drift_m, double time_s) {
+  engine::TrajectorySample s;
   s.distance_m = distance_m;
   s.drop_m = drop_m;
   s.wind_drift_m = wind_drift_m;
@@ -35,7 +35,7 @@ TrajectorySample sample(double distance_m, double drop_m, double wind_drift_m, d
 }
 
 TEST(DopeCardRows, FloorConversionAndRounding) {
-  const TrajectorySample samples[] = {
+  const engine::TrajectorySample samples[] = {
       sample(91.43, 0.5, 0.0, 0.1),                               // below the 100 yd floor
       sample(std::numeric_limits<double>::quiet_NaN(), 0, 0, 0),  // not a number: skipped
       sample(91.44, 0.9144, -0.09144, 0.2),                       // exactly 100 yd
@@ -57,7 +57,7 @@ TEST(DopeCardRows, FloorConversionAndRounding) {
 }
 
 TEST(DopeCardRows, LeadOfACrossingTarget) {
-  const TrajectorySample s = sample(500 * 0.9144, 0.0, 0.0, 0.5);
+  const engine::TrajectorySample s = sample(500 * 0.9144, 0.0, 0.0, 0.5);
   auto rows = build_dope_card_rows({&s, 1}, 10.0, false);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_NEAR(rows[0].lead, 10 * 0.44704 * 0.5 / 0.9144 / 500 * 1000, 1e-12);
@@ -65,7 +65,7 @@ TEST(DopeCardRows, LeadOfACrossingTarget) {
 }
 
 TEST(DopeCardRows, HugeRangeSaturates) {
-  const TrajectorySample s = sample(1e300, 0.0, 0.0, 1.0);
+  const engine::TrajectorySample s = sample(1e300, 0.0, 0.0, 1.0);
   auto rows = build_dope_card_rows({&s, 1}, 0.0, false);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].range_yards, 4294967295u);
@@ -272,4 +272,4 @@ TEST_F(RenderedCard, PagesSizeTitleFontsAndText) {
 }
 
 }  // namespace
-}  // namespace orvane::pdf_dope_card
+}  // namespace orvane::commands::pdf_dope_card

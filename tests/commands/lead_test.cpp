@@ -9,22 +9,22 @@
 
 #include "base/parallel_for.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 // The rows of `request` over `ranges`, solved with the given worker thread
 // count.
-std::vector<LeadRow> rows_with(const LeadTableRequest& request, const std::vector<double>& ranges,
+std::vector<analysis::LeadRow> rows_with(const analysis::LeadTableRequest& request, const std::vector<double>& ranges,
                                unsigned threads) {
-  set_worker_thread_limit(threads);
-  std::vector<LeadRow> rows = solve_lead_rows(request, ranges);
-  set_worker_thread_limit(0);
+  base::set_worker_thread_limit(threads);
+  std::vector<analysis::LeadRow> rows = analysis::solve_lead_rows(request, ranges);
+  base::set_worker_thread_limit(0);
   return rows;
 }
 
 TEST(LeadReport, PrintsWhatOneThreadPrints) {
-  LeadTableRequest request;
-  request.drag_model = DragModelArg::G7;
+  analysis::LeadTableRequest request;
+  request.drag_model = base::DragModelArg::G7;
   request.shot = {.velocity = 2600, .bc = 0.243, .mass = 175, .diameter = 0.308, .sight_height = 2,
                   .temperature = 59, .pressure = 29.92, .humidity = 50};
   request.target_speed = 30;
@@ -38,16 +38,16 @@ TEST(LeadReport, PrintsWhatOneThreadPrints) {
   args.target_speed = request.target_speed;
   args.target_angle = request.target_angle;
   args.target_length = request.target_length;
-  const std::vector<LeadRow> one = rows_with(request, ranges, 1);
-  const std::vector<LeadRow> many = rows_with(request, ranges, 8);
-  for (OutputFormat output : {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json}) {
+  const std::vector<analysis::LeadRow> one = rows_with(request, ranges, 1);
+  const std::vector<analysis::LeadRow> many = rows_with(request, ranges, 8);
+  for (base::OutputFormat output : {base::OutputFormat::Table, base::OutputFormat::Csv, base::OutputFormat::Json}) {
     args.output = output;
-    const std::string printed = lead_report(args, UnitSystem::Imperial, one);
-    EXPECT_EQ(lead_report(args, UnitSystem::Imperial, many), printed);
+    const std::string printed = lead_report(args, base::UnitSystem::Imperial, one);
+    EXPECT_EQ(lead_report(args, base::UnitSystem::Imperial, many), printed);
     EXPECT_NE(printed.find("range must be finite and positive, got -91.44"), std::string::npos) << printed;
     EXPECT_NE(printed.find("lies beyond the solved trajectory span"), std::string::npos) << printed;
   }
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

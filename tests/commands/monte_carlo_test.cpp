@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -13,20 +13,20 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 TEST(TargetSize, RectanglesAndCircles) {
   for (const char* text : {"18x30", "18X30", " 18 x 30 ", "\t18x 30\n"}) {
     SCOPED_TRACE(text);
-    auto size = parse_target_size(text, UnitSystem::Imperial);
+    auto size = parse_target_size(text, base::UnitSystem::Imperial);
     ASSERT_TRUE(size) << size.error();
-    const auto* box = std::get_if<WezRectangle>(&*size);
+    const auto* box = std::get_if<analysis::WezRectangle>(&*size);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->width_m, 18 * 0.0254);
     EXPECT_EQ(box->height_m, 30 * 0.0254);
   }
-  auto metric_box = parse_target_size("45x76.2", UnitSystem::Metric);
+  auto metric_box = parse_target_size("45x76.2", base::UnitSystem::Metric);
   ASSERT_TRUE(metric_box);
-  EXPECT_EQ(std::get<WezRectangle>(*metric_box).width_m, 45 * 0.01);
-  auto circle = parse_target_size("12", UnitSystem::Imperial);
+  EXPECT_EQ(std::get<analysis::WezRectangle>(*metric_box).width_m, 45 * 0.01);
+  auto circle = parse_target_size("12", base::UnitSystem::Imperial);
   ASSERT_TRUE(circle);
-  EXPECT_EQ(std::get<WezCircle>(*circle).radius_m, 12 * 0.0254);
-  EXPECT_EQ(std::get<WezCircle>(*parse_target_size("1e1", UnitSystem::Metric)).radius_m, 10 * 0.01);
+  EXPECT_EQ(std::get<analysis::WezCircle>(*circle).radius_m, 12 * 0.0254);
+  EXPECT_EQ(std::get<analysis::WezCircle>(*parse_target_size("1e1", base::UnitSystem::Metric)).radius_m, 10 * 0.01);
 }
 
 TEST(TargetSize, Refusals) {
@@ -46,17 +46,17 @@ TEST(TargetSize, Refusals) {
   };
   for (const auto& [text, message] : cases) {
     SCOPED_TRACE(text);
-    auto size = parse_target_size(text, UnitSystem::Imperial);
+    auto size = parse_target_size(text, base::UnitSystem::Imperial);
     ASSERT_FALSE(size);
     EXPECT_EQ(size.error(), message);
   }
 }
 
-cli_api::MonteCarloResults three_runs() {
-  cli_api::MonteCarloResults results;
+engine::MonteCarloResults three_runs() {
+  engine::MonteCarloResults results;
   results.ranges = {400.0, 410.0, 420.0};
   results.impact_velocities = {600.0, kNaN, 590.0};
-  results.impact_positions = {{0.0, 0.3, 0.4}, {0.0, cli_api::kShortfallMarkerM, 0.0}, {0.0, 0.0, 0.1}};
+  results.impact_positions = {{0.0, 0.3, 0.4}, {0.0, engine::kShortfallMarkerM, 0.0}, {0.0, 0.0, 0.1}};
   return results;
 }
 
@@ -118,15 +118,15 @@ TEST(MonteCarloSummary, TableJsonAndCsv) {
             "400.00,420.00,410.00,8.16,590.00,600.00,NaN,NaN\n");
 }
 
-WezReport printed_report() {
-  WezReport report;
-  report.target_size = WezRectangle{0.4572, 0.762};
+analysis::WezReport printed_report() {
+  analysis::WezReport report;
+  report.target_size = analysis::WezRectangle{0.4572, 0.762};
   report.wind_speed_std_mps = 0.44704;
   report.wind_call_error_mps = 0.89408;
   report.combined_wind_speed_std_mps = std::hypot(0.44704, 0.89408);
   report.num_sims_per_step = 1000;
   report.rows = {
-      {182.88, 0.9876, WezErrorSource::WindCall, 0.61234, 0.2, 0.18766, false},
+      {182.88, 0.9876, analysis::WezErrorSource::WindCall, 0.61234, 0.2, 0.18766, false},
       {914.4, 0.0, std::nullopt, 0.0, 0.0, 0.0, true},
       {1000.0, 1.0, std::nullopt, 0.0, 0.0, 0.0, false},
   };
@@ -134,7 +134,7 @@ WezReport printed_report() {
 }
 
 TEST(WezOutput, TableCsvAndJson) {
-  const WezReport report = printed_report();
+  const analysis::WezReport report = printed_report();
   EXPECT_EQ(wez_table_text(report, true),
             "WEZ sweep: 1000 sims/step, wind call 2.00 mph + wind std 1.00 mph (quadrature) = 2.24 mph effective\n"
             "┌────────────┬──────────┬───────────────┬───────────┬───────────┬───────────┐\n"
@@ -167,10 +167,10 @@ TEST(WezOutput, TableCsvAndJson) {
                       "      \"other_share\": 0.0,\n      \"attribution_unavailable\": true\n"),
             std::string::npos);
   EXPECT_EQ(json.back(), '\n');
-  WezReport circle = report;
-  circle.target_size = WezCircle{0.3};
+  analysis::WezReport circle = report;
+  circle.target_size = analysis::WezCircle{0.3};
   EXPECT_EQ(wez_json_text(circle).rfind("{\n  \"target_size\": {\n    \"radius_m\": 0.3\n  },\n", 0), 0u);
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
-ProfileData sample() {
-  ProfileData p;
+profiles::ProfileData sample() {
+  profiles::ProfileData p;
   p.name = "p1";
   p.velocity = 2800.0;
   p.bc = 0.5;
@@ -36,7 +36,7 @@ TEST(ProfileShow, MinimalImperialBox) {
 }
 
 TEST(ProfileShow, EveryOptionalLineWithMetricLabels) {
-  ProfileData p = sample();
+  profiles::ProfileData p = sample();
   p.units = "metric";
   p.twist_rate = 254.0;
   p.sight_height = 50.0;
@@ -49,8 +49,8 @@ TEST(ProfileShow, EveryOptionalLineWithMetricLabels) {
   p.twist_right = false;
   p.use_bc_segments = true;
   p.bullet_length = 31.5;
-  p.bc_segments = std::vector<ProfileBcSegment>{{0.5, 800.0}, {0.45, 600.4}};
-  p.drag_curve = std::vector<ProfileDragPoint>{{0.5, 0.25}, {3.0, 0.4}};
+  p.bc_segments = std::vector<profiles::ProfileBcSegment>{{0.5, 800.0}, {0.45, 600.4}};
+  p.drag_curve = std::vector<profiles::ProfileDragPoint>{{0.5, 0.25}, {3.0, 0.4}};
   p.temperature = 15.0;
   p.pressure = 1013.25;
   EXPECT_EQ(render_profile_show(p),
@@ -83,9 +83,9 @@ TEST(ProfileShow, EveryOptionalLineWithMetricLabels) {
 }
 
 TEST(ProfileShow, CapitalisedUnitsUseImperialLabelsAndEmptyBandsShowInfinities) {
-  ProfileData p = sample();
+  profiles::ProfileData p = sample();
   p.units = "Metric";
-  p.bc_segments = std::vector<ProfileBcSegment>{};
+  p.bc_segments = std::vector<profiles::ProfileBcSegment>{};
   const std::string text = render_profile_show(p);
   EXPECT_NE(text.find("2800.0 fps"), std::string::npos);
   EXPECT_NE(text.find("║  BC bands:      0 rows, inf--inf m/s   ║\n"), std::string::npos) << text;
@@ -93,7 +93,7 @@ TEST(ProfileShow, CapitalisedUnitsUseImperialLabelsAndEmptyBandsShowInfinities) 
 
 TEST(ProfileList, TableRowsAndEmptyStore) {
   EXPECT_EQ(render_profile_list({}), "No saved profiles. Use 'orvane profile save <name> ...' to create one.\n");
-  ProfileData wide = sample();
+  profiles::ProfileData wide = sample();
   wide.name = "twenty-characters-xx";
   EXPECT_EQ(render_profile_list({sample(), wide}),
             "Saved Profiles:\n"
@@ -112,11 +112,11 @@ TEST(ProfileSave, RecordKeepsTheTypedNumbers) {
   save.bc = 0.25;
   save.mass = 10.9;
   save.diameter = 7.82;
-  save.drag_model = DragModelArg::G7;
+  save.drag_model = base::DragModelArg::G7;
   save.humidity = 50.0;
   save.altitude = 0.0;
   save.twist_right = false;
-  const ProfileData p = profile_from_save(save, UnitSystem::Metric, 15.0, 1013.25, "42");
+  const profiles::ProfileData p = profile_from_save(save, base::UnitSystem::Metric, 15.0, 1013.25, "42");
   EXPECT_EQ(p.units, "metric");
   EXPECT_EQ(p.drag_model, "G7");
   EXPECT_EQ(p.velocity, 850.0);
@@ -129,4 +129,4 @@ TEST(ProfileSave, RecordKeepsTheTypedNumbers) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -8,7 +8,7 @@
 
 #include "analysis/sampled_trajectory.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 TEST(TableNumber, ValuesThatRoundToZeroPrintUnsigned) {
@@ -35,20 +35,20 @@ TEST(TableNumber, AValueTheTrajectoryDoesNotReachIsADashOrAnEmptyField) {
 }
 
 TEST(PathEndNote, NamesWhereAndWhyThePathEndedInTheCommandsUnit) {
-  const CommandUnits imperial(UnitSystem::Imperial);
-  const CommandUnits metric(UnitSystem::Metric);
+  const base::CommandUnits imperial(base::UnitSystem::Imperial);
+  const base::CommandUnits metric(base::UnitSystem::Metric);
   const std::string rows = "rows beyond it are left out";
-  EXPECT_EQ(path_end_note("the trajectory", {TerminationReason::GroundThreshold, 504.0 * 0.9144},
+  EXPECT_EQ(path_end_note("the trajectory", {engine::TerminationReason::GroundThreshold, 504.0 * 0.9144},
                           imperial, rows),
             "note: the trajectory reaches the ground at 504 yd; rows beyond it are left out\n");
-  EXPECT_EQ(path_end_note("the trajectory in the wind", {TerminationReason::TimeLimit, 850.4},
+  EXPECT_EQ(path_end_note("the trajectory in the wind", {engine::TerminationReason::TimeLimit, 850.4},
                           metric, "its wind drift beyond it is left out"),
             "note: the trajectory in the wind reaches the time limit of 100 s at 850 m; its wind "
             "drift beyond it is left out\n");
-  EXPECT_EQ(path_end_note("the trajectory", {TerminationReason::MaxRange, 10.0}, metric, rows),
+  EXPECT_EQ(path_end_note("the trajectory", {engine::TerminationReason::MaxRange, 10.0}, metric, rows),
             "note: the trajectory reaches the end of its solve at 10 m; rows beyond it are left "
             "out\n");
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

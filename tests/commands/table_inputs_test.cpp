@@ -12,7 +12,7 @@
 #include "profiles/profile_store.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 class TableInputsTest : public ::testing::Test {
@@ -20,7 +20,7 @@ class TableInputsTest : public ::testing::Test {
   void SetUp() override {
     if (const char* old = std::getenv("HOME")) old_home_ = old;
     ::setenv("HOME", home_.path().c_str(), 1);
-    ProfileData g7;
+    profiles::ProfileData g7;
     g7.name = "g7rifle";
     g7.velocity = 2700;
     g7.bc = 0.25;
@@ -28,10 +28,10 @@ class TableInputsTest : public ::testing::Test {
     g7.diameter = 0.308;
     g7.drag_model = "g7";
     g7.sight_height = 1.75;
-    g7.bc_segments = std::vector<ProfileBcSegment>{{0.26, 800.0}, {0.24, 500.0}};
-    g7.drag_curve = std::vector<ProfileDragPoint>{{0.5, 0.2}, {1.0, 0.4}, {2.0, 0.3}};
-    ASSERT_TRUE(save_profile(g7));
-    ProfileData metric;
+    g7.bc_segments = std::vector<profiles::ProfileBcSegment>{{0.26, 800.0}, {0.24, 500.0}};
+    g7.drag_curve = std::vector<profiles::ProfileDragPoint>{{0.5, 0.2}, {1.0, 0.4}, {2.0, 0.3}};
+    ASSERT_TRUE(profiles::save_profile(g7));
+    profiles::ProfileData metric;
     metric.name = "metric";
     metric.units = "metric";
     metric.velocity = 800;
@@ -41,18 +41,18 @@ class TableInputsTest : public ::testing::Test {
     metric.drag_model = "CUSTOM";
     metric.temperature = 15;
     metric.pressure = 1013.25;
-    metric.drag_curve = std::vector<ProfileDragPoint>{{1.0, 0.3}, {0.5, 0.2}};  // not ascending
-    ASSERT_TRUE(save_profile(metric));
+    metric.drag_curve = std::vector<profiles::ProfileDragPoint>{{1.0, 0.3}, {0.5, 0.2}};  // not ascending
+    ASSERT_TRUE(profiles::save_profile(metric));
   }
   void TearDown() override {
     if (old_home_) ::setenv("HOME", old_home_->c_str(), 1);
   }
 
   struct Run {
-    Result<TableInputs, ProgramError> inputs;
+    base::Result<TableInputs, ProgramError> inputs;
   };
   static Run resolve(TableCommand command, const TableInputOptions& options,
-                     UnitSystem units = UnitSystem::Imperial) {
+                     base::UnitSystem units = base::UnitSystem::Imperial) {
     return {resolve_table_inputs(command, options, units)};
   }
 
@@ -114,7 +114,7 @@ TEST_F(TableInputsTest, CommandLineThenProfileThenDefaults) {
   EXPECT_EQ(typed.inputs->sight_height, 2.0);
   EXPECT_EQ(typed.inputs->temperature, 59.0);
   EXPECT_EQ(typed.inputs->pressure, 29.92);
-  EXPECT_EQ(typed.inputs->drag_model, DragModelArg::G1);
+  EXPECT_EQ(typed.inputs->drag_model, base::DragModelArg::G1);
 
   // The profile fills what the command line leaves out; its drag model
   // counts only when the velocity is the profile's too.
@@ -124,11 +124,11 @@ TEST_F(TableInputsTest, CommandLineThenProfileThenDefaults) {
   EXPECT_EQ(saved.inputs->bc, 0.25);
   EXPECT_EQ(saved.inputs->mass, 150);
   EXPECT_EQ(saved.inputs->sight_height, 1.75);
-  EXPECT_EQ(saved.inputs->drag_model, DragModelArg::G7);
+  EXPECT_EQ(saved.inputs->drag_model, base::DragModelArg::G7);
   EXPECT_FALSE(saved.inputs->bc_segments);
   const Run own_velocity = resolve(TableCommand::Mpbr, {.profile = "g7rifle", .velocity = 3000});
   ASSERT_TRUE(own_velocity.inputs);
-  EXPECT_EQ(own_velocity.inputs->drag_model, DragModelArg::G1);
+  EXPECT_EQ(own_velocity.inputs->drag_model, base::DragModelArg::G1);
   EXPECT_EQ(own_velocity.inputs->bc, 0.25);
 
   // A metric profile arrives in the command line's imperial units; its
@@ -137,10 +137,10 @@ TEST_F(TableInputsTest, CommandLineThenProfileThenDefaults) {
   ASSERT_TRUE(metric.inputs);
   EXPECT_NEAR(metric.inputs->velocity, 800 / 0.3048, 1e-9);
   EXPECT_NEAR(metric.inputs->diameter, 7.82 / 25.4, 1e-12);
-  EXPECT_EQ(metric.inputs->drag_model, DragModelArg::G1);
+  EXPECT_EQ(metric.inputs->drag_model, base::DragModelArg::G1);
   EXPECT_EQ(metric.inputs->sight_height, 2.0);
   const Run metric_units =
-      resolve(TableCommand::WindCard, {.profile = "metric"}, UnitSystem::Metric);
+      resolve(TableCommand::WindCard, {.profile = "metric"}, base::UnitSystem::Metric);
   ASSERT_TRUE(metric_units.inputs);
   EXPECT_EQ(metric_units.inputs->sight_height, 50.0);
   EXPECT_EQ(metric_units.inputs->temperature, 15.0);
@@ -151,7 +151,7 @@ TEST_F(TableInputsTest, CommandLineThenProfileThenDefaults) {
   EXPECT_EQ(stability.inputs->velocity, 2700);
   EXPECT_EQ(stability.inputs->mass, 168);
   const Run metric_stability =
-      resolve(TableCommand::Stability, {.profile = "g7rifle"}, UnitSystem::Metric);
+      resolve(TableCommand::Stability, {.profile = "g7rifle"}, base::UnitSystem::Metric);
   ASSERT_TRUE(metric_stability.inputs);
   EXPECT_EQ(metric_stability.inputs->velocity, 823);
 }
@@ -194,4 +194,4 @@ TEST(TableRanges, RefusesAnEndlessSweepBeforeAnySolve) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

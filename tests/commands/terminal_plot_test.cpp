@@ -9,7 +9,7 @@
 
 #include "base/text_format.h"
 
-namespace orvane::terminal_plot {
+namespace orvane::commands::terminal_plot {
 namespace {
 
 using Points = std::vector<std::pair<double, double>>;
@@ -58,7 +58,7 @@ TEST(TerminalPlot, AsciiCanvasMarksAnyHitCell) {
 }
 
 TEST(TerminalPlot, FrameLinePadsAndCutsByCharacters) {
-  EXPECT_EQ(char_count(frame_line("┌", "┐", "")), 74u);
+  EXPECT_EQ(base::char_count(frame_line("┌", "┐", "")), 74u);
   EXPECT_EQ(frame_line("└", "┘", "ab"), "└ab" + [] {
               std::string s;
               for (int i = 0; i < 70; ++i) s += "─";
@@ -67,7 +67,7 @@ TEST(TerminalPlot, FrameLinePadsAndCutsByCharacters) {
   std::string long_label;
   for (int i = 0; i < 80; ++i) long_label += "é";
   const std::string line = frame_line("┌", "┐", long_label);
-  EXPECT_EQ(char_count(line), 74u);
+  EXPECT_EQ(base::char_count(line), 74u);
   EXPECT_EQ(line.substr(line.size() - 3), "┐");
   EXPECT_EQ(line.find("─"), std::string::npos);
 }
@@ -99,7 +99,7 @@ TEST(TerminalPlot, SinglePointLandsInTheMiddleWithWidenedRanges) {
 TEST(TerminalPlot, ExtremesLandInTheCornersAndEveryLineIs74Characters) {
   const Points points = {{0.0, 10.0}, {5.0, NAN}, {100.0, -2.0}};
   const std::string chart = chart_of(points, CanvasStyle::Braille);
-  for (const auto& line : lines_of(chart)) EXPECT_EQ(char_count(line), 74u) << line;
+  for (const auto& line : lines_of(chart)) EXPECT_EQ(base::char_count(line), 74u) << line;
   EXPECT_EQ(braille_cell(chart, 0, 0), "\u2801");     // dot (0, 0)
   EXPECT_EQ(braille_cell(chart, 71, 11), "\u2880");   // dot (143, 47)
   EXPECT_NE(lines_of(chart)[0].find("y:[-2.00, 10.00]"), std::string::npos);
@@ -117,7 +117,7 @@ TEST(TerminalPlot, AsciiStyleDrawsStars) {
 TEST(TerminalPlot, LongTitleIsCutAtTheFrame) {
   const std::string chart = chart_of({{0.0, 0.0}}, CanvasStyle::Ascii, std::string(100, 'n'));
   const auto first = lines_of(chart)[0];
-  EXPECT_EQ(char_count(first), 74u);
+  EXPECT_EQ(base::char_count(first), 74u);
   EXPECT_EQ(first, "┌ " + std::string(71, 'n') + "┐");
 }
 
@@ -130,4 +130,4 @@ TEST(TerminalPlot, SeveralSeriesShareOneCanvasAndTitle) {
 }
 
 }  // namespace
-}  // namespace orvane::terminal_plot
+}  // namespace orvane::commands::terminal_plot

@@ -9,7 +9,7 @@
 
 #include "support/fifo_watchdog.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 TEST(NumberText, AcceptsTheProgramsOwnSyntaxOnly) {
@@ -38,10 +38,10 @@ TEST(NumberText, AcceptsTheProgramsOwnSyntaxOnly) {
 }
 
 TEST(DragModelText, OnlyG7InAnyCaseSelectsG7) {
-  EXPECT_EQ(parse_drag_model_arg("g7"), DragModelArg::G7);
-  EXPECT_EQ(parse_drag_model_arg("G7"), DragModelArg::G7);
+  EXPECT_EQ(parse_drag_model_arg("g7"), base::DragModelArg::G7);
+  EXPECT_EQ(parse_drag_model_arg("G7"), base::DragModelArg::G7);
   for (const char* text : {"G7 ", " g7", "G 7", "G1", "CUSTOM", ""}) {
-    EXPECT_EQ(parse_drag_model_arg(text), DragModelArg::G1) << text;
+    EXPECT_EQ(parse_drag_model_arg(text), base::DragModelArg::G1) << text;
   }
 }
 
@@ -154,13 +154,10 @@ TEST(ProfileBands, SortFastestFirstAndCoverZeroTo5001) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
-
-namespace orvane::cli {
 namespace {
 
 TEST(VelocityBcSegments, ExplicitListWinsEvenWhenEmptyElseEstimateWhenWanted) {
-  const std::vector<BcSegment> none;
+  const std::vector<engine::BcSegment> none;
   const auto kept = resolve_velocity_bc_segments(none, true, false, 0.5, 0.00762, 0.01);
   ASSERT_TRUE(kept);
   EXPECT_TRUE(kept->empty());
@@ -169,7 +166,7 @@ TEST(VelocityBcSegments, ExplicitListWinsEvenWhenEmptyElseEstimateWhenWanted) {
   const auto estimated = resolve_velocity_bc_segments(std::nullopt, true, false, 0.5, 0.0, 0.01);
   ASSERT_TRUE(estimated);
   ASSERT_EQ(estimated->size(), 3u);
-  EXPECT_EQ((*estimated)[0], (BcSegment{2800, 5000, 0.5}));
+  EXPECT_EQ((*estimated)[0], (engine::BcSegment{2800, 5000, 0.5}));
   EXPECT_DOUBLE_EQ((*estimated)[1].bc, 0.4678571428571428);
   EXPECT_DOUBLE_EQ((*estimated)[2].bc, 0.39285714285714285);
   const auto g7 = resolve_velocity_bc_segments(std::nullopt, true, true, 0.5, 0.0, 0.01);
@@ -178,4 +175,4 @@ TEST(VelocityBcSegments, ExplicitListWinsEvenWhenEmptyElseEstimateWhenWanted) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

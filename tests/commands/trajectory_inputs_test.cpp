@@ -10,7 +10,7 @@
 #include "commands/trajectory/trajectory_auto_zero.h"
 #include "commands/trajectory/trajectory_segments.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 // A record as the parser leaves it when nothing is typed but mass and
@@ -19,14 +19,14 @@ Trajectory defaults() {
   Trajectory args;
   args.velocity_adjustment = 0.0;
   args.bc_adjustment = 1.0;
-  args.drag_model = DragModelArg::G1;
+  args.drag_model = base::DragModelArg::G1;
   args.max_range = 1000.0;
   args.time_step = 0.001;
   args.humidity = 50.0;
   args.twist_right = true;
   args.sample_interval = 10.0;
-  args.wind_shear_model = WindShearModelArg::PowerLaw;
-  args.output = OutputFormat::Table;
+  args.wind_shear_model = base::WindShearModelArg::PowerLaw;
+  args.output = base::OutputFormat::Table;
   args.mass = 175.0;
   args.diameter = 0.308;
   return args;
@@ -34,14 +34,14 @@ Trajectory defaults() {
 
 void type(Trajectory& args, std::string id) { args.typed.add(std::move(id)); }
 
-CsvRow row(std::map<std::string, std::string> values) {
-  CsvRow r;
+profiles::CsvRow row(std::map<std::string, std::string> values) {
+  profiles::CsvRow r;
   r.values = std::move(values);
   return r;
 }
 
-ProfileData saved_g7() {
-  ProfileData profile;
+profiles::ProfileData saved_g7() {
+  profiles::ProfileData profile;
   profile.name = "g7rifle";
   profile.velocity = 2650.0;
   profile.bc = 0.25;
@@ -55,7 +55,7 @@ ProfileData saved_g7() {
 }
 
 ResolvedTrajectoryInputs resolve(const Trajectory& args, const TrajectorySources& sources,
-                                 UnitSystem units = UnitSystem::Imperial) {
+                                 base::UnitSystem units = base::UnitSystem::Imperial) {
   auto resolved = resolve_trajectory_inputs(args, sources, units);
   EXPECT_TRUE(resolved) << (resolved ? "" : resolved.error().text());
   return resolved ? *resolved : ResolvedTrajectoryInputs{};
@@ -70,7 +70,7 @@ TEST(TrajectoryInputs, TypedValuesBeatRowsAndSavedProfileWhateverTheirValue) {
   ResolvedTrajectoryInputs in = resolve(args, sources);
   EXPECT_EQ(in.humidity, 80.0);
   EXPECT_EQ(in.altitude, 1200.0);
-  EXPECT_EQ(in.drag_model, DragModelArg::G7);
+  EXPECT_EQ(in.drag_model, base::DragModelArg::G7);
   EXPECT_FALSE(in.twist_right);
   // Typed with the default values: the command line wins.
   type(args, "humidity");
@@ -80,7 +80,7 @@ TEST(TrajectoryInputs, TypedValuesBeatRowsAndSavedProfileWhateverTheirValue) {
   in = resolve(args, sources);
   EXPECT_EQ(in.humidity, 50.0);
   EXPECT_EQ(in.altitude, 0.0);
-  EXPECT_EQ(in.drag_model, DragModelArg::G1);
+  EXPECT_EQ(in.drag_model, base::DragModelArg::G1);
   EXPECT_TRUE(in.twist_right);
 }
 
@@ -89,11 +89,11 @@ TEST(TrajectoryInputs, SavedDragModelOnlyWithoutTypedVelocityOrBc) {
   sources.saved_profile = saved_g7();
   Trajectory args = defaults();
   args.bc = 0.3;
-  EXPECT_EQ(resolve(args, sources).drag_model, DragModelArg::G1);
+  EXPECT_EQ(resolve(args, sources).drag_model, base::DragModelArg::G1);
   EXPECT_EQ(resolve(args, sources).bc, 0.3);
   args.bc.reset();
   const auto in = resolve(args, sources);
-  EXPECT_EQ(in.drag_model, DragModelArg::G7);
+  EXPECT_EQ(in.drag_model, base::DragModelArg::G7);
   EXPECT_EQ(in.velocity, 2650.0);
   EXPECT_EQ(in.bc, 0.25);
 }
@@ -101,7 +101,7 @@ TEST(TrajectoryInputs, SavedDragModelOnlyWithoutTypedVelocityOrBc) {
 TEST(TrajectoryInputs, DefaultVelocityIs2800FeetPerSecondInBothSystems) {
   Trajectory args = defaults();
   EXPECT_EQ(resolve(args, {}).velocity, 2800.0);
-  EXPECT_EQ(resolve(args, {}, UnitSystem::Metric).velocity, 853.44);
+  EXPECT_EQ(resolve(args, {}, base::UnitSystem::Metric).velocity, 853.44);
   EXPECT_EQ(resolve(args, {}).bc, 0.5);
   // A profile row velocity of 0 or not a number falls through.
   TrajectorySources sources;
@@ -156,19 +156,19 @@ TEST(TrajectoryInputs, StationValuesRememberWhetherTheyWereSupplied) {
   // Row values pass the same range checks as the options; the refusal names
   // the column and the row, not an option that was never typed.
   struct Refusal {
-    CsvRow profile_row;
-    CsvRow location_row;
-    UnitSystem units;
+    profiles::CsvRow profile_row;
+    profiles::CsvRow location_row;
+    base::UnitSystem units;
     const char* message;
   };
   const Refusal refusals[] = {
-      {{}, row({{"TEMPERATURE", "400"}}), UnitSystem::Imperial,
+      {{}, row({{"TEMPERATURE", "400"}}), base::UnitSystem::Imperial,
        "TEMPERATURE 400 F from the location row is out of range (expected ~-148..392 F for imperial units)"},
-      {{}, row({{"TEMP", "-200"}}), UnitSystem::Metric,
+      {{}, row({{"TEMP", "-200"}}), base::UnitSystem::Metric,
        "TEMP -200 C from the location row is out of range (expected ~-100..200 C for metric units)"},
-      {row({{"ZERO_TEMP", "500"}}), {}, UnitSystem::Imperial,
+      {row({{"ZERO_TEMP", "500"}}), {}, base::UnitSystem::Imperial,
        "ZERO_TEMP 500 F from the profile row is out of range (expected ~-148..392 F for imperial units)"},
-      {{}, row({{"PRESSURE(HPA OR INHG)", "1013"}}), UnitSystem::Imperial,
+      {{}, row({{"PRESSURE(HPA OR INHG)", "1013"}}), base::UnitSystem::Imperial,
        "PRESSURE(HPA OR INHG) 1013 inHg from the location row is out of range (expected ~8..33 inHg for imperial "
        "units)"},
   };
@@ -179,7 +179,7 @@ TEST(TrajectoryInputs, StationValuesRememberWhetherTheyWereSupplied) {
     auto refused = resolve_trajectory_inputs(args, from_rows, r.units);
     ASSERT_FALSE(refused) << r.message;
     EXPECT_FALSE(refused.error().is_own_message());
-    EXPECT_EQ(refused.error().text(), debug_quote(r.message));
+    EXPECT_EQ(refused.error().text(), base::debug_quote(r.message));
   }
   args.temperature = 59.0;
   in = resolve(args, {});
@@ -190,26 +190,26 @@ TEST(TrajectoryInputs, StopsInTheOrderOfTheRules) {
   Trajectory args = defaults();
   args.mass.reset();
   args.temperature = 400.0;
-  auto stopped = resolve_trajectory_inputs(args, {}, UnitSystem::Imperial);
+  auto stopped = resolve_trajectory_inputs(args, {}, base::UnitSystem::Imperial);
   ASSERT_FALSE(stopped);
   EXPECT_TRUE(stopped.error().is_own_message());
   EXPECT_EQ(stopped.error().text(), "Error: --mass is required (or use --saved-profile)");
 
   args = defaults();
   args.diameter.reset();
-  EXPECT_EQ(resolve_trajectory_inputs(args, {}, UnitSystem::Imperial).error().text(),
+  EXPECT_EQ(resolve_trajectory_inputs(args, {}, base::UnitSystem::Imperial).error().text(),
             "Error: --diameter is required (or use --saved-profile)");
 
   args = defaults();
   args.temperature = 400.0;
   args.pressure = 1013.0;
-  stopped = resolve_trajectory_inputs(args, {}, UnitSystem::Imperial);
+  stopped = resolve_trajectory_inputs(args, {}, base::UnitSystem::Imperial);
   EXPECT_FALSE(stopped.error().is_own_message());
   EXPECT_EQ(stopped.error().text(),
-            debug_quote("--temperature 400 F is out of range (expected ~-148..392 F for imperial units)"));
+            base::debug_quote("--temperature 400 F is out of range (expected ~-148..392 F for imperial units)"));
   args.temperature.reset();
-  EXPECT_EQ(resolve_trajectory_inputs(args, {}, UnitSystem::Imperial).error().text(),
-            debug_quote("--pressure 1013 inHg is out of range (expected ~8..33 inHg for imperial units)"));
+  EXPECT_EQ(resolve_trajectory_inputs(args, {}, base::UnitSystem::Imperial).error().text(),
+            base::debug_quote("--pressure 1013 inHg is out of range (expected ~8..33 inHg for imperial units)"));
 }
 
 TEST(TrajectoryInputs, SavedProfileFillsMassDiameterLengthSightAndTwist) {
@@ -223,7 +223,7 @@ TEST(TrajectoryInputs, SavedProfileFillsMassDiameterLengthSightAndTwist) {
   Trajectory args = defaults();
   args.mass.reset();
   args.diameter.reset();
-  const auto in = resolve(args, sources, UnitSystem::Metric);
+  const auto in = resolve(args, sources, base::UnitSystem::Metric);
   EXPECT_EQ(in.mass, 180.0);
   EXPECT_EQ(in.bullet_length, 33.0);
   EXPECT_EQ(in.sight_height, 40.0);
@@ -248,23 +248,23 @@ TEST(TrajectoryInputs, PowderCurveRefusesNonFiniteNumbers) {
       {"40:0,inf:1", "--powder-temp-curve velocity must be positive (got 0)"},
   };
   for (const auto& c : cases) {
-    const auto curve = parse_finite_powder_temp_curve(c.text, UnitSystem::Imperial);
+    const auto curve = parse_finite_powder_temp_curve(c.text, base::UnitSystem::Imperial);
     ASSERT_FALSE(curve) << c.text;
     EXPECT_EQ(curve.error(), c.message) << c.text;
   }
-  const auto curve = parse_finite_powder_temp_curve("70:2800,40:2750", UnitSystem::Imperial);
+  const auto curve = parse_finite_powder_temp_curve("70:2800,40:2750", base::UnitSystem::Imperial);
   ASSERT_TRUE(curve);
   EXPECT_EQ(curve->size(), 2u);
 }
 
 TEST(BcSegmentText, ParsesAndRefusesWithTheOptionText) {
-  const auto metric = parse_bc_segment("450:550:0.25", UnitSystem::Metric);
+  const auto metric = parse_bc_segment("450:550:0.25", base::UnitSystem::Metric);
   ASSERT_TRUE(metric);
   EXPECT_DOUBLE_EQ(metric->velocity_min_fps, 1476.37795275);
   EXPECT_DOUBLE_EQ(metric->velocity_max_fps, 1804.46194225);
-  const auto spaced = parse_bc_segment(" 1500 : 1800 : 0.25 ", UnitSystem::Imperial);
+  const auto spaced = parse_bc_segment(" 1500 : 1800 : 0.25 ", base::UnitSystem::Imperial);
   ASSERT_TRUE(spaced);
-  EXPECT_EQ(*spaced, (BcSegment{1500, 1800, 0.25}));
+  EXPECT_EQ(*spaced, (engine::BcSegment{1500, 1800, 0.25}));
   const struct {
     const char* text;
     const char* message;
@@ -282,26 +282,26 @@ TEST(BcSegmentText, ParsesAndRefusesWithTheOptionText) {
       {"1500:1800:0", "--bc-segment: BC must be > 0 in '1500:1800:0'"},
   };
   for (const auto& c : cases) {
-    const auto segment = parse_bc_segment(c.text, UnitSystem::Imperial);
+    const auto segment = parse_bc_segment(c.text, base::UnitSystem::Imperial);
     ASSERT_FALSE(segment) << c.text;
     EXPECT_EQ(segment.error(), c.message);
   }
 }
 
 TEST(BcSegmentChoice, ExplicitThenTableThenSavedBandsThenEstimate) {
-  std::optional<ProfileData> saved = saved_g7();
-  saved->bc_segments = std::vector<ProfileBcSegment>{{0.5, 800.0}};
-  const std::optional<std::vector<BcSegment>> table = std::vector<BcSegment>{{500, 2600, 0.48}};
+  std::optional<profiles::ProfileData> saved = saved_g7();
+  saved->bc_segments = std::vector<profiles::ProfileBcSegment>{{0.5, 800.0}};
+  const std::optional<std::vector<engine::BcSegment>> table = std::vector<engine::BcSegment>{{500, 2600, 0.48}};
   const auto choose = [&](std::vector<std::string> texts,
-                          const std::optional<std::vector<BcSegment>>& table_segments,
-                          const std::optional<ProfileData>& profile) {
-    return resolve_trajectory_bc_segments(texts, table_segments, profile, false, DragModelArg::G1,
-                                          0.5, 0.00782, 0.011, UnitSystem::Imperial);
+                          const std::optional<std::vector<engine::BcSegment>>& table_segments,
+                          const std::optional<profiles::ProfileData>& profile) {
+    return resolve_trajectory_bc_segments(texts, table_segments, profile, false, base::DragModelArg::G1,
+                                          0.5, 0.00782, 0.011, base::UnitSystem::Imperial);
   };
   auto chosen = choose({"1500:1800:0.2"}, table, saved);
   ASSERT_TRUE(chosen);
   EXPECT_TRUE(chosen->use_bc_segments);
-  EXPECT_EQ(*chosen->segments, (std::vector<BcSegment>{{1500, 1800, 0.2}}));
+  EXPECT_EQ(*chosen->segments, (std::vector<engine::BcSegment>{{1500, 1800, 0.2}}));
   chosen = choose({}, table, saved);
   EXPECT_TRUE(chosen->use_bc_segments);
   EXPECT_EQ(*chosen->segments, *table);
@@ -340,7 +340,7 @@ TEST(ZeroDayShot, SharesTheShotsProjectileAndReplacesOnlyZeroDayValues) {
   shot.mass = 0.0113;
   shot.diameter = 0.00782;
   shot.bullet_length = 0.031;
-  shot.drag_model = DragModelArg::G7;
+  shot.drag_model = base::DragModelArg::G7;
   shot.sight_height = 0.045;
   shot.bore_height = 1.2;
   shot.humidity = 40.0;
@@ -349,7 +349,7 @@ TEST(ZeroDayShot, SharesTheShotsProjectileAndReplacesOnlyZeroDayValues) {
   shot.powder_temp_sensitivity = 1.0;  // ft/s per °F
   shot.powder_reference_temp = 70.0;   // °F
   shot.powder_temp = 30.0;
-  shot.powder_temp_curve = std::vector<PowderCurvePoint>{{0.0, 780.0}, {30.0, 800.0}};
+  shot.powder_temp_curve = std::vector<engine::PowderCurvePoint>{{0.0, 780.0}, {30.0, 800.0}};
   shot.use_cluster_bc = true;
   shot.twist_rate = 10.0;
   shot.latitude = 45.0;
@@ -363,12 +363,12 @@ TEST(ZeroDayShot, SharesTheShotsProjectileAndReplacesOnlyZeroDayValues) {
   station.pressure_supplied = true;
   const Trajectory args = defaults();
 
-  const BallisticInputs flight = trajectory_inputs_from_config(shot, 10.0);
-  const BallisticInputs zero = zero_day_shot(args, UnitSystem::Imperial, shot, station).inputs;
+  const engine::BallisticInputs flight = trajectory_inputs_from_config(shot, 10.0);
+  const engine::BallisticInputs zero = zero_day_shot(args, base::UnitSystem::Imperial, shot, station).inputs;
   EXPECT_EQ(zero.muzzle_velocity, flight.muzzle_velocity);
   EXPECT_EQ(zero.bullet_mass, flight.bullet_mass);
   EXPECT_EQ(zero.bullet_length, flight.bullet_length);
-  EXPECT_EQ(zero.drag_model, DragModel::G7);
+  EXPECT_EQ(zero.drag_model, engine::DragModel::G7);
   EXPECT_EQ(zero.sight_height, 0.045);
   EXPECT_EQ(zero.muzzle_height, 1.2);
   EXPECT_TRUE(zero.use_powder_sensitivity);
@@ -380,7 +380,7 @@ TEST(ZeroDayShot, SharesTheShotsProjectileAndReplacesOnlyZeroDayValues) {
   EXPECT_EQ(zero.humidity, 40.0);
   EXPECT_EQ(zero.temperature, 25.0);
   EXPECT_EQ(zero.ground_threshold, 0.0);
-  const BallisticInputs defaults_record;
+  const engine::BallisticInputs defaults_record;
   EXPECT_EQ(zero.twist_rate, defaults_record.twist_rate);
   EXPECT_EQ(zero.latitude, defaults_record.latitude);
   EXPECT_EQ(zero.cant_angle, 0.0);
@@ -390,7 +390,7 @@ TEST(ZeroDayShot, SharesTheShotsProjectileAndReplacesOnlyZeroDayValues) {
   // A zero-day velocity (ft/s) was measured that day: no powder model.
   Trajectory measured = defaults();
   measured.zero_velocity = 2600.0;
-  const BallisticInputs by_velocity = zero_day_shot(measured, UnitSystem::Imperial, shot, station).inputs;
+  const engine::BallisticInputs by_velocity = zero_day_shot(measured, base::UnitSystem::Imperial, shot, station).inputs;
   EXPECT_EQ(by_velocity.muzzle_velocity, 2600.0 * 0.3048);
   EXPECT_FALSE(by_velocity.use_powder_sensitivity);
   EXPECT_EQ(by_velocity.powder_temp_sensitivity, 0.0);
@@ -400,13 +400,13 @@ TEST(ZeroDayShot, SharesTheShotsProjectileAndReplacesOnlyZeroDayValues) {
   // curve at the air; with one, the powder is at that temperature.
   Trajectory cold = defaults();
   cold.zero_temperature = 32.0;
-  const ZeroDayShot cold_zero = zero_day_shot(cold, UnitSystem::Imperial, shot, station);
+  const ZeroDayShot cold_zero = zero_day_shot(cold, base::UnitSystem::Imperial, shot, station);
   EXPECT_FALSE(cold_zero.inputs.powder_temp);
   EXPECT_EQ(cold_zero.inputs.temperature, 0.0);
   EXPECT_TRUE(cold_zero.conditions_differ);
   cold.zero_powder_temp = 50.0;
-  EXPECT_EQ(zero_day_shot(cold, UnitSystem::Imperial, shot, station).inputs.powder_temp, 10.0);
+  EXPECT_EQ(zero_day_shot(cold, base::UnitSystem::Imperial, shot, station).inputs.powder_temp, 10.0);
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

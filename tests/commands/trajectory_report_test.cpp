@@ -9,21 +9,21 @@
 #include "commands/trajectory/trajectory_run.h"
 #include "commands/trajectory/trajectory_table.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
-TrajectoryPoint point(double time, double x, double y, double z, double speed, double energy) {
-  TrajectoryPoint p;
+engine::TrajectoryPoint point(double time, double x, double y, double z, double speed, double energy) {
+  engine::TrajectoryPoint p;
   p.time = time;
-  p.position = Vector3{x, y, z};
+  p.position = engine::Vector3{x, y, z};
   p.velocity_magnitude = speed;
   p.kinetic_energy = energy;
   return p;
 }
 
 // A short flight that ends on the ground at 91.44 m (100 yd).
-cli_api::TrajectoryResult ground_flight() {
-  cli_api::TrajectoryResult result;
+engine::TrajectoryResult ground_flight() {
+  engine::TrajectoryResult result;
   result.points = {point(0.0, 0.0, 1.524, 0.0, 800.0, 3000.0),
                    point(0.05, 45.72, 1.0, 0.01, 780.0, 2900.0),
                    point(0.1, 91.44, 0.0, 0.02, 760.0, 2800.0)};
@@ -32,7 +32,7 @@ cli_api::TrajectoryResult ground_flight() {
   result.time_of_flight = 0.1;
   result.impact_velocity = 760.0;
   result.impact_energy = 2800.0;
-  result.termination = TerminationReason::GroundThreshold;
+  result.termination = engine::TerminationReason::GroundThreshold;
   return result;
 }
 
@@ -49,7 +49,7 @@ bool contains_line(const std::string& text, const std::string& line) {
   return false;
 }
 
-std::string table_of(const TrajectoryConfig& config, const cli_api::TrajectoryResult& result,
+std::string table_of(const TrajectoryConfig& config, const engine::TrajectoryResult& result,
                      const TrajectoryEstimates& estimates) {
   std::ostringstream out;
   write_trajectory_table(out, config, result, estimates);
@@ -77,7 +77,7 @@ TEST(TrajectoryTable, SummaryBoxImperial) {
 
 TEST(TrajectoryTable, MetricLabelsAndTimeCap) {
   TrajectoryConfig config;
-  config.units = UnitSystem::Metric;
+  config.units = base::UnitSystem::Metric;
   TrajectoryEstimates estimates;
   estimates.stopped_by_time_cap = true;
   const std::string text = table_of(config, ground_flight(), estimates);
@@ -96,7 +96,7 @@ TEST(TrajectoryTable, GroundLineOnlyWhenTheFlightEndedOnTheGround) {
   // ignored) did not strike the ground.
   auto result = ground_flight();
   result.points.back().position.y = -3.0;
-  result.termination = TerminationReason::MaxRange;
+  result.termination = engine::TerminationReason::MaxRange;
   EXPECT_EQ(table_of({}, result, {}).find("Bullet struck ground"), std::string::npos);
 }
 
@@ -122,7 +122,7 @@ TEST(TrajectoryTable, StabilityStatusSpinDriftAndTwistNote) {
     EXPECT_EQ(note, !c.supplied);
   }
   TrajectoryConfig metric;
-  metric.units = UnitSystem::Metric;
+  metric.units = base::UnitSystem::Metric;
   TrajectoryEstimates estimates;
   estimates.stability = 2.0;
   estimates.twist_inches = 10.0;
@@ -137,7 +137,7 @@ TEST(TrajectoryTable, StabilityStatusSpinDriftAndTwistNote) {
 TEST(TrajectoryTable, PointStrideKeepsTheLastPoint) {
   for (const auto& [count, expected_rows] :
        std::vector<std::pair<int, int>>{{3, 3}, {20, 20}, {100, 21}, {45, 23}}) {
-    cli_api::TrajectoryResult result = ground_flight();
+    engine::TrajectoryResult result = ground_flight();
     result.points.clear();
     for (int i = 0; i < count; ++i) result.points.push_back(point(i * 0.01, i, 1.0, 0.0, 800, 1));
     TrajectoryConfig config;
@@ -152,14 +152,14 @@ TEST(TrajectoryTable, PointStrideKeepsTheLastPoint) {
       }
     }
     EXPECT_EQ(rows, expected_rows) << count;
-    EXPECT_NE(last.find(format_fixed((count - 1) / 0.9144, 2)), std::string::npos) << count;
+    EXPECT_NE(last.find(base::format_fixed((count - 1) / 0.9144, 2)), std::string::npos) << count;
   }
 }
 
 TEST(TrajectoryTable, MoverRingColumn) {
   TrajectoryConfig config;
   config.full = true;
-  config.adjustment_unit = AdjustmentUnit::Moa;
+  config.adjustment_unit = base::AdjustmentUnit::Moa;
   TrajectoryEstimates estimates;
   estimates.target_speed_mps = 4.4704;
   const std::string text = table_of(config, ground_flight(), estimates);
@@ -174,13 +174,13 @@ TEST(TrajectoryTable, MoverRingColumn) {
 
 TEST(TrajectoryTable, SamplesWithFlags) {
   auto result = ground_flight();
-  TrajectorySample sample;
+  engine::TrajectorySample sample;
   sample.distance_m = 91.44;
   sample.drop_m = 0.0254;
   sample.wind_drift_m = -0.0254;
   sample.velocity_mps = 760.0;
-  sample.flags = {SampleFlag::ZeroCrossing, SampleFlag::Apex};
-  result.sampled_points = std::vector<TrajectorySample>{TrajectorySample{}, sample};
+  sample.flags = {engine::SampleFlag::ZeroCrossing, engine::SampleFlag::Apex};
+  result.sampled_points = std::vector<engine::TrajectorySample>{engine::TrajectorySample{}, sample};
   TrajectoryConfig config;
   config.sample_interval = 91.44;
   const std::string text = table_of(config, result, {});
@@ -196,7 +196,7 @@ TEST(TrajectoryTable, SamplesWithFlags) {
 TEST(TrajectoryTable, ChartsOnlyWithPlotAndPoints) {
   TrajectoryConfig config;
   EXPECT_EQ(table_of(config, ground_flight(), {}).find("Drop vs Range"), std::string::npos);
-  config.plot = PlotStyle::Ascii;
+  config.plot = base::PlotStyle::Ascii;
   const std::string text = table_of(config, ground_flight(), {});
   EXPECT_NE(text.find("\nDrop vs Range:\n┌ drop (yd) — y:[0.00, 1.67] "), std::string::npos);
   EXPECT_NE(text.find("\nLateral Drift vs Range:\n┌ drift (yd) — y:[0.00, 0.02] "),
@@ -204,7 +204,7 @@ TEST(TrajectoryTable, ChartsOnlyWithPlotAndPoints) {
   EXPECT_EQ(text.back(), '\n');
 }
 
-std::string csv_of(const TrajectoryConfig& config, const cli_api::TrajectoryResult& result,
+std::string csv_of(const TrajectoryConfig& config, const engine::TrajectoryResult& result,
                    const TrajectoryEstimates& estimates) {
   std::ostringstream out;
   write_trajectory_csv(out, config, result, estimates);
@@ -223,7 +223,7 @@ TEST(TrajectoryCsv, SummaryPointsAndSamples) {
 
   TrajectoryConfig full;
   full.full = true;
-  full.units = UnitSystem::Metric;
+  full.units = base::UnitSystem::Metric;
   estimates = {};
   estimates.target_speed_mps = 2.0;
   EXPECT_EQ(csv_of(full, ground_flight(), estimates),
@@ -233,11 +233,11 @@ TEST(TrajectoryCsv, SummaryPointsAndSamples) {
             "0.1000,0.02,0.00,91.44,760.00,2800.00,2.187\n");
 
   auto sampled = ground_flight();
-  TrajectorySample sample;
+  engine::TrajectorySample sample;
   sample.distance_m = 100.0;
   sample.drop_m = 0.5;
   sample.time_s = 0.125;
-  sampled.sampled_points = std::vector<TrajectorySample>{sample};
+  sampled.sampled_points = std::vector<engine::TrajectorySample>{sample};
   EXPECT_EQ(csv_of(full, sampled, {}),
             "distance_m,drop_m,drift_m,velocity_m/s,energy_J,time_s\n"
             "100.00,0.50,0.00,0.00,0.00,0.1250\n");
@@ -281,4 +281,4 @@ TEST(TrajectoryJson, MembersInOrderWithNullsAndMover) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -11,7 +11,7 @@
 #include "commands/true_velocity_fit_report.h"
 #include "commands/true_velocity_report.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
 const std::string kTop = "╔════════════════════════════════════════════════════════════╗\n";
@@ -32,7 +32,7 @@ Written written(const std::ostringstream& out, const CommandOutcome& outcome) {
   return {out.str(), outcome->refusal};
 }
 
-Written velocity_report(const VelocityTruingDisplay& result, OutputFormat format) {
+Written velocity_report(const VelocityTruingDisplay& result, base::OutputFormat format) {
   std::ostringstream out;
   const CommandOutcome outcome = write_true_velocity_result(out, result, format);
   return written(out, outcome);
@@ -60,7 +60,7 @@ TEST(VelocityTruingReport, TableWithoutChronograph) {
       "║  Calculated Drop:               4.98 MIL                  ║\n"
       "║  Measured Drop:                 5.00 MIL                  ║\n" +
       kBottom + "\n";
-  const Written w = velocity_report(local_result(), OutputFormat::Table);
+  const Written w = velocity_report(local_result(), base::OutputFormat::Table);
   EXPECT_EQ(w.out, expected);
   EXPECT_EQ(w.refusal, "");
 }
@@ -86,15 +86,15 @@ TEST(VelocityTruingReport, MetricTableWithChronographAndBcTable) {
       "║  Calculated Drop:               4.98 MIL                  ║\n"
       "║  Measured Drop:                 5.00 MIL                  ║\n" +
       kSeparator + "║  BC5D Table:                     Yes                       ║\n" + kBottom + "\n";
-  EXPECT_EQ(velocity_report(r, OutputFormat::Table).out, expected);
+  EXPECT_EQ(velocity_report(r, base::OutputFormat::Table).out, expected);
 }
 
 TEST(VelocityTruingReport, PercentageAloneIsNotShownInTheTable) {
   VelocityTruingDisplay r = local_result();
   r.adjustment_percent = 1.5;
-  const std::string table = velocity_report(r, OutputFormat::Table).out;
+  const std::string table = velocity_report(r, base::OutputFormat::Table).out;
   EXPECT_EQ(table.find("Adjustment"), std::string::npos) << table;
-  EXPECT_EQ(velocity_report(r, OutputFormat::Csv).out,
+  EXPECT_EQ(velocity_report(r, base::OutputFormat::Csv).out,
             "effective_velocity,unit,adjustment,adjustment_pct,confidence,iterations,"
             "final_error_mil,calculated_drop_mil,used_bc_table\n"
             "2543.2,fps,,1.50,medium,13,-0.0180,4.98,false\n");
@@ -102,7 +102,7 @@ TEST(VelocityTruingReport, PercentageAloneIsNotShownInTheTable) {
 
 TEST(VelocityTruingReport, Csv) {
   VelocityTruingDisplay r = local_result();
-  EXPECT_EQ(velocity_report(r, OutputFormat::Csv).out,
+  EXPECT_EQ(velocity_report(r, base::OutputFormat::Csv).out,
             "effective_velocity,unit,adjustment,adjustment_pct,confidence,iterations,"
             "final_error_mil,calculated_drop_mil,used_bc_table\n"
             "2543.2,fps,,,medium,13,-0.0180,4.98,false\n");
@@ -112,7 +112,7 @@ TEST(VelocityTruingReport, Csv) {
   r.adjustment_percent = -0.5;
   r.final_error_mil = std::numeric_limits<double>::infinity();
   r.used_bc_table = true;
-  EXPECT_EQ(velocity_report(r, OutputFormat::Csv).out,
+  EXPECT_EQ(velocity_report(r, base::OutputFormat::Csv).out,
             "effective_velocity,unit,adjustment,adjustment_pct,confidence,iterations,"
             "final_error_mil,calculated_drop_mil,used_bc_table\n"
             "2543.2,m/s,-3.0,-0.50,medium,13,inf,4.98,true\n");
@@ -121,15 +121,16 @@ TEST(VelocityTruingReport, Csv) {
 TEST(VelocityTruingReport, ServiceConfidenceStaysOneFieldOfOneRow) {
   VelocityTruingDisplay r = local_result();
   r.confidence = "high, \"very\"\nextra,row\x1b[2J";
-  const std::string csv = velocity_report(r, OutputFormat::Csv).out;
+  const std::string csv = velocity_report(r, base::OutputFormat::Csv).out;
   EXPECT_NE(csv.find("\n2543.2,fps,,,\"high, \"\"very\"\"\xEF\xBF\xBD" "extra,row\xEF\xBF\xBD[2J\",13,"),
             std::string::npos)
       << csv;
   EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
-  const std::string table = velocity_report(r, OutputFormat::Table).out;
+  const std::string table = velocity_report(r, base::OutputFormat::Table).out;
   EXPECT_EQ(table.find('\x1b'), std::string::npos);
-  EXPECT_NE(velocity_report(r, OutputFormat::Json).out.find(R"("confidence": "high, \"very\"\nextra,row\u001b[2J")"),
-            std::string::npos);
+  EXPECT_NE(
+      velocity_report(r, base::OutputFormat::Json).out.find(R"("confidence": "high, \"very\"\nextra,row\u001b[2J")"),
+      std::string::npos);
 }
 
 TEST(VelocityTruingReport, Json) {
@@ -137,7 +138,7 @@ TEST(VelocityTruingReport, Json) {
   r.effective_velocity = 2650.0;
   r.calculated_drop_mil = 5.0;
   r.final_error_mil = std::numeric_limits<double>::quiet_NaN();
-  EXPECT_EQ(velocity_report(r, OutputFormat::Json).out,
+  EXPECT_EQ(velocity_report(r, base::OutputFormat::Json).out,
             "{\n"
             "  \"calculated_drop_mil\": 5.0,\n"
             "  \"confidence\": \"medium\",\n"
@@ -152,7 +153,7 @@ TEST(VelocityTruingReport, Json) {
   r.velocity_unit = "m/s";
   r.velocity_adjustment_fps = 10.0;
   r.adjustment_percent = 0.25;
-  const std::string json = velocity_report(r, OutputFormat::Json).out;
+  const std::string json = velocity_report(r, base::OutputFormat::Json).out;
   EXPECT_EQ(json.rfind("{\n  \"adjustment_percent\": 0.25,\n", 0), 0u) << json;
   EXPECT_NE(json.find("  \"velocity_adjustment\": 3.048,\n  \"velocity_unit\": \"m/s\"\n}\n"),
             std::string::npos)
@@ -160,15 +161,15 @@ TEST(VelocityTruingReport, Json) {
 }
 
 TEST(VelocityTruingReport, RefusesPdf) {
-  const Written w = velocity_report(local_result(), OutputFormat::Pdf);
+  const Written w = velocity_report(local_result(), base::OutputFormat::Pdf);
   EXPECT_EQ(w.out, "");
   EXPECT_EQ(w.refusal,
             "Error: PDF output is not supported for velocity truing results.\n"
             "Hint: Use --output json, --output csv, or --output table instead.\n");
 }
 
-MultiTruingReport joint_report() {
-  MultiTruingReport r;
+analysis::MultiTruingReport joint_report() {
+  analysis::MultiTruingReport r;
   r.observations = {{600.0, 5.0}, {300.0, 1.5}};
   r.predicted_drops = {4.97312, 1.54811};
   r.residuals = {-0.02688, 0.04811};
@@ -180,14 +181,14 @@ MultiTruingReport joint_report() {
   r.iterations = 12;
   r.bc_sensitivity_ratio = 0.22481;
   r.condition_number = 123.7;
-  r.mode = TruingMode::JointMvBc;
+  r.mode = analysis::TruingMode::JointMvBc;
   r.converged = true;
   return r;
 }
 
-MultiTruingReport held_report() {
-  MultiTruingReport r = joint_report();
-  r.mode = TruingMode::MvOnly;
+analysis::MultiTruingReport held_report() {
+  analysis::MultiTruingReport r = joint_report();
+  r.mode = analysis::TruingMode::MvOnly;
   r.fitted_bc = 0.3;
   r.bc_hold_reason = "observation ranges are too similar to separate MV from BC (condition "
                      "inf > 1e3); BC held at input 0.300";
@@ -197,8 +198,8 @@ MultiTruingReport held_report() {
   return r;
 }
 
-Written multi_report(const MultiTruingReport& r, DropUnit unit, bool imperial,
-                     std::optional<double> chrono, OutputFormat format) {
+Written multi_report(const analysis::MultiTruingReport& r, base::DropUnit unit, bool imperial,
+                     std::optional<double> chrono, base::OutputFormat format) {
   std::ostringstream out;
   const CommandOutcome outcome = write_multi_truing_result(out, r, unit, imperial, chrono, format);
   return written(out, outcome);
@@ -206,7 +207,7 @@ Written multi_report(const MultiTruingReport& r, DropUnit unit, bool imperial,
 
 TEST(MultiTruingReport, TextOfAJointFit) {
   const std::string rule = "  " + std::string(56, '-') + "\n";
-  EXPECT_EQ(multi_report(joint_report(), DropUnit::Mil, true, std::nullopt, OutputFormat::Table).out,
+  EXPECT_EQ(multi_report(joint_report(), base::DropUnit::Mil, true, std::nullopt, base::OutputFormat::Table).out,
             "\n=== VELOCITY + BC TRUING (multi-observation) ===\n\n"
             "  Fitted muzzle velocity:    2416.8 fps\n"
             "  Fitted BC:                 0.3316  (input 0.3000)\n"
@@ -225,7 +226,7 @@ TEST(MultiTruingReport, TextOfAJointFit) {
 
 TEST(MultiTruingReport, MetricTextOfAHeldFitWithChronograph) {
   const std::string text =
-      multi_report(held_report(), DropUnit::Moa, false, 2400.0, OutputFormat::Table).out;
+      multi_report(held_report(), base::DropUnit::Moa, false, 2400.0, base::OutputFormat::Table).out;
   for (const char* line : {
            "  Fitted muzzle velocity:     736.7 m/s\n",
            "  BC:                        0.3000  (held; not fitted)\n",
@@ -243,7 +244,7 @@ TEST(MultiTruingReport, MetricTextOfAHeldFitWithChronograph) {
 }
 
 TEST(MultiTruingReport, Csv) {
-  EXPECT_EQ(multi_report(joint_report(), DropUnit::Mil, true, 2400.0, OutputFormat::Csv).out,
+  EXPECT_EQ(multi_report(joint_report(), base::DropUnit::Mil, true, 2400.0, base::OutputFormat::Csv).out,
             "range_yd,observed_drop_mil,predicted_drop_mil,residual_mil\n"
             "600.0,5.0000,4.9731,-0.0269\n"
             "300.0,1.5000,1.5481,+0.0481\n"
@@ -252,7 +253,7 @@ TEST(MultiTruingReport, Csv) {
             "converged,bc_sensitivity_ratio,condition_number\n"
             "2416.8,true,0.3316,0.3000,0.0390,12,true,0.2248,123.7\n");
   const std::string held =
-      multi_report(held_report(), DropUnit::Inches, false, std::nullopt, OutputFormat::Csv).out;
+      multi_report(held_report(), base::DropUnit::Inches, false, std::nullopt, base::OutputFormat::Csv).out;
   EXPECT_EQ(held.rfind("range_m,observed_drop_in,predicted_drop_in,residual_in\n548.6,", 0), 0u)
       << held;
   EXPECT_NE(held.find("\nfitted_muzzle_velocity_m/s,bc_fitted,fitted_bc,input_bc,rms_residual_in,"),
@@ -263,7 +264,7 @@ TEST(MultiTruingReport, Csv) {
 }
 
 TEST(MultiTruingReport, Json) {
-  MultiTruingReport r = held_report();
+  analysis::MultiTruingReport r = held_report();
   r.observations.resize(1);
   r.predicted_drops.resize(1);
   r.residuals.resize(1);
@@ -274,7 +275,7 @@ TEST(MultiTruingReport, Json) {
   r.quality_line = "q";
   r.rms_residual = 0.5;
   r.bc_sensitivity_ratio = 0.125;
-  EXPECT_EQ(multi_report(r, DropUnit::Moa, true, 0.0, OutputFormat::Json).out,
+  EXPECT_EQ(multi_report(r, base::DropUnit::Moa, true, 0.0, base::OutputFormat::Json).out,
             "{\n"
             "  \"adjustment_percent\": 0.0,\n"
             "  \"bc_fitted\": false,\n"
@@ -308,7 +309,7 @@ TEST(MultiTruingReport, Json) {
             "  \"velocity_unit\": \"fps\"\n"
             "}\n");
   const std::string joint =
-      multi_report(joint_report(), DropUnit::Mil, false, std::nullopt, OutputFormat::Json).out;
+      multi_report(joint_report(), base::DropUnit::Mil, false, std::nullopt, base::OutputFormat::Json).out;
   EXPECT_EQ(joint.find("bc_hold_reason"), std::string::npos);
   EXPECT_EQ(joint.find("adjustment"), std::string::npos);
   EXPECT_NE(joint.find("\"mode\": \"joint_mv_bc\""), std::string::npos);
@@ -316,7 +317,7 @@ TEST(MultiTruingReport, Json) {
 }
 
 TEST(MultiTruingReport, RefusesPdf) {
-  const Written w = multi_report(joint_report(), DropUnit::Mil, true, std::nullopt, OutputFormat::Pdf);
+  const Written w = multi_report(joint_report(), base::DropUnit::Mil, true, std::nullopt, base::OutputFormat::Pdf);
   EXPECT_EQ(w.out, "");
   EXPECT_EQ(w.refusal,
             "Error: PDF output is not supported for velocity truing results.\n"
@@ -324,4 +325,4 @@ TEST(MultiTruingReport, RefusesPdf) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -10,12 +10,12 @@
 
 #include "base/parallel_for.h"
 
-namespace orvane::cli {
+namespace orvane::commands {
 namespace {
 
-WindCardRequest card_308() {
-  WindCardRequest rq;
-  rq.drag_model = DragModelArg::G7;
+analysis::WindCardRequest card_308() {
+  analysis::WindCardRequest rq;
+  rq.drag_model = base::DragModelArg::G7;
   rq.shot = {.velocity = 2600, .bc = 0.243, .mass = 175, .diameter = 0.308, .sight_height = 2,
              .temperature = 59, .pressure = 29.92, .humidity = 50};
   rq.zero_distance = 100;
@@ -30,25 +30,25 @@ const std::vector<double> kRanges = {100, 200, 300, 400, 500, 600, 700, 800, 900
 // The cards solved with the given worker thread count, and what the command
 // prints of them.
 struct Printed {
-  WindCards cards;
+  analysis::WindCards cards;
   std::string out;
 };
 
-Printed printed_card(const WindCardRequest& request, OutputFormat output, unsigned threads) {
-  set_worker_thread_limit(threads);
-  auto cards = solve_wind_cards(request, kRanges);
-  set_worker_thread_limit(0);
+Printed printed_card(const analysis::WindCardRequest& request, base::OutputFormat output, unsigned threads) {
+  base::set_worker_thread_limit(threads);
+  auto cards = analysis::solve_wind_cards(request, kRanges);
+  base::set_worker_thread_limit(0);
   EXPECT_TRUE(cards);
   std::string out = wind_card_report(request, *cards, false, output);
   return {std::move(cards).value(), std::move(out)};
 }
 
 TEST(WindCardReport, PrintsWhatOneThreadPrintsUpToTheFailingSolve) {
-  WindCardRequest rq = card_308();
+  analysis::WindCardRequest rq = card_308();
   // The second card cannot be solved: the first stays printed, the third
   // never is, whatever the order in which the solves ran.
   rq.wind_angles = {30, std::numeric_limits<double>::quiet_NaN(), 90};
-  for (OutputFormat output : {OutputFormat::Table, OutputFormat::Csv, OutputFormat::Json}) {
+  for (base::OutputFormat output : {base::OutputFormat::Table, base::OutputFormat::Csv, base::OutputFormat::Json}) {
     const Printed one = printed_card(rq, output, 1);
     const Printed many = printed_card(rq, output, 8);
     EXPECT_EQ(many.out, one.out);
@@ -56,8 +56,8 @@ TEST(WindCardReport, PrintsWhatOneThreadPrintsUpToTheFailingSolve) {
     ASSERT_TRUE(many.cards.failure);
     EXPECT_EQ(*many.cards.failure, *one.cards.failure);
     EXPECT_EQ(one.out.find("wind angle 90"), std::string::npos);
-    const std::string first_card = output == OutputFormat::Json  ? ""
-                                   : output == OutputFormat::Csv ? "# wind_angle=30\n"
+    const std::string first_card = output == base::OutputFormat::Json  ? ""
+                                   : output == base::OutputFormat::Csv ? "# wind_angle=30\n"
                                                                  : ") — wind angle 30° (";
     if (first_card.empty()) {
       EXPECT_EQ(one.out, "");  // JSON prints after the last card
@@ -67,10 +67,10 @@ TEST(WindCardReport, PrintsWhatOneThreadPrintsUpToTheFailingSolve) {
     }
   }
   rq.wind_angles = {0, 45, 90};
-  const Printed one = printed_card(rq, OutputFormat::Table, 1);
+  const Printed one = printed_card(rq, base::OutputFormat::Table, 1);
   EXPECT_FALSE(one.cards.failure);
-  EXPECT_EQ(printed_card(rq, OutputFormat::Table, 8).out, one.out);
+  EXPECT_EQ(printed_card(rq, base::OutputFormat::Table, 8).out, one.out);
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::commands

@@ -9,7 +9,7 @@
 #include "base/json_io.h"
 #include "contract/solve_json.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 namespace {
 
 using nlohmann::json;
@@ -33,7 +33,7 @@ std::string outcome(const std::string& text) {
   return std::string(error_code_name(e.code)) + "|" + e.message + "|" + where;
 }
 
-std::string outcome(const json& request) { return outcome(json_io::write_compact(request)); }
+std::string outcome(const json& request) { return outcome(base::json_io::write_compact(request)); }
 
 struct Case {
   const char* name;
@@ -133,7 +133,7 @@ TEST(SolveDecoding, TextsThatAreNotJson) {
   EXPECT_EQ(outcome(std::string("  \n ")), "invalid_json|EOF while parsing a value at line 2 column 1|2:1");
   EXPECT_EQ(outcome(std::string("{} x")), "invalid_json|trailing characters at line 1 column 4|1:4");
   // A document followed by blanks and line feeds only is read.
-  EXPECT_EQ(outcome(json_io::write_compact(minimal_request()) + " \n\r\n\t"), "ok");
+  EXPECT_EQ(outcome(base::json_io::write_compact(minimal_request()) + " \n\r\n\t"), "ok");
   // "-0" is a double, so it is not the integer 1 nor another integer.
   EXPECT_EQ(outcome(std::string(R"({"schema_version":-0})")),
             "invalid_value|schema_version must be the integer 1|$.schema_version");
@@ -162,7 +162,7 @@ TEST(SolveDecoding, TypedRecordKeepsValuesAndPresence) {
   request["projectile"]["drag_model"] = "G8";
   request["solver"]["method"] = "euler";
   request["effects"]["coriolis"] = true;
-  auto decoded = decode_solve_request_v1(json_io::write_compact(request));
+  auto decoded = decode_solve_request_v1(base::json_io::write_compact(request));
   ASSERT_TRUE(decoded);
   const SolveRequestV1& r = *decoded;
   EXPECT_EQ(r.rifle.muzzle_velocity_mps, 9007199254740992.0);
@@ -179,7 +179,7 @@ TEST(SolveDecoding, TypedRecordKeepsValuesAndPresence) {
   EXPECT_FALSE(r.effects.magnus.has_value());
 
   request["wind"]["segments"] = json::array();
-  auto empty = decode_solve_request_v1(json_io::write_compact(request));
+  auto empty = decode_solve_request_v1(base::json_io::write_compact(request));
   ASSERT_TRUE(empty);
   ASSERT_TRUE(empty->wind.segments.has_value());
   EXPECT_TRUE(empty->wind.segments->empty());
@@ -208,4 +208,4 @@ TEST(SolveDecoding, TypedDecodingReportsWithItsOwnTexts) {
 }
 
 }  // namespace
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

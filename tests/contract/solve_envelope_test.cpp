@@ -10,7 +10,7 @@
 #include "base/json_io.h"
 #include "contract/solve_envelope_v1.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 namespace {
 
 TEST(SolveEnvelope, ErrorEnvelopeInItsThreeLocationForms) {
@@ -24,8 +24,9 @@ TEST(SolveEnvelope, ErrorEnvelopeInItsThreeLocationForms) {
   EXPECT_EQ(internal,
             R"({"schema_version":1,"status":"error","error":{"code":"internal_error","message":"solve-json command failed unexpectedly","path":null,"line":null,"column":null}})");
   EXPECT_EQ(internal.size(), 160u);
-  EXPECT_EQ(json_io::write_compact(error_envelope_value(SolveErrorV1{SolveErrorCodeV1::SolveFailed, "x\n\"", {}})),
-            R"({"error":{"code":"solve_failed","column":null,"line":null,"message":"x\n\"","path":null},"schema_version":1,"status":"error"})");
+  EXPECT_EQ(
+      base::json_io::write_compact(error_envelope_value(SolveErrorV1{SolveErrorCodeV1::SolveFailed, "x\n\"", {}})),
+      R"({"error":{"code":"solve_failed","column":null,"line":null,"message":"x\n\"","path":null},"schema_version":1,"status":"error"})");
 }
 
 TEST(SolveEnvelope, NumbersAndStrings) {
@@ -36,9 +37,9 @@ TEST(SolveEnvelope, NumbersAndStrings) {
       {-std::numeric_limits<double>::infinity(), "null"}, {123.456, "123.456"},
   };
   for (const auto& [value, text] : numbers) {
-    EXPECT_EQ(json_io::format_json_number(value), text) << value;
+    EXPECT_EQ(base::json_io::format_json_number(value), text) << value;
   }
-  std::string s = json_io::quote_json_string(std::string("a\"b\\c\b\t\n\f\r\x01\x1f\xc3\xa9", 14));
+  std::string s = base::json_io::quote_json_string(std::string("a\"b\\c\b\t\n\f\r\x01\x1f\xc3\xa9", 14));
   EXPECT_EQ(s, "\"a\\\"b\\\\c\\b\\t\\n\\f\\r\\u0001\\u001f\xc3\xa9\"");
 }
 
@@ -66,7 +67,7 @@ SolveSuccessV1 small_success() {
 }
 
 TEST(SolveEnvelope, SuccessInDeclaredOrder) {
-  Result<std::string> text = write_success_compact(small_success());
+  base::Result<std::string> text = write_success_compact(small_success());
   ASSERT_TRUE(text);
   EXPECT_EQ(*text,
             R"({"schema_version":1,"engine_version":"0.25.0","status":"ok","resolved_request":{"schema_version":1,)"
@@ -87,16 +88,16 @@ TEST(SolveEnvelope, SuccessInDeclaredOrder) {
 TEST(SolveEnvelope, ValueFormHasTheSameMembersInByteOrder) {
   SolveSuccessV1 s = small_success();
   s.resolved_request.wind = std::vector<ResolvedWindSegmentV1>{{500, 3, 1, 0}};
-  Result<nlohmann::json> value = success_value(s);
+  base::Result<nlohmann::json> value = success_value(s);
   ASSERT_TRUE(value);
-  const std::string text = json_io::write_compact(*value);
+  const std::string text = base::json_io::write_compact(*value);
   EXPECT_EQ(text.rfind(R"({"assumptions":[],"engine_version":"0.25.0","resolved_request":{"atmosphere":)", 0), 0u);
   EXPECT_NE(text.find(R"("wind":{"segments":[{"direction_from_rad":1.0,"speed_mps":3.0,"until_distance_m":500.0,"vertical_speed_mps":0.0}]}})"),
             std::string::npos);
   EXPECT_NE(text.find(R"("summary":{"actual_range_m":100.0,"maximum_height_m":0.1,"stability_factor":1.5,"terminal_energy_j":null,)"),
             std::string::npos);
   // Same members, same values as the declared-order text.
-  Result<std::string> declared = write_success_compact(s);
+  base::Result<std::string> declared = write_success_compact(s);
   ASSERT_TRUE(declared);
   EXPECT_EQ(nlohmann::json::parse(*declared, nullptr, true, false).dump(), nlohmann::json::parse(text).dump());
 }
@@ -104,17 +105,17 @@ TEST(SolveEnvelope, ValueFormHasTheSameMembersInByteOrder) {
 TEST(SolveEnvelope, NoSamplesAndNonFiniteSampleValues) {
   SolveSuccessV1 s = small_success();
   s.samples.clear();
-  Result<std::string> empty = write_success_compact(s);
+  base::Result<std::string> empty = write_success_compact(s);
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->substr(empty->size() - 15), R"(},"samples":[]})");
   s.samples.push_back(TrajectoryObservation{1, 2, 3, 4, std::numeric_limits<double>::infinity(), -0.0, 5, {}});
-  Result<std::string> odd = write_success_compact(s);
+  base::Result<std::string> odd = write_success_compact(s);
   ASSERT_TRUE(odd);
   EXPECT_NE(odd->find(R"("drop_m":null,"windage_m":-0.0,)"), std::string::npos) << *odd;
   // The same members and values as the document form, which writes every
   // member through the generic writer.
   EXPECT_EQ(nlohmann::json::parse(*odd).dump(),
-            nlohmann::json::parse(json_io::write_compact(*success_value(s))).dump());
+            nlohmann::json::parse(base::json_io::write_compact(*success_value(s))).dump());
 }
 
 TEST(SolveEnvelope, SampleLimit) {
@@ -132,4 +133,4 @@ TEST(SolveEnvelope, SampleLimit) {
 }
 
 }  // namespace
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

@@ -10,21 +10,21 @@
 
 #include "contract/trajectory_observation.h"
 
-namespace orvane {
+namespace orvane::contract {
 namespace {
 
 // A straight path: x from `first` to `last` in `n` equal steps, falling
 // 0.01 m per metre, drifting 0.001 m per metre right, slowing 1 m/s per metre down to 100 m/s.
-cli_api::TrajectoryResult path(double first, double last, int n, double speed0 = 700) {
-  cli_api::TrajectoryResult r;
+engine::TrajectoryResult path(double first, double last, int n, double speed0 = 700) {
+  engine::TrajectoryResult r;
   r.projectile_mass_kg = 0.01;
   r.line_of_sight_height_m = 0.05;
   r.station_speed_of_sound_mps = 340;
   for (int i = 0; i <= n; ++i) {
     const double x = n == 0 ? first : first + (last - first) * i / n;
-    cli_api::TrajectoryPoint p;
+    engine::TrajectoryPoint p;
     p.time = (x - first) / 500;
-    p.position = Vector3{x, -0.01 * (x - first), 0.001 * (x - first)};
+    p.position = engine::Vector3{x, -0.01 * (x - first), 0.001 * (x - first)};
     p.velocity_magnitude = std::fmax(speed0 - (x - first), 100.0);
     p.kinetic_energy = 0.5 * 0.01 * p.velocity_magnitude * p.velocity_magnitude;
     r.points.push_back(p);
@@ -64,7 +64,7 @@ TEST(SolveObservations, GridAndTerminalObservation) {
 
 TEST(SolveObservations, OnePointIsTheTerminalObservation) {
   auto r = path(0, 0, 0);
-  r.termination = cli_api::TerminationReason::GroundThreshold;
+  r.termination = engine::TerminationReason::GroundThreshold;
   auto list = sample_observations(r, 10);
   ASSERT_TRUE(list);
   ASSERT_EQ(list->size(), 1u);
@@ -126,7 +126,7 @@ TEST(SolveObservations, ChecksOfTheResultComeFirst) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* name;
-    std::function<void(cli_api::TrajectoryResult&)> change;
+    std::function<void(engine::TrajectoryResult&)> change;
     double interval;
     const char* text;
   };
@@ -175,4 +175,4 @@ TEST(SolveObservations, GridStallAtLargeDistances) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::contract

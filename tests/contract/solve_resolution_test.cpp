@@ -10,7 +10,7 @@
 #include "contract/solve_json.h"
 #include "contract/solve_resolution_v1.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 namespace {
 
 using nlohmann::json;
@@ -22,9 +22,9 @@ json minimal_request() {
     "atmosphere":{},"wind":{},"solver":{},"effects":{},"sampling":{}})");
 }
 
-Result<ResolutionV1, SolveErrorV1> resolve(const json& request) {
-  auto decoded = decode_solve_request_v1(json_io::write_compact(request));
-  EXPECT_TRUE(decoded) << json_io::write_compact(request);
+base::Result<ResolutionV1, SolveErrorV1> resolve(const json& request) {
+  auto decoded = decode_solve_request_v1(base::json_io::write_compact(request));
+  EXPECT_TRUE(decoded) << base::json_io::write_compact(request);
   return resolve_request_v1(*decoded);
 }
 
@@ -254,4 +254,4 @@ TEST(SolveResolution, StandardAtmosphereNoticesAtTheStationAltitude) {
 }
 
 }  // namespace
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

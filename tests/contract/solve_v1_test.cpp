@@ -10,7 +10,7 @@
 #include "contract/solve_json.h"
 #include "contract/solve_v1.h"
 
-namespace orvane::solve_json {
+namespace orvane::contract::solve_json {
 namespace {
 
 using nlohmann::json;
@@ -25,8 +25,8 @@ json request(const char* text = nullptr) {
   return r;
 }
 
-Result<SolveSuccessV1, SolveErrorV1> solve(const json& r) {
-  auto decoded = decode_solve_request_v1(json_io::write_compact(r));
+base::Result<SolveSuccessV1, SolveErrorV1> solve(const json& r) {
+  auto decoded = decode_solve_request_v1(base::json_io::write_compact(r));
   EXPECT_TRUE(decoded);
   return solve_v1(std::move(decoded).value());
 }
@@ -135,4 +135,4 @@ TEST(SolveV1, FailuresOfTheSecondHalf) {
 }
 
 }  // namespace
-}  // namespace orvane::solve_json
+}  // namespace orvane::contract::solve_json

@@ -114,16 +114,16 @@ TEST(ZeroCommand, LevelTargetNeedsTheZeroAngleAsSightAdjustment) {
 // Where the zeroed path first falls 0.05 m below the line of sight, from a
 // fixed-step RK4 solve at 1e-5 s of the shot the command describes (points a
 // few millimetres apart), zeroed by the engine as the command zeroes it.
-double fine_point_blank_range_m(cli_api::BallisticInputs inputs, double target_distance_m,
+double fine_point_blank_range_m(engine::BallisticInputs inputs, double target_distance_m,
                                 double target_height_m) {
-  const cli_api::AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, 50.0,
+  const engine::AtmosphericConditions atmosphere{inputs.temperature, inputs.pressure, 50.0,
                                                   inputs.altitude};
-  auto angle = cli_api::calculate_zero_angle_with_conditions(
+  auto angle = engine::calculate_zero_angle_with_conditions(
       inputs, {}, atmosphere, target_distance_m, target_height_m + inputs.sight_height);
   EXPECT_TRUE(angle);
   inputs.muzzle_angle = *angle;
   inputs.use_adaptive_rk45 = false;
-  cli_api::TrajectorySolver solver(inputs, {}, atmosphere, false);
+  engine::TrajectorySolver solver(inputs, {}, atmosphere, false);
   solver.max_range = 3.0 * target_distance_m;
   solver.time_step = 1e-5;
   auto path = solver.solve();
@@ -161,7 +161,7 @@ TEST(ZeroCommand, PointBlankRangeIsWhereAFineSolveCrossesTheBand) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const double length_m = c.imperial ? 0.0254 : 0.001;
-    cli_api::BallisticInputs inputs;
+    engine::BallisticInputs inputs;
     inputs.bc_value = c.bc;
     inputs.muzzle_velocity = c.imperial ? c.velocity * 0.3048 : c.velocity;
     inputs.bullet_mass = c.imperial ? c.mass * 6.479891e-5 : c.mass * 0.001;
@@ -170,7 +170,7 @@ TEST(ZeroCommand, PointBlankRangeIsWhereAFineSolveCrossesTheBand) {
     inputs.pressure = c.imperial ? 29.92 * 33.8639 : 1013.25;
     const double expected_m = fine_point_blank_range_m(inputs, c.target_distance * c.metres_per_unit,
                                                        c.target_height * c.metres_per_unit);
-    auto number = [](double value) { return format_number(value); };
+    auto number = [](double value) { return base::format_number(value); };
     const std::vector<std::string> args = {
         "-u", c.imperial ? "imperial" : "metric", "zero", "-v", number(c.velocity), "-b", number(c.bc),
         "-m", number(c.mass), "-d", number(c.diameter), "--target-distance", number(c.target_distance),

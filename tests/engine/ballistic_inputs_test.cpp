@@ -5,7 +5,7 @@
 #include "engine/cli_api.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane {
+namespace orvane::engine {
 namespace {
 
 TEST(BallisticInputs, DefaultRecordIsTheDocumentedShot) {
@@ -83,4 +83,4 @@ TEST(OrvaneError, DisplayAndDebugForms) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::engine

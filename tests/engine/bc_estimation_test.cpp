@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane::bc_estimation {
+namespace orvane::engine::bc_estimation {
 namespace {
 
 std::size_t band_count(std::string_view name, double bc, double caliber, double weight,
@@ -61,4 +61,4 @@ TEST(BcSegmentEstimator, UnknownBulletWithoutCaliberFallsOffMostAndG7Softens) {
 }
 
 }  // namespace
-}  // namespace orvane::bc_estimation
+}  // namespace orvane::engine::bc_estimation

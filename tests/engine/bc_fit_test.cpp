@@ -8,7 +8,7 @@
 
 #include "support/engine_fixtures.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -128,4 +128,4 @@ TEST(BcFitObjective, ValuesThatAreNotFiniteGiveScoresThatAreNot) {
 }
 
 }  // namespace
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -23,10 +23,10 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 namespace orvane::testing {
 namespace {
 
-using bc_table::BcCorrectionTable;
-using bc_table_5d::Bc5dTable;
-using bc_table_5d::Bc5dTableError;
-using bc_table_5d::Bc5dTableManager;
+using engine::bc_table::BcCorrectionTable;
+using engine::bc_table_5d::Bc5dTable;
+using engine::bc_table_5d::Bc5dTableError;
+using engine::bc_table_5d::Bc5dTableManager;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -230,7 +230,7 @@ TEST_F(BcTableFiles, BccrChecksumCoversTheDataOnlyAndZeroSwitchesItOff) {
   changed_data[first_data_byte] ^= 0x01;
   auto refused = BcCorrectionTable::load(write("data.bin", changed_data));
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error().kind, bc_table::BcTableError::Kind::ChecksumMismatch);
+  EXPECT_EQ(refused.error().kind, engine::bc_table::BcTableError::Kind::ChecksumMismatch);
 
   changed_data = bccr_file_bytes(grid, {.checksum = 0});
   changed_data[first_data_byte] ^= 0x01;
@@ -332,12 +332,12 @@ TEST(GridInterpolation, AxisIndexAndFraction) {
 
 TEST(GridInterpolation, QueriesBeyondTheFloatRangeBecomeInfinite) {
   const float max = std::numeric_limits<float>::max();
-  EXPECT_EQ(bc_grid_file::to_f32_query(1e300), std::numeric_limits<float>::infinity());
-  EXPECT_EQ(bc_grid_file::to_f32_query(-1e300), -std::numeric_limits<float>::infinity());
-  EXPECT_EQ(bc_grid_file::to_f32_query(0x1.ffffffp127), std::numeric_limits<float>::infinity());
-  EXPECT_EQ(bc_grid_file::to_f32_query(0x1.fffffefffp127), max);
-  EXPECT_TRUE(std::isnan(bc_grid_file::to_f32_query(kNaN)));
-  EXPECT_EQ(bc_grid_file::to_f32_query(0.1), 0.1f);
+  EXPECT_EQ(engine::bc_grid_file::to_f32_query(1e300), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(engine::bc_grid_file::to_f32_query(-1e300), -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(engine::bc_grid_file::to_f32_query(0x1.ffffffp127), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(engine::bc_grid_file::to_f32_query(0x1.fffffefffp127), max);
+  EXPECT_TRUE(std::isnan(engine::bc_grid_file::to_f32_query(kNaN)));
+  EXPECT_EQ(engine::bc_grid_file::to_f32_query(0.1), 0.1f);
 }
 
 // ---- BC5D ------------------------------------------------------------------
@@ -461,17 +461,17 @@ TEST(Bc5dCaliberKey, RoundsHalvesAwayFromZeroAndSaturates) {
       {-kInf, -2147483647 - 1},
       {2147483.647, 2147483647},
   };
-  for (const auto& c : cases) EXPECT_EQ(bc_table_5d::caliber_key(c.caliber), c.key) << c.caliber;
+  for (const auto& c : cases) EXPECT_EQ(engine::bc_table_5d::caliber_key(c.caliber), c.key) << c.caliber;
 }
 
 TEST(Bc5dFileNames, ThreePatternsPerKey) {
   using Names = std::array<std::string, 3>;
-  EXPECT_EQ(bc_table_5d::table_file_names(308),
+  EXPECT_EQ(engine::bc_table_5d::table_file_names(308),
             (Names{"bc5d_308.bin", "bc5d_308.bin", "bc5d_0308.bin"}));
-  EXPECT_EQ(bc_table_5d::table_file_names(22),
+  EXPECT_EQ(engine::bc_table_5d::table_file_names(22),
             (Names{"bc5d_22.bin", "bc5d_022.bin", "bc5d_022.bin"}));
-  EXPECT_EQ(bc_table_5d::table_file_names(0), (Names{"bc5d_0.bin", "bc5d_000.bin", "bc5d_00.bin"}));
-  EXPECT_EQ(bc_table_5d::table_file_names(-5),
+  EXPECT_EQ(engine::bc_table_5d::table_file_names(0), (Names{"bc5d_0.bin", "bc5d_000.bin", "bc5d_00.bin"}));
+  EXPECT_EQ(engine::bc_table_5d::table_file_names(-5),
             (Names{"bc5d_-5.bin", "bc5d_-05.bin", "bc5d_0-5.bin"}));
 }
 

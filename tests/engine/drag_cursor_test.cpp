@@ -13,7 +13,7 @@
 
 #include "engine/drag.h"
 
-namespace orvane::drag {
+namespace orvane::engine::drag {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -99,4 +99,4 @@ TEST(DragCursor, UncheckedTablesGiveTheTableValueToo) {
 }
 
 }  // namespace
-}  // namespace orvane::drag
+}  // namespace orvane::engine::drag

@@ -5,7 +5,7 @@
 
 #include "engine/drag.h"
 
-namespace orvane {
+namespace orvane::engine {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -81,4 +81,4 @@ TEST(DragTableInterpolate, UncheckedTablesStayInBounds) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::engine

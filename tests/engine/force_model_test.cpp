@@ -8,7 +8,7 @@
 #include "engine/cli_api.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane {
+namespace orvane::engine {
 namespace {
 
 using testing::make_solver;
@@ -167,9 +167,9 @@ TEST(ForceModel, BcByMachNumber) {
   const auto [density, sound] = atmosphere::calculate_atmosphere(15, 1013.25, 50);
   (void)density;
   BallisticInputs in;
-  in.bc_mach_table = std::vector<cli_api::MachBcPoint>{{1.0, 0.4}, {2.0, 0.6}, {3.0, 0.5}};
+  in.bc_mach_table = std::vector<engine::MachBcPoint>{{1.0, 0.4}, {2.0, 0.6}, {3.0, 0.5}};
   BallisticInputs shuffled = in;
-  shuffled.bc_mach_table = std::vector<cli_api::MachBcPoint>{{3.0, 0.5}, {1.0, 0.4}, {2.0, 0.6}};
+  shuffled.bc_mach_table = std::vector<engine::MachBcPoint>{{3.0, 0.5}, {1.0, 0.4}, {2.0, 0.6}};
   struct Case {
     double mach, bc;
   };
@@ -183,7 +183,7 @@ TEST(ForceModel, BcByMachNumber) {
     expect_near(accel(make_solver(shuffled), {0, 0, 0}, velocity), want, 1e-9);
   }
   BallisticInputs single;
-  single.bc_mach_table = std::vector<cli_api::MachBcPoint>{{1.0, 0.3}};
+  single.bc_mach_table = std::vector<engine::MachBcPoint>{{1.0, 0.3}};
   BallisticInputs plain;
   plain.bc_value = 0.3;
   EXPECT_EQ(accel(make_solver(single), {0, 0, 0}, {900, 0, 0}),
@@ -275,7 +275,7 @@ TEST(ForceModel, AirAtTheProjectileFollowsTheStandardLapseRates) {
     in.custom_drag_table = flat_curve(0.3);
     const auto station = atmosphere::standard_atmosphere_at(c.station_m);
     const auto top = atmosphere::standard_atmosphere_at(c.station_m + c.projectile_y);
-    cli_api::AtmosphericConditions air{station.temperature_k - 273.15, station.pressure_pa / 100,
+    engine::AtmosphericConditions air{station.temperature_k - 273.15, station.pressure_pa / 100,
                                        0, c.station_m};
     const TrajectorySolver solver = make_solver(in, testing::calm_wind(), air, true);
     const double at_station = accel(solver, {0, 0, 0}, {700, 0, 0}).x;
@@ -286,7 +286,7 @@ TEST(ForceModel, AirAtTheProjectileFollowsTheStandardLapseRates) {
   }
 
   // An altitude that is not finite makes the acceleration NaN.
-  cli_api::AtmosphericConditions broken = testing::standard_atmosphere();
+  engine::AtmosphericConditions broken = testing::standard_atmosphere();
   broken.altitude = std::numeric_limits<double>::infinity();
   const Vector3 a = accel(make_solver(BallisticInputs{}, testing::calm_wind(), broken, true),
                           {0, 0, 0}, {700, 0, 0});
@@ -387,9 +387,6 @@ TEST(ForceModel, MagnusDirection) {
 }
 
 }  // namespace
-}  // namespace orvane
-
-namespace orvane {
 namespace {
 
 TEST(ForceModel, RecordEditedAfterConstructionIsHonoured) {
@@ -407,7 +404,7 @@ TEST(ForceModel, RecordEditedAfterConstructionIsHonoured) {
   fresh_inputs.shooting_angle = 0.2;
   fresh_inputs.latitude = -30;
   fresh_inputs.shot_azimuth = 2.0;
-  cli_api::AtmosphericConditions air = testing::standard_atmosphere();
+  engine::AtmosphericConditions air = testing::standard_atmosphere();
   air.altitude = 800;
   const TrajectorySolver fresh = make_solver(fresh_inputs, testing::calm_wind(), air);
   const derivatives::StationAir station = testing::station_air_of(fresh);
@@ -423,4 +420,4 @@ TEST(ForceModel, RecordEditedAfterConstructionIsHonoured) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::engine

@@ -10,7 +10,7 @@
 #include "base/parallel_for.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -43,8 +43,8 @@ TrajectoryResult baseline_of(const BallisticInputs& in, const WindConditions& wi
 
 class EveryThreadCount : public ::testing::TestWithParam<unsigned> {
  protected:
-  void SetUp() override { set_worker_thread_limit(GetParam()); }
-  void TearDown() override { set_worker_thread_limit(0); }
+  void SetUp() override { base::set_worker_thread_limit(GetParam()); }
+  void TearDown() override { base::set_worker_thread_limit(0); }
 };
 
 // More runs than one hand-out to the threads holds: each is recorded once.
@@ -145,17 +145,17 @@ TEST(MonteCarloRunner, FailuresInTheirOrder) {
   }
 }
 
-Result<void, std::string> broken_source(std::span<std::byte>) { return Err("Input/output error"); }
+base::Result<void, std::string> broken_source(std::span<std::byte>) { return base::Err("Input/output error"); }
 
 TEST(MonteCarloRunner, AFailingRandomSourceIsAnError) {
   // A thread that has never drawn seeds its generator on its first draw.
   set_entropy_source(broken_source);
-  set_worker_thread_limit(1);
-  std::optional<Result<MonteCarloResults, OrvaneError>> result;
+  base::set_worker_thread_limit(1);
+  std::optional<base::Result<MonteCarloResults, OrvaneError>> result;
   std::thread([&] {
     result = run_monte_carlo_with_wind_and_direction_std_dev(shot_over_ground(), {}, runs_without_spread(3, 50.0), 0.0);
   }).join();
-  set_worker_thread_limit(0);
+  base::set_worker_thread_limit(0);
   set_entropy_source(nullptr);
   ASSERT_FALSE(*result);
   EXPECT_EQ(result->error().message, std::string(kEntropyFailurePrefix) + "Input/output error");
@@ -230,4 +230,4 @@ TEST(MonteCarloSummaries, ShortfallCepAndHitProbability) {
 }
 
 }  // namespace
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane::moving_target {
+namespace orvane::engine::moving_target {
 namespace {
 
 TEST(LeadError, DisplayTexts) {
@@ -21,7 +21,7 @@ TEST(LeadError, DisplayTexts) {
        "intercept range failed to converge after 10 iterations (residual 0.46 m)"},
       {{BeyondTrajectorySpan{1234.56, 1200.0}},
        "intercept range 1234.6 m lies beyond the solved trajectory span (1200.0 m)"},
-      {{SolveFailed{cli_api::OrvaneError("bullet_mass must be finite and greater than zero")}},
+      {{SolveFailed{engine::OrvaneError("bullet_mass must be finite and greater than zero")}},
        "trajectory solve failed: bullet_mass must be finite and greater than zero"},
       // Numbers that are not finite read as the rest of the program writes them.
       {{BeyondTrajectorySpan{std::numeric_limits<double>::quiet_NaN(), 0.0}},
@@ -31,4 +31,4 @@ TEST(LeadError, DisplayTexts) {
 }
 
 }  // namespace
-}  // namespace orvane::moving_target
+}  // namespace orvane::engine::moving_target

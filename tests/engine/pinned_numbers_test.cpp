@@ -13,7 +13,7 @@
 #include "engine/trajectory_result.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane {
+namespace orvane::engine {
 namespace {
 
 // Each case: a name and a solver; `zero_m` > 0 zeroes at that distance
@@ -21,16 +21,16 @@ namespace {
 struct PinnedShot {
   const char* name;
   double zero_m;
-  cli_api::TrajectorySolver (*make)();
+  engine::TrajectorySolver (*make)();
 };
 
-cli_api::TrajectorySolver g7_thousand_yards() {
+engine::TrajectorySolver g7_thousand_yards() {
   auto solver = testing::make_solver(testing::g7_308_175gr());
   solver.max_range = 914.4;
   return solver;
 }
 
-cli_api::TrajectorySolver crosswind_coriolis() {
+engine::TrajectorySolver crosswind_coriolis() {
   auto in = testing::g7_308_175gr();
   in.enable_coriolis = true;
   in.latitude = 45.0;
@@ -40,7 +40,7 @@ cli_api::TrajectorySolver crosswind_coriolis() {
   return solver;
 }
 
-cli_api::TrajectorySolver uphill_rk4() {
+engine::TrajectorySolver uphill_rk4() {
   auto in = testing::default_inputs();
   in.shooting_angle = 0.35;
   in.use_adaptive_rk45 = false;
@@ -49,7 +49,7 @@ cli_api::TrajectorySolver uphill_rk4() {
   return solver;
 }
 
-cli_api::TrajectorySolver downhill_euler() {
+engine::TrajectorySolver downhill_euler() {
   auto in = testing::default_inputs();
   in.shooting_angle = -0.5;
   in.use_rk4 = false;
@@ -59,7 +59,7 @@ cli_api::TrajectorySolver downhill_euler() {
   return solver;
 }
 
-cli_api::TrajectorySolver custom_curve_log_shear() {
+engine::TrajectorySolver custom_curve_log_shear() {
   auto in = testing::g7_308_175gr();
   in.custom_drag_table = DragTable::try_new({0.0, 0.8, 0.9, 1.0, 1.1, 1.5, 2.0, 2.5, 3.0},
                                             {0.12, 0.125, 0.15, 0.38, 0.40, 0.34, 0.30, 0.27, 0.24})
@@ -71,17 +71,17 @@ cli_api::TrajectorySolver custom_curve_log_shear() {
   return solver;
 }
 
-cli_api::TrajectorySolver segments_everywhere() {
+engine::TrajectorySolver segments_everywhere() {
   auto in = testing::default_inputs();
   in.use_bc_segments = true;
-  in.bc_segments = std::vector<cli_api::BcSegment>{{0.0, 1800.0, 0.45}, {1800.0, 4000.0, 0.5}};
+  in.bc_segments = std::vector<engine::BcSegment>{{0.0, 1800.0, 0.45}, {1800.0, 4000.0, 0.5}};
   auto solver = testing::make_solver(in);
   solver.set_wind_segments({{10.0, 90.0, 300.0, 0.0}, {18.0, 270.0, 700.0, 1.0}});
   solver.max_range = 1000.0;
   return solver;
 }
 
-cli_api::TrajectorySolver cluster_magnus_power_law() {
+engine::TrajectorySolver cluster_magnus_power_law() {
   auto in = testing::g7_308_175gr();
   in.use_cluster_bc = true;
   in.enable_magnus = true;
@@ -93,7 +93,7 @@ cli_api::TrajectorySolver cluster_magnus_power_law() {
   return solver;
 }
 
-cli_api::TrajectorySolver hot_humid_mountain() {
+engine::TrajectorySolver hot_humid_mountain() {
   auto in = testing::g7_308_175gr();
   in.shooting_angle = 0.1;
   auto solver = testing::make_solver(in, testing::calm_wind(), {30.0, 1013.25, 90.0, 3000.0});
@@ -143,7 +143,7 @@ TEST(PinnedNumbers, ZeroAngleAndFlightEndAreBitForBitUnchanged) {
     const PinnedShot& shot = kPinnedShots[i];
     const PinnedNumbers& want = kExpected[i];
     SCOPED_TRACE(shot.name);
-    cli_api::TrajectorySolver solver = shot.make();
+    engine::TrajectorySolver solver = shot.make();
     if (shot.zero_m > 0.0) {
       auto angle = solver.calculate_and_set_zero_angle(shot.zero_m, 0.05);
       ASSERT_TRUE(angle) << angle.error().message;
@@ -152,7 +152,7 @@ TEST(PinnedNumbers, ZeroAngleAndFlightEndAreBitForBitUnchanged) {
     auto result = solver.solve();
     ASSERT_TRUE(result) << result.error().message;
     ASSERT_EQ(result->points.size(), want.point_count);
-    const cli_api::TrajectoryPoint& last = result->points.back();
+    const engine::TrajectoryPoint& last = result->points.back();
     EXPECT_EQ(last.time, want.time_s);
     EXPECT_EQ(last.position.x, want.x_m);
     EXPECT_EQ(last.position.y, want.y_m);
@@ -163,4 +163,4 @@ TEST(PinnedNumbers, ZeroAngleAndFlightEndAreBitForBitUnchanged) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::engine

@@ -10,11 +10,9 @@
 #include "engine/cli_api.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane::derivatives {
+namespace orvane::engine::derivatives {
 namespace {
 
-using cli_api::BallisticInputs;
-using cli_api::TrajectorySolver;
 
 bool same_bits(const Vector3& a, const Vector3& b) {
   const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
@@ -29,8 +27,8 @@ struct Case {
 std::vector<Case> cases() {
   std::vector<Case> out;
   const auto add = [&](const char* name, BallisticInputs in,
-                       cli_api::WindConditions wind = testing::wind_from(4.0, 70.0),
-                       cli_api::AtmosphericConditions air = testing::standard_atmosphere()) {
+                       engine::WindConditions wind = testing::wind_from(4.0, 70.0),
+                       engine::AtmosphericConditions air = testing::standard_atmosphere()) {
     out.push_back({name, testing::make_solver(std::move(in), wind, air)});
     return &out.back().solver;
   };
@@ -55,11 +53,11 @@ std::vector<Case> cases() {
   }
   in = testing::default_inputs();
   in.use_bc_segments = true;
-  in.bc_segments = std::vector<cli_api::BcSegment>{{0.0, 1800.0, 0.45}, {2000.0, 4000.0, 0.5}};
+  in.bc_segments = std::vector<engine::BcSegment>{{0.0, 1800.0, 0.45}, {2000.0, 4000.0, 0.5}};
   add("BC segments and wind segments", in)
       ->set_wind_segments({{10.0, 90.0, 300.0, 0.0}, {18.0, 270.0, 700.0, 1.0}});
   in = testing::default_inputs();
-  in.bc_mach_table = std::vector<cli_api::MachBcPoint>{{2.0, 0.5}, {0.8, 0.4}, {1.2, 0.45}};
+  in.bc_mach_table = std::vector<engine::MachBcPoint>{{2.0, 0.5}, {0.8, 0.4}, {1.2, 0.45}};
   add("BC by Mach, out of order", in)->weather_zones =
       std::vector<WeatherZone>{{10.0, 1000.0, 30.0, 200.0}, {20.0, 990.0, 60.0, 600.0}};
   in = testing::g7_308_175gr();
@@ -98,4 +96,4 @@ TEST(PreparedForceModel, MatchesTheOneCallForceModelAlongAFlight) {
 }
 
 }  // namespace
-}  // namespace orvane::derivatives
+}  // namespace orvane::engine::derivatives

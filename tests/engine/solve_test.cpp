@@ -9,7 +9,7 @@
 #include "engine/trajectory_result.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 using testing::default_inputs;
@@ -298,4 +298,4 @@ TEST(Solve, PrecessionAndAerodynamicJumpOutputs) {
 }
 
 }  // namespace
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

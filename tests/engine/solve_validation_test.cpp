@@ -8,7 +8,7 @@
 
 #include "support/engine_fixtures.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 using testing::default_inputs;
@@ -205,4 +205,4 @@ TEST(ResultChecks, NameTheFirstBadValue) {
 }
 
 }  // namespace
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

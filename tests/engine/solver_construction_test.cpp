@@ -7,7 +7,7 @@
 #include "engine/cli_api.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane {
+namespace orvane::engine {
 namespace {
 
 using testing::make_solver;
@@ -166,7 +166,7 @@ TEST(StationAtmosphere, DensityAndSpeedOfSound) {
 }
 
 TEST(StationAtmosphere, SolverResolvesUnlessTold) {
-  cli_api::AtmosphericConditions high = testing::standard_atmosphere();
+  engine::AtmosphericConditions high = testing::standard_atmosphere();
   high.altitude = 1500;
   const auto [t, p] = make_solver(BallisticInputs{}, testing::calm_wind(), high).station_temperature_pressure();
   EXPECT_NEAR(t, 5.25, 0.01);
@@ -178,4 +178,4 @@ TEST(StationAtmosphere, SolverResolvesUnlessTold) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::engine

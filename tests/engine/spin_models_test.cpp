@@ -12,7 +12,7 @@
 #include "engine/stability.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane {
+namespace orvane::engine {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -108,7 +108,7 @@ TEST(AerodynamicJump, CrosswindJump) {
   const double tw = std::sqrt(30 * 150 / (2 * d_in * d_in * d_in * l * (1 + l * l)));
   in.twist_rate = tw * d_in;
 
-  const auto jump_in = [](BallisticInputs inputs, cli_api::WindConditions wind) {
+  const auto jump_in = [](BallisticInputs inputs, engine::WindConditions wind) {
     return testing::make_solver(std::move(inputs), wind, testing::standard_atmosphere())
         .aerodynamic_jump_components();
   };
@@ -226,4 +226,4 @@ TEST(AngularMotion, UnstableOrUnusableProjectile) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::engine

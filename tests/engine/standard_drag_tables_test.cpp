@@ -12,7 +12,7 @@
 #include "support/engine_fixtures.h"
 #include "support/fifo_watchdog.h"
 
-namespace orvane {
+namespace orvane::engine {
 namespace {
 
 using drag::DragPoint;
@@ -287,4 +287,4 @@ TEST(DragTableFiles, G6FromAParentDirectoryAndG1NeverFromFiles) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::engine

@@ -5,12 +5,9 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane::terminal_endpoint {
+namespace orvane::engine::terminal_endpoint {
 namespace {
 
-using cli_api::TerminationReason;
-using cli_api::TrajectoryPoint;
-using cli_api::TrajectoryResult;
 
 constexpr double kMass = 0.01;
 
@@ -23,7 +20,7 @@ FlightLimits limits(double max_range = 1000.0, double ground = -100.0) {
 }
 
 struct Outcome {
-  Result<TerminationReason, cli_api::OrvaneError> reason;
+  base::Result<TerminationReason, engine::OrvaneError> reason;
   std::vector<TrajectoryPoint> points;
   double max_height;
 };
@@ -160,4 +157,4 @@ TEST(PositionAtRange, InterpolatesInsideAndHoldsTheLastPointOutside) {
 }
 
 }  // namespace
-}  // namespace orvane::terminal_endpoint
+}  // namespace orvane::engine::terminal_endpoint

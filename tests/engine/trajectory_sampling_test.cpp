@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-namespace orvane::trajectory_sampling {
+namespace orvane::engine::trajectory_sampling {
 namespace {
 
 using ::testing::ElementsAre;
@@ -205,4 +205,4 @@ TEST(SampleAtDistances, ReadsThePathAtEachDistanceAsTheGridDoes) {
 }
 
 }  // namespace
-}  // namespace orvane::trajectory_sampling
+}  // namespace orvane::engine::trajectory_sampling

@@ -7,7 +7,7 @@
 #include "engine/wind.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane {
+namespace orvane::engine {
 namespace {
 
 TEST(WindSegmentParse, Accepted) {
@@ -96,4 +96,4 @@ TEST(WindSock, SortedLookupWithCalmBeyondTheLastBand) {
 }
 
 }  // namespace
-}  // namespace orvane
+}  // namespace orvane::engine

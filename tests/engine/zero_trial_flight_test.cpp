@@ -14,12 +14,12 @@
 #include "engine/trajectory_result.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 // The height at the zero distance by the full trial: the solver without
 // cant and jump, flown to twice the distance at the angle.
-Result<std::optional<double>, OrvaneError> full_trial_height(const TrajectorySolver& solver,
+base::Result<std::optional<double>, OrvaneError> full_trial_height(const TrajectorySolver& solver,
                                                             double angle, double distance) {
   TrajectorySolver trial = solver;
   trial.inputs.cant_angle = 0.0;
@@ -27,7 +27,7 @@ Result<std::optional<double>, OrvaneError> full_trial_height(const TrajectorySol
   trial.max_range = 2.0 * distance;
   trial.inputs.muzzle_angle = angle;
   auto solved = trial.solve();
-  if (!solved) return Err(solved.error());
+  if (!solved) return base::Err(solved.error());
   const std::vector<TrajectoryPoint>& points = solved->points;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (!(points[i].position.x >= distance)) continue;
@@ -125,4 +125,4 @@ TEST(ZeroTrialFlight, PointsStopAtTheFirstOnePastTheDistance) {
 }
 
 }  // namespace
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

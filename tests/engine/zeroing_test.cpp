@@ -10,7 +10,7 @@
 #include "engine/trajectory_result.h"
 #include "support/engine_fixtures.h"
 
-namespace orvane::cli_api {
+namespace orvane::engine {
 namespace {
 
 using testing::default_inputs;
@@ -156,4 +156,4 @@ TEST(Zeroing, WithConditionsLeavesTheCallersRecordAlone) {
 }
 
 }  // namespace
-}  // namespace orvane::cli_api
+}  // namespace orvane::engine

@@ -257,7 +257,7 @@ TEST(ApiError, DisplayTextsAndPrintableServerText) {
 }
 
 TEST(ApiClient, UserAgentCarriesTheVersion) {
-  EXPECT_EQ(std::string(kUserAgent), std::string("orvane-cli/") + kVersion);
+  EXPECT_EQ(std::string(kUserAgent), std::string("orvane-cli/") + base::kVersion);
 }
 
 class ApiClientExchange : public ::testing::Test {

@@ -104,7 +104,7 @@ class Downloader : public ::testing::Test {
     stub.on("/bc5d/" + file, body);
   }
   struct Outcome {
-    Result<fs::path, Bc5dDownloadError> path;
+    base::Result<fs::path, Bc5dDownloadError> path;
     std::string err;
   };
   Outcome fetch(double caliber = 0.308, bool refresh = false) {
@@ -145,7 +145,7 @@ TEST_F(Downloader, DownloadsOnceThenReusesTheVerifiedCopy) {
 TEST(Bc5dCache, TemporaryFilesAreNeverTakenForATable) {
   // The table manager takes any file under a caliber's names; a download in
   // progress is written under the atomic write's temporary name instead.
-  const std::string pattern(io::kTemporaryNamePattern);
+  const std::string pattern(base::io::kTemporaryNamePattern);
   EXPECT_NE(pattern.rfind("bc5d_", 0), 0u);
   EXPECT_NE(pattern.substr(pattern.size() - 4), ".bin");
 }

@@ -102,7 +102,7 @@ class Prompt : public ::testing::Test {
 
   ConsentIo io(int input_fd) {
     ConsentIo io;
-    io.fetch_terms = [this]() -> Result<std::string> {
+    io.fetch_terms = [this]() -> base::Result<std::string> {
       ++fetches;
       return terms;
     };
@@ -113,7 +113,7 @@ class Prompt : public ::testing::Test {
   }
 
   struct Outcome {
-    Result<bool> answer;
+    base::Result<bool> answer;
     std::string err;
   };
   Outcome ask(const std::string& input, std::optional<ConsentIo> custom = std::nullopt) {
@@ -121,7 +121,7 @@ class Prompt : public ::testing::Test {
     std::ostringstream prompt;
     ConsentIo asked = custom ? *custom : io(pipe.fd());
     asked.prompt = &prompt;
-    Result<bool> answer = prompt_tos_acceptance(asked);
+    base::Result<bool> answer = prompt_tos_acceptance(asked);
     return {std::move(answer), prompt.str()};
   }
 };
@@ -223,7 +223,7 @@ TEST_F(Prompt, NoHomeDirectory) {
 TEST_F(Prompt, FailedFetchAsksNothing) {
   InputPipe pipe("y\n");
   ConsentIo failing = io(pipe.fd());
-  failing.fetch_terms = []() -> Result<std::string> { return Err("Failed to fetch Terms of Service: http status: 404"); };
+  failing.fetch_terms = []() -> base::Result<std::string> { return base::Err("Failed to fetch Terms of Service: http status: 404"); };
   const Outcome outcome = ask("", failing);
   ASSERT_FALSE(outcome.answer);
   EXPECT_EQ(outcome.answer.error(), "Failed to fetch Terms of Service: http status: 404");
@@ -324,7 +324,7 @@ TEST(EnsureTosAccepted, CurrentAcceptanceAsksNothing) {
   int fetches = 0;
   std::ostringstream prompt;
   ConsentIo io = default_consent_io();
-  io.fetch_terms = [&fetches]() -> Result<std::string> {
+  io.fetch_terms = [&fetches]() -> base::Result<std::string> {
     ++fetches;
     return std::string("terms");
   };

@@ -10,7 +10,7 @@
 #include "profiles/a7p/md5.h"
 #include "support/a7p_writer.h"
 
-namespace orvane::profile_import::a7p {
+namespace orvane::profiles::profile_import::a7p {
 namespace {
 
 namespace w = orvane::testing::a7p;
@@ -193,4 +193,4 @@ TEST(A7pDocument, ALaterProfileFieldReplacesAnEarlierOne) {
 }
 
 }  // namespace
-}  // namespace orvane::profile_import::a7p
+}  // namespace orvane::profiles::profile_import::a7p

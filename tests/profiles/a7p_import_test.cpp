@@ -8,7 +8,7 @@
 
 #include "support/a7p_writer.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 namespace {
 
 namespace w = orvane::testing::a7p;
@@ -285,4 +285,4 @@ TEST(A7pReport, TextFromTheFileCannotDriveTheTerminal) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

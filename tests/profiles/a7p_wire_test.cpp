@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace orvane::profile_import::wire {
+namespace orvane::profiles::profile_import::wire {
 namespace {
 
 std::string bytes(std::initializer_list<unsigned> values) {
@@ -115,4 +115,4 @@ TEST(WireReader, MalformedMessagesFailWhole) {
 }
 
 }  // namespace
-}  // namespace orvane::profile_import::wire
+}  // namespace orvane::profiles::profile_import::wire

@@ -10,7 +10,7 @@
 
 #include "support/fifo_watchdog.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 namespace {
 namespace fs = std::filesystem;
 
@@ -30,7 +30,7 @@ class CsvRowsTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  Result<CsvRow> load(const std::string& text, const std::string& row) {
+  base::Result<CsvRow> load(const std::string& text, const std::string& row) {
     warnings_.str("");
     return load_csv_row(file(text), row, warnings_);
   }
@@ -160,4 +160,4 @@ TEST(CsvNumbers, WholeTextMustBeADecimalNumber) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace orvane::cli {
+namespace orvane::profiles {
 namespace {
 
 ProfileData minimal_profile() {
@@ -173,4 +173,4 @@ TEST(ProfileJson, FindsNonFiniteNumbers) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

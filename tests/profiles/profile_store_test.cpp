@@ -16,7 +16,7 @@
 
 #include "support/fifo_watchdog.h"
 
-namespace orvane::cli {
+namespace orvane::profiles {
 namespace {
 namespace fs = std::filesystem;
 
@@ -94,7 +94,7 @@ TEST_F(ProfileStoreTest, MissingProfilesGiveTheirMessages) {
   auto loaded = load_profile("Nope");
   ASSERT_FALSE(loaded.ok());
   EXPECT_EQ(loaded.error(), "Profile 'Nope' not found. Use 'orvane profile list' to see available profiles.");
-  auto converted = load_profile_for_units("Nope", UnitSystem::Metric);
+  auto converted = load_profile_for_units("Nope", base::UnitSystem::Metric);
   EXPECT_EQ(converted.error(), loaded.error());
   auto deleted = delete_profile("Nope");
   ASSERT_FALSE(deleted.ok());
@@ -147,7 +147,7 @@ TEST_F(ProfileStoreTest, SpecialAndOversizedFilesAreLeftOutOfListsAndRefusedByLo
   EXPECT_EQ((*listed)[1].name, "good");
 
   EXPECT_EQ(load_profile("fifo").error(), "'" + (store() / "fifo.json").string() + "' is not a regular file");
-  EXPECT_EQ(load_profile_for_units("fifo-link", UnitSystem::Metric).error(),
+  EXPECT_EQ(load_profile_for_units("fifo-link", base::UnitSystem::Metric).error(),
             "'" + (store() / "fifo-link.json").string() + "' is not a regular file");
   EXPECT_EQ(load_profile("big").error(), "'" + (store() / "big.json").string() + "' is larger than 1048576 bytes");
   EXPECT_TRUE(delete_profile("fifo").ok());
@@ -186,7 +186,7 @@ TEST_F(ProfileStoreTest, LoadForUnitsConvertsInTheFixedOrder) {
   imperial.humidity = 35.0;
   ASSERT_TRUE(save_profile(imperial).ok());
 
-  auto metric = load_profile_for_units("imp", UnitSystem::Metric);
+  auto metric = load_profile_for_units("imp", base::UnitSystem::Metric);
   ASSERT_TRUE(metric.ok()) << metric.error();
   EXPECT_EQ(metric->units, "metric");
   EXPECT_DOUBLE_EQ(metric->velocity, 762.0);
@@ -202,7 +202,7 @@ TEST_F(ProfileStoreTest, LoadForUnitsConvertsInTheFixedOrder) {
   EXPECT_EQ(metric->humidity, 35.0);
   EXPECT_FALSE(metric->sight_height.has_value());
 
-  auto same = load_profile_for_units("imp", UnitSystem::Imperial);
+  auto same = load_profile_for_units("imp", base::UnitSystem::Imperial);
   ASSERT_TRUE(same.ok());
   EXPECT_EQ(*same, imperial);
 
@@ -210,12 +210,12 @@ TEST_F(ProfileStoreTest, LoadForUnitsConvertsInTheFixedOrder) {
   hot.units = " Metric ";
   hot.temperature = 100.0;
   ASSERT_TRUE(save_profile(hot).ok());
-  auto as_imperial = load_profile_for_units("hot", UnitSystem::Imperial);
+  auto as_imperial = load_profile_for_units("hot", base::UnitSystem::Imperial);
   ASSERT_TRUE(as_imperial.ok());
   EXPECT_EQ(as_imperial->temperature, 212.0);
   EXPECT_EQ(as_imperial->units, "imperial");
   EXPECT_EQ(as_imperial->mass, 168.0 * 0.001 / 6.479891e-5);
-  auto as_metric = load_profile_for_units("hot", UnitSystem::Metric);
+  auto as_metric = load_profile_for_units("hot", base::UnitSystem::Metric);
   ASSERT_TRUE(as_metric.ok());
   EXPECT_EQ(*as_metric, hot);  // units text untouched
 
@@ -223,7 +223,7 @@ TEST_F(ProfileStoreTest, LoadForUnitsConvertsInTheFixedOrder) {
   si.units = "SI";
   ASSERT_TRUE(save_profile(si).ok());
   EXPECT_TRUE(load_profile("si").ok());
-  EXPECT_EQ(load_profile_for_units("si", UnitSystem::Metric).error(),
+  EXPECT_EQ(load_profile_for_units("si", base::UnitSystem::Metric).error(),
             "Profile 'si' has unsupported units 'si'; expected 'imperial' or 'metric'");
 }
 
@@ -234,7 +234,7 @@ TEST_F(ProfileStoreTest, HostileNamesTouchNothingOutsideTheStore) {
   for (const std::string& name : names) {
     EXPECT_FALSE(save_profile(profile(name)).ok()) << name;
     EXPECT_FALSE(load_profile(name).ok()) << name;
-    EXPECT_FALSE(load_profile_for_units(name, UnitSystem::Imperial).ok()) << name;
+    EXPECT_FALSE(load_profile_for_units(name, base::UnitSystem::Imperial).ok()) << name;
     EXPECT_FALSE(delete_profile(name).ok()) << name;
   }
   EXPECT_TRUE(fs::exists(home_ / "victim.json"));
@@ -249,7 +249,7 @@ TEST_F(ProfileStoreTest, ANamedPipeInPlaceOfAProfileIsRefusedAndKept) {
   fs::create_directories(store());
   const fs::path pipe = store() / "p.json";
   ASSERT_TRUE(testing::make_fifo(pipe));
-  Result<fs::path> saved = Err("not run");
+  base::Result<fs::path> saved = base::Err("not run");
   EXPECT_TRUE(testing::returns_without_waiting(pipe, [&] { saved = save_profile(profile("p")); }));
   ASSERT_FALSE(saved.ok());
   EXPECT_EQ(saved.error(), "'" + pipe.string() + "' exists and is not a regular file");
@@ -316,4 +316,4 @@ TEST_F(ProfileStoreTest, NonFiniteRecordIsRefusedAndTheOldFileKept) {
 }
 
 }  // namespace
-}  // namespace orvane::cli
+}  // namespace orvane::profiles

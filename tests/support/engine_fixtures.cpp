@@ -13,46 +13,46 @@
 
 namespace orvane::testing {
 
-cli_api::AtmosphericConditions standard_atmosphere() { return {15.0, 1013.25, 50.0, 0.0}; }
+engine::AtmosphericConditions standard_atmosphere() { return {15.0, 1013.25, 50.0, 0.0}; }
 
-cli_api::WindConditions calm_wind() { return {0.0, 0.0, 0.0}; }
+engine::WindConditions calm_wind() { return {0.0, 0.0, 0.0}; }
 
-cli_api::WindConditions wind_from(double speed_mps, double direction_deg) {
+engine::WindConditions wind_from(double speed_mps, double direction_deg) {
   return {speed_mps, direction_deg * std::numbers::pi / 180.0, 0.0};
 }
 
-cli_api::BallisticInputs default_inputs() { return cli_api::BallisticInputs{}; }
+engine::BallisticInputs default_inputs() { return engine::BallisticInputs{}; }
 
-cli_api::BallisticInputs g7_308_175gr() {
-  cli_api::BallisticInputs in;
+engine::BallisticInputs g7_308_175gr() {
+  engine::BallisticInputs in;
   in.bc_value = 0.243;
-  in.drag_model = DragModel::G7;
-  in.bullet_mass = 175.0 * kKgPerGrain;
-  in.bullet_diameter = 0.308 * kMetresPerInch;
-  in.bullet_length = 1.24 * kMetresPerInch;
+  in.drag_model = engine::DragModel::G7;
+  in.bullet_mass = 175.0 * base::kKgPerGrain;
+  in.bullet_diameter = 0.308 * base::kMetresPerInch;
+  in.bullet_length = 1.24 * base::kMetresPerInch;
   in.muzzle_velocity = 2600.0 * 0.3048;
   in.twist_rate = 10.0;
   return in;
 }
 
-cli_api::TrajectorySolver make_solver(cli_api::BallisticInputs inputs) {
+engine::TrajectorySolver make_solver(engine::BallisticInputs inputs) {
   return make_solver(std::move(inputs), calm_wind(), standard_atmosphere());
 }
 
-cli_api::TrajectorySolver make_solver(cli_api::BallisticInputs inputs,
-                                      cli_api::WindConditions wind,
-                                      cli_api::AtmosphericConditions atmosphere,
+engine::TrajectorySolver make_solver(engine::BallisticInputs inputs,
+                                      engine::WindConditions wind,
+                                      engine::AtmosphericConditions atmosphere,
                                       bool station_conditions_resolved) {
-  return cli_api::TrajectorySolver::new_with_station_atmosphere_resolution(
+  return engine::TrajectorySolver::new_with_station_atmosphere_resolution(
       std::move(inputs), wind, atmosphere, station_conditions_resolved);
 }
 
-derivatives::StationAir station_air_of(const cli_api::TrajectorySolver& solver) {
+engine::derivatives::StationAir station_air_of(const engine::TrajectorySolver& solver) {
   const auto [t, p] = solver.station_temperature_pressure();
   const auto [density, speed_of_sound] =
-      atmosphere::calculate_atmosphere(t, p, solver.atmosphere.humidity);
+      engine::atmosphere::calculate_atmosphere(t, p, solver.atmosphere.humidity);
   (void)speed_of_sound;
-  return {t, p, density / atmosphere::kStandardDensityKgM3};
+  return {t, p, density / engine::atmosphere::kStandardDensityKgM3};
 }
 
 TempDir::TempDir() {

@@ -12,28 +12,28 @@
 namespace orvane::testing {
 
 // 15 °C, 1013.25 hPa, 50 % humidity, 0 m.
-cli_api::AtmosphericConditions standard_atmosphere();
+engine::AtmosphericConditions standard_atmosphere();
 // No wind.
-cli_api::WindConditions calm_wind();
+engine::WindConditions calm_wind();
 // A wind of `speed_mps` coming from `direction_deg` (0 headwind, 90 from the right).
-cli_api::WindConditions wind_from(double speed_mps, double direction_deg);
+engine::WindConditions wind_from(double speed_mps, double direction_deg);
 
 // The default record (10 g, 7.62 mm, 800 m/s, G1 0.5).
-cli_api::BallisticInputs default_inputs();
+engine::BallisticInputs default_inputs();
 // A .308 in, 175 gr match bullet at 2600 ft/s with a G7 BC of 0.243.
-cli_api::BallisticInputs g7_308_175gr();
+engine::BallisticInputs g7_308_175gr();
 
 // A solver over the record, calm wind and the standard atmosphere unless
 // given, with station_conditions_resolved clear.
-cli_api::TrajectorySolver make_solver(cli_api::BallisticInputs inputs);
-cli_api::TrajectorySolver make_solver(cli_api::BallisticInputs inputs,
-                                      cli_api::WindConditions wind,
-                                      cli_api::AtmosphericConditions atmosphere,
+engine::TrajectorySolver make_solver(engine::BallisticInputs inputs);
+engine::TrajectorySolver make_solver(engine::BallisticInputs inputs,
+                                      engine::WindConditions wind,
+                                      engine::AtmosphericConditions atmosphere,
                                       bool station_conditions_resolved = false);
 
 // The station air of a solve of `solver`: its resolved station temperature
 // and pressure and the density ratio of that air.
-derivatives::StationAir station_air_of(const cli_api::TrajectorySolver& solver);
+engine::derivatives::StationAir station_air_of(const engine::TrajectorySolver& solver);
 
 // A fresh empty directory under the system temporary directory, removed
 // with the value.
