@@ -33,7 +33,8 @@ constexpr SolveTerminationV1 kTerminations[] = {SolveTerminationV1::MaxRange, So
                                                 SolveTerminationV1::TimeLimit, SolveTerminationV1::VelocityFloor};
 
 // The engine units of the resolved values; the three with a failure text are
-// refused when they overflow.
+// refused when they overflow. The calibre and weight are only checked: the
+// solver computes its own from the diameter and mass.
 struct EngineUnits {
   double temperature_c = 0;
   double pressure_hpa = 0;
@@ -77,8 +78,6 @@ engine::BallisticInputs engine_inputs(const ResolutionV1& res, const EngineUnits
   in.muzzle_height = r.rifle.muzzle_height_m;
   in.twist_rate = u.twist_inches;
   in.twist_right = r.rifle.twist_direction == TwistDirectionV1::Right;
-  in.caliber_inches = u.caliber_inches;
-  in.weight_grains = u.weight_grains;
   in.muzzle_angle = r.shot.muzzle_angle_rad;
   in.target_distance = r.shot.max_range_m;
   in.azimuth_angle = r.shot.aim_azimuth_rad;
